@@ -1,0 +1,58 @@
+#pragma once
+// Small helpers every window uses: the three modal boxes, string and folder helpers, and a wait
+// that keeps the calling thread's events flowing.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace velmora {
+
+// The message-box service. The real one draws QMessageBoxes; tests install a double that answers
+// without a window.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    virtual void warning(const QString &text) = 0;      // title "Warning", one button OK
+    virtual bool askYesNo(const QString &text) = 0;     // title "Confirm", Yes / No; true only for Yes
+    virtual void information(const QString &text) = 0;  // title "Information", one button OK
+    // A plain box with the error icon and a title of the caller's (the second-copy message, the
+    // application's standard error box).
+    virtual void error(const QString &title, const QString &text) = 0;
+};
+
+// Installs the service used by the helpers below; nullptr restores the silent default (which
+// answers No). The caller keeps ownership.
+void setMessageBoxes(MessageBoxes *boxes);
+MessageBoxes &messageBoxes();
+
+void ShowWarning(const QString &text);
+bool AskYesNo(const QString &text);
+void ShowInformation(const QString &text);
+
+// The last n bytes of an 8-bit text; the whole text when it is shorter; empty for n <= 0.
+QByteArray RightChars(const QByteArray &text, int n);
+// The same on a text measured in GB18030 bytes; never splits a character (a character that would
+// be cut is left out).
+QString RightChars(const QString &text, int n);
+
+// The path with one separator ('/') appended when it is not empty and does not end in one.
+QString AddBackslash(const QString &path);
+
+// The program folder: VELMORA_HOME when set, otherwise the executable's folder; with a trailing '/'.
+QString AppDir();
+
+// The user's private temporary folder for this program (mode 0700, under XDG_RUNTIME_DIR when set),
+// created on first use; with a trailing '/'.
+QString TempDir();
+
+// Returns once at least ms milliseconds have passed on a monotonic clock, without spinning, while
+// the calling thread's own events keep being delivered. ms <= 0 delivers pending events once.
+void WaitMs(int ms);
+
+// The same, but returns early (false) as soon as cancelled() answers true; it is asked at least
+// every 20 ms. Returns true when the full time has passed.
+bool WaitMsUnless(int ms, const std::function<bool()> &cancelled);
+
+} // namespace velmora

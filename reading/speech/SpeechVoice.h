@@ -1,0 +1,53 @@
+#pragma once
+// The speech layer every speaking subsystem uses: one shared voice with its voice list, rate and
+// volume, speaking to the sound device or into a WAV file in one of 36 formats.
+
+#include <QList>
+#include <QString>
+
+namespace velmora {
+
+struct VoiceInfo {
+    QString description; // shown name, e.g. "Chinese (Mandarin, latin as Pinyin)"
+    QString name;        // engine's voice name, e.g. "Chinese_(Mandarin,_latin_as_Pinyin)"
+    QString identifier;  // engine's voice file, e.g. "sit/cmn-Latn-pinyin"
+    QString language;    // e.g. "cmn-latn-pinyin"
+    int languageId = 0;  // Windows language id, e.g. 0x804
+};
+
+enum SpeakFlags : int {
+    SpeakAsync = 1,            // queue the text and return at once
+    SpeakPurgeBeforeSpeak = 2, // drop queued speech, speak, return when heard
+};
+
+class SpeechVoice {
+public:
+    virtual ~SpeechVoice() = default;
+
+    // The installed voices, the same order every time.
+    virtual QList<VoiceInfo> voices() = 0;
+    virtual bool setVoice(int index) = 0; // false when there is no such voice
+    virtual int voiceIndex() const = 0;   // -1 before a voice was set
+    virtual bool setRate(int rate) = 0;   // any integer; -10 .. 10 is the usual range
+    virtual int rate() const = 0;
+    virtual bool setVolume(int volume) = 0; // 0 .. 100
+    virtual int volume() const = 0;
+
+    // flags: SpeakAsync or SpeakPurgeBeforeSpeak (see above). A leading <LANG LANGID="..."> element
+    // chooses the language and is not spoken. Returns false on a failure of the engine or the sound
+    // output; a text cut short by reconnect() or purge returns true.
+    virtual bool speak(const QString &text, int flags) = 0;
+    // Returns when all queued speech has been rendered; false on timeout (timeoutMs < 0: none).
+    virtual bool waitUntilDone(int timeoutMs = -1) = 0;
+
+    // Sends speech into a WAV file in the format of index formatIndex (0 .. 35) until
+    // closeFileStream(). False when the file cannot be created or the index is out of range.
+    virtual bool openFileStream(const QString &path, int formatIndex) = 0;
+    virtual bool closeFileStream() = 0;
+
+    // Ends whatever is spoken or queued, closes a file stream and sends output to the sound device
+    // again. Voice, rate and volume go back to the engine's defaults; callers set them anew.
+    virtual void reconnect() = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,32 @@
+#pragma once
+// Answers the program's message boxes without a window and records what they said.
+
+#include "app/core/FunctionUnit.h"
+
+#include <QList>
+#include <QString>
+
+namespace velmora::test {
+
+class FakeMessageBoxes final : public MessageBoxes {
+public:
+    struct Shown {
+        QString kind; // "warning", "ask", "information", "error"
+        QString title;
+        QString text;
+    };
+
+    FakeMessageBoxes() { setMessageBoxes(this); }
+    ~FakeMessageBoxes() override { setMessageBoxes(nullptr); }
+
+    void warning(const QString &text) override { shown.append({QStringLiteral("warning"), QStringLiteral("Warning"), text}); }
+    bool askYesNo(const QString &text) override;
+    void information(const QString &text) override { shown.append({QStringLiteral("information"), QStringLiteral("Information"), text}); }
+    void error(const QString &title, const QString &text) override { shown.append({QStringLiteral("error"), title, text}); }
+
+    // Answers of the next questions, in order; false (No) when none is left.
+    QList<bool> nextAnswers;
+    QList<Shown> shown;
+};
+
+} // namespace velmora::test

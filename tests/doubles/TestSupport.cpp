@@ -1,0 +1,54 @@
+#include "tests/doubles/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
+
+namespace velmora::test {
+
+ProgramFolder::ProgramFolder()
+    : m_oldHome(qgetenv("VELMORA_HOME"))
+    , m_oldRuntime(qgetenv("XDG_RUNTIME_DIR"))
+    , m_hadHome(qEnvironmentVariableIsSet("VELMORA_HOME"))
+    , m_hadRuntime(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
+{
+    QDir(m_dir.path()).mkpath(QStringLiteral("runtime"));
+    QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QDir(m_dir.path()).mkpath(QStringLiteral("home"));
+    qputenv("VELMORA_HOME", QFile::encodeName(m_dir.path() + QStringLiteral("/home")));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path() + QStringLiteral("/runtime")));
+}
+
+ProgramFolder::~ProgramFolder()
+{
+    if (m_hadHome)
+        qputenv("VELMORA_HOME", m_oldHome);
+    else
+        qunsetenv("VELMORA_HOME");
+    if (m_hadRuntime)
+        qputenv("XDG_RUNTIME_DIR", m_oldRuntime);
+    else
+        qunsetenv("XDG_RUNTIME_DIR");
+}
+
+QString ProgramFolder::path() const { return m_dir.path() + QStringLiteral("/home/"); }
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+QString sourceDir() { return qEnvironmentVariable("VELMORA_SOURCE_DIR", QStringLiteral(VELMORA_SOURCE_DIR_DEFAULT)); }
+QString buildDir() { return qEnvironmentVariable("VELMORA_BUILD_DIR", QStringLiteral(VELMORA_BUILD_DIR_DEFAULT)); }
+
+} // namespace velmora::test

@@ -1,0 +1,33 @@
+#pragma once
+// Helpers for tests: a private program folder, waiting with events flowing.
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace velmora::test {
+
+// A private program folder for one test: sets VELMORA_HOME (and XDG_RUNTIME_DIR) to folders of
+// its own for its lifetime and restores them afterwards.
+class ProgramFolder {
+public:
+    ProgramFolder();
+    ~ProgramFolder();
+    QString path() const; // with a trailing '/'
+    QString file(const QString &name) const { return path() + name; }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome, m_oldRuntime;
+    bool m_hadHome, m_hadRuntime;
+};
+
+// Delivers events until pred() holds or timeoutMs passes; returns pred().
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+// The source tree and the build tree of the project (from the test's environment).
+QString sourceDir();
+QString buildDir();
+
+} // namespace velmora::test
