@@ -1,0 +1,42 @@
+#pragma once
+// The settings file "setinfo.ini": sections of KEY=value lines in GB18030, names matched without
+// regard to case. Nothing is cached: every read opens the file, every write reaches the file at
+// once and atomically (a new file renamed over the old one).
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace velmora {
+
+// Raised by a write that cannot reach the file; what() is "Unable to write to " and the path.
+class IniWriteError : public std::runtime_error {
+public:
+    explicit IniWriteError(const QString &path);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+class IniFile {
+public:
+    explicit IniFile(QString path);
+    // AppDir() + "setinfo.ini".
+    static IniFile program();
+
+    QString path() const { return m_path; }
+    bool exists() const;
+
+    QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
+    // Decimal with optional sign, or "$"/"0x" hexadecimal; anything else gives the default.
+    int readInteger(const QString &section, const QString &key, int defaultValue) const;
+    // Read as an integer: not 0 is true; missing or not a number gives the default.
+    bool readBool(const QString &section, const QString &key, bool defaultValue) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+
+private:
+    QString m_path;
+};
+
+} // namespace velmora
