@@ -1,0 +1,78 @@
+#include "app/core/ByteOffsetIndex.h"
+#include "app/core/GbkText.h"
+
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+// A text with ASCII, GBK characters, line breaks and characters outside the BMP.
+QString mixedText(int n, QRandomGenerator &rng)
+{
+    static const QString pieces[] = {QStringLiteral("a"), QStringLiteral("你"), QStringLiteral("\n"),
+                                     QStringLiteral("，"), QString::fromUtf8("😀"), QStringLiteral("Z9 ")};
+    QString s;
+    while (s.size() < n)
+        s += pieces[rng.bounded(6)];
+    return s;
+}
+
+struct Fixture {
+    QString text;
+    ByteOffsetIndex index{[this](qsizetype from, qsizetype count) { return text.mid(from, count); }};
+
+    void check(QRandomGenerator &rng, int probes = 50)
+    {
+        ASSERT_EQ(index.length(), text.size());
+        EXPECT_EQ(index.totalBytes(), GbkText::bytesOf(text));
+        for (int k = 0; k < probes; ++k) {
+            qsizetype i = rng.bounded(int(text.size() + 1));
+            if (i > 0 && i < text.size() && text.at(i).isLowSurrogate())
+                --i;
+            const qint64 expected = GbkText::bytesOf(QStringView(text).left(i));
+            ASSERT_EQ(index.byteOfIndex(i), expected) << "index " << i;
+            ASSERT_EQ(index.indexOfByte(expected), i) << "byte " << expected;
+        }
+    }
+};
+
+} // namespace
+
+TEST(ByteOffsetIndex, AgreesWithFullMeasureThroughEdits)
+{
+    QRandomGenerator rng(42);
+    Fixture f;
+    f.text = mixedText(50'000, rng);
+    f.index.reset(f.text.size());
+    f.check(rng);
+
+    // Inserts, deletions and replacements at random places, the way an editor reports them.
+    for (int round = 0; round < 200; ++round) {
+        const qsizetype pos = rng.bounded(int(f.text.size() + 1));
+        qsizetype removed = rng.bounded(qMin<int>(3000, int(f.text.size() - pos) + 1));
+        if (pos + removed < f.text.size() && f.text.at(pos + removed).isLowSurrogate())
+            ++removed;
+        if (pos > 0 && f.text.at(pos).isLowSurrogate())
+            continue;
+        const QString inserted = mixedText(rng.bounded(2) ? rng.bounded(20) : rng.bounded(9000), rng);
+        f.text.replace(pos, removed, inserted);
+        f.index.contentsChanged(pos, removed, inserted.size());
+        f.check(rng, 10);
+    }
+}
+
+TEST(ByteOffsetIndex, ByteInsideACharacterMapsToItsStart)
+{
+    QRandomGenerator rng(1);
+    Fixture f;
+    f.text = QStringLiteral("ab你好\ncd");
+    f.index.reset(f.text.size());
+    EXPECT_EQ(f.index.indexOfByte(3), 2); // inside 你
+    EXPECT_EQ(f.index.indexOfByte(4), 3);
+    EXPECT_EQ(f.index.byteOfIndex(5), 8); // after the line break (CR LF)
+    EXPECT_EQ(f.index.indexOfByte(1'000), f.text.size());
+    EXPECT_EQ(f.index.byteOfIndex(-3), 0);
+}
