@@ -69,9 +69,9 @@ qsizetype unitLength(QStringView text, qsizetype i)
     return text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
 }
 
-QString convertRun(TraditionalConverter &converter, QStringView run)
+QString convertRun(const std::function<QString(const QString &)> &convert, QStringView run)
 {
-    QString whole = converter.convert(run.toString());
+    QString whole = convert(run.toString());
     if (whole.size() == run.size())
         return whole;
     QString out;
@@ -79,7 +79,7 @@ QString convertRun(TraditionalConverter &converter, QStringView run)
     for (qsizetype i = 0; i < run.size();) {
         const qsizetype len = unitLength(run, i);
         const QStringView one = run.mid(i, len);
-        const QString converted = converter.convert(one.toString());
+        const QString converted = convert(one.toString());
         out += converted.size() == len ? QStringView(converted) : one;
         i += len;
     }
@@ -88,15 +88,9 @@ QString convertRun(TraditionalConverter &converter, QStringView run)
 
 } // namespace
 
-QString GB_CHT_CHS(const QString &text, quint32 flags)
+QString convertHanKeepingLength(const QString &text, const std::function<QString(const QString &)> &convert)
 {
-    if (!(flags & LCMAP_TRADITIONAL_CHINESE) || text.isEmpty())
-        return text;
-    TraditionalConverter &converter = TraditionalConverter::instance();
-    if (!converter.isValid())
-        return text;
-
-    // Only runs of Han characters go to OpenCC: its tables also hold a few punctuation marks and
+    // Only runs of Han characters are converted: the tables also hold a few punctuation marks and
     // variants that must stay as typed.
     const QStringView view(text);
     QString out;
@@ -109,11 +103,21 @@ QString GB_CHT_CHS(const QString &text, quint32 flags)
             i += unitLength(view, i);
         const QStringView run = view.mid(start, i - start);
         if (han)
-            out += convertRun(converter, run);
+            out += convertRun(convert, run);
         else
             out += run;
     }
     return out;
+}
+
+QString GB_CHT_CHS(const QString &text, quint32 flags)
+{
+    if (!(flags & LCMAP_TRADITIONAL_CHINESE) || text.isEmpty())
+        return text;
+    TraditionalConverter &converter = TraditionalConverter::instance();
+    if (!converter.isValid())
+        return text;
+    return convertHanKeepingLength(text, [&converter](const QString &piece) { return converter.convert(piece); });
 }
 
 QString MultiByteToUniCode(const QByteArray &text, int codePage)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace velmora {
 
 // The mapping flag that asks for traditional characters (the value callers have always passed).
@@ -19,6 +21,11 @@ inline constexpr quint32 LCMAP_TRADITIONAL_CHINESE = 0x04000000; // 67108864
 // Without the flag, or when OpenCC's data cannot be loaded, the text is returned unchanged.
 // Safe to call from several threads at once.
 QString GB_CHT_CHS(const QString &text, quint32 flags);
+
+// The length-keeping walk behind GB_CHT_CHS, with the converter of one piece of text passed in:
+// each run of Han characters goes to convert whole; a run whose result differs in length goes again
+// one character at a time, and a character whose result differs in length is kept.
+QString convertHanKeepingLength(const QString &text, const std::function<QString(const QString &)> &convert);
 
 // The text decoded from code page codePage up to its first zero byte. 936 (and 54936) decode as
 // GB18030, 65001 as UTF-8; line breaks are kept as they are. Other code pages give an empty string.

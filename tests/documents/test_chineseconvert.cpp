@@ -73,3 +73,24 @@ TEST(ChineseConvert, MultiByteToUniCodeDecodesUpToTheFirstZero)
     EXPECT_EQ(MultiByteToUniCode(QByteArray(), 936), QString());
     EXPECT_EQ(MultiByteToUniCode(QByteArray(1, '\0'), 936), QString());
 }
+
+TEST(ChineseConvert, RunThatChangesLengthFallsBackToSingleCharacters)
+{
+    // A stand-in converter whose phrase table grows one phrase and whose character table maps
+    // 发 to 發 but 长 to two characters: the run is redone character by character, and the
+    // character that would grow is kept.
+    QStringList calls;
+    const auto convert = [&calls](const QString &piece) {
+        calls.append(piece);
+        if (piece == QStringLiteral("长"))
+            return QStringLiteral("長長");
+        QString out = piece;
+        out.replace(QStringLiteral("头发"), QStringLiteral("頭頭髮"));
+        out.replace(QStringLiteral("头"), QStringLiteral("頭"));
+        out.replace(QStringLiteral("发"), QStringLiteral("發"));
+        return out;
+    };
+    EXPECT_EQ(convertHanKeepingLength(QStringLiteral("头发长, 发"), convert), QStringLiteral("頭發长, 發"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("头发长"), QStringLiteral("头"), QStringLiteral("发"),
+                                  QStringLiteral("长"), QStringLiteral("发")}));
+}
