@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 namespace velmora {
 
@@ -17,9 +18,17 @@ struct SpeechSegment {
 enum class ChineseVariant { None, Mandarin, Cantonese };
 
 // None for a voice that is not Chinese: the text comes back as one segment, unchanged.
+// Otherwise the segments' texts, joined, are exactly normalizeChinese(text, variant): runs of Latin
+// words (with the blanks and punctuation between them) become English segments, the rest Voice
+// segments. There is always at least one segment. The text must not carry the leading
+// <LANG LANGID="..."> element any more: it would be read as Latin words and a number.
 QList<SpeechSegment> prepareSpeechText(const QString &text, ChineseVariant variant);
 
 // The normalisation alone (numbers, dates, times, units), without the language split.
 QString normalizeChinese(const QString &text, ChineseVariant variant);
+
+// The variant of an engine language name: "cmn", "cmn-latn-pinyin", "zh" → Mandarin,
+// "yue", "zh-yue" → Cantonese, anything else None.
+ChineseVariant chineseVariantOf(QStringView language);
 
 } // namespace velmora

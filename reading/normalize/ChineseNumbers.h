@@ -1,0 +1,26 @@
+#pragma once
+// Numbers spelt out in Chinese characters. Every function takes ASCII digits ('0' .. '9'); the
+// scanner folds full-width digits before it calls them.
+
+#include <QString>
+#include <QStringView>
+
+namespace velmora::normalize {
+
+// Cardinals beyond 万亿 have no everyday reading, so longer numbers fall back to digit by digit.
+constexpr qsizetype kMaxCardinalDigits = 16;
+
+// 0 → 零, 12 → 十二, 1005 → 一千零五, 10010 → 一万零一十. Leading zeros are ignored; more than
+// kMaxCardinalDigits significant digits are read digit by digit.
+QString cardinal(QStringView digits);
+
+// 2014 → 二零一四 (years, codes, phone numbers, decimal places).
+QString digitByDigit(QStringView digits);
+
+// 25 and 5 → 二十五点五. An empty fraction gives the cardinal alone.
+QString decimal(QStringView integerDigits, QStringView fractionDigits);
+
+// The value of at most 9 digits (callers check lengths first); -1 for an empty view.
+int smallValue(QStringView digits);
+
+} // namespace velmora::normalize
