@@ -45,14 +45,24 @@ public:
         return i >= 0 && i + s.size() <= size() && m_text.mid(i, s.size()) == s;
     }
 
-    // The run of digits that starts at i (empty when there is no digit at i).
+    // The run of digits that starts at i (empty when there is no digit at i). The rules ask for
+    // the same few runs over and over while they try a token, so the last ones are kept.
     DigitRun digits(qsizetype i) const
     {
-        DigitRun run{i, i, {}};
-        while (isDigit(run.end)) {
-            run.ascii += QChar(u'0' + digit(run.end));
-            ++run.end;
+        for (const DigitRun &cached : m_runs) {
+            if (cached.begin == i && !cached.isEmpty())
+                return cached;
         }
+        DigitRun run{i, i, {}};
+        while (isDigit(run.end))
+            ++run.end;
+        if (run.isEmpty())
+            return run;
+        run.ascii.resize(run.size());
+        for (qsizetype k = run.begin; k < run.end; ++k)
+            run.ascii[k - run.begin] = QChar(u'0' + digit(k));
+        m_runs[m_nextRun] = run;
+        m_nextRun = (m_nextRun + 1) % kCachedRuns;
         return run;
     }
 
@@ -64,7 +74,10 @@ public:
     }
 
 private:
+    static constexpr int kCachedRuns = 4;
     QStringView m_text;
+    mutable DigitRun m_runs[kCachedRuns];
+    mutable int m_nextRun = 0;
 };
 
 } // namespace velmora::normalize
