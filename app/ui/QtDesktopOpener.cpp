@@ -1,0 +1,9 @@
+#include "app/ui/QtDesktopOpener.h"
+
+#include <QDesktopServices>
+
+namespace velmora {
+
+bool QtDesktopOpener::openUrl(const QUrl &url) { return QDesktopServices::openUrl(url); }
+
+} // namespace velmora

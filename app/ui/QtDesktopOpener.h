@@ -1,0 +1,13 @@
+#pragma once
+// Opens files and pages with the desktop's default handler.
+
+#include "app/core/DesktopServices.h"
+
+namespace velmora {
+
+class QtDesktopOpener final : public DesktopOpener {
+public:
+    bool openUrl(const QUrl &url) override;
+};
+
+} // namespace velmora

@@ -1,0 +1,73 @@
+#include "app/ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+
+namespace velmora {
+
+int filterPosition(const QString &filter, const QString &chosen)
+{
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    const qsizetype at = filters.indexOf(chosen);
+    return at < 0 ? 1 : int(at) + 1;
+}
+
+namespace {
+
+QString preselected(const QString &filter, const int *filterIndex)
+{
+    const QStringList filters = filter.split(QStringLiteral(";;"));
+    if (!filterIndex || *filterIndex < 1 || *filterIndex > filters.size())
+        return filters.value(0);
+    return filters.at(*filterIndex - 1);
+}
+
+} // namespace
+
+QString QtFileDialogs::getOpenFileName(const QString &title, const QString &dir, const QString &filter,
+                                       int *filterIndex)
+{
+    QString selected = preselected(filter, filterIndex);
+    const QString name = QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dir, filter, &selected);
+    if (filterIndex && !name.isEmpty())
+        *filterIndex = filterPosition(filter, selected);
+    return name;
+}
+
+QString QtFileDialogs::getSaveFileName(const QString &title, const QString &dir, const QString &filter,
+                                       int *filterIndex, bool confirmOverwrite)
+{
+    QString selected = preselected(filter, filterIndex);
+    const QFileDialog::Options options = confirmOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    const QString name = QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter, &selected,
+                                                      options);
+    if (filterIndex && !name.isEmpty())
+        *filterIndex = filterPosition(filter, selected);
+    return name;
+}
+
+QString QtFileDialogs::getExistingDirectory(const QString &title, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, dir);
+}
+
+std::optional<QFont> QtFontColorDialogs::getFont(const QFont &initial, const QString &title)
+{
+    bool ok = false;
+    const QFont font = QFontDialog::getFont(&ok, initial, QApplication::activeWindow(), title);
+    if (!ok)
+        return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> QtFontColorDialogs::getColor(const QColor &initial, const QString &title)
+{
+    const QColor color = QColorDialog::getColor(initial, QApplication::activeWindow(), title);
+    if (!color.isValid())
+        return std::nullopt;
+    return color;
+}
+
+} // namespace velmora

@@ -1,0 +1,16 @@
+#pragma once
+// The program's message boxes drawn as QMessageBoxes, over the active window.
+
+#include "app/core/FunctionUnit.h"
+
+namespace velmora {
+
+class QtMessageBoxes final : public MessageBoxes {
+public:
+    void warning(const QString &text) override;
+    bool askYesNo(const QString &text) override;
+    void information(const QString &text) override;
+    void error(const QString &title, const QString &text) override;
+};
+
+} // namespace velmora

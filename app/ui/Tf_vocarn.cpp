@@ -1,0 +1,299 @@
+#include "app/ui/Tf_vocarn.h"
+
+#include "app/core/DesktopServices.h"
+#include "app/core/FunctionUnit.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/EditorAdapter.h"
+#include "app/ui/Icons.h"
+#include "app/ui/TrayIcon.h"
+#include "reading/speech/SpeechVoice.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+QString caretPositionText(int line, qint64 column)
+{
+    return QStringLiteral("   %1:%2").arg(line + 1).arg(column + 1);
+}
+
+QString statusDateText(const QDate &date)
+{
+    // Indexed by Qt's weekday number modulo 7, so that Sunday (7) comes first.
+    static const char *const names[] = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+        + QString::fromUtf8(names[date.dayOfWeek() % 7]);
+}
+
+Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
+    : QMainWindow(parent)
+    , m_services(services)
+{
+    setObjectName(QStringLiteral("f_vocarn"));
+    setWindowTitle(QStringLiteral("Velmora(专业版)"));
+    setWindowIcon(programIcon());
+    resize(1126, 737);
+
+    buildMenus(this, m_ui);
+    auto *central = new QWidget(this);
+    auto *column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildToolBar(central, m_ui));
+    auto *middle = new QHBoxLayout;
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+    auto *strip = new QFrame(central);
+    strip->setObjectName(QStringLiteral("LeftStrip"));
+    strip->setFixedWidth(5);
+    paintPanel(strip);
+    middle->addWidget(strip);
+    middle->addWidget(buildCentre(central, m_ui), 1);
+    middle->addWidget(buildRightPanel(central, m_ui));
+    column->addLayout(middle, 1);
+    setCentralWidget(central);
+    buildStatusBar(this, m_ui);
+    buildHiddenControls(this, m_ui);
+
+    m_editor = std::make_unique<EditorAdapter>(m_ui.Memo1);
+    m_about = new Tf_about(this);
+    wireOwnCommands();
+}
+
+Tf_vocarn::~Tf_vocarn() = default;
+
+void Tf_vocarn::wireOwnCommands()
+{
+    VocarnControls &c = m_ui;
+    connect(c.SB_close, &QToolButton::clicked, this, &Tf_vocarn::SB_closeClick);
+    connect(c.C1, &QAction::triggered, this, &Tf_vocarn::SB_closeClick);
+    connect(c.SB_panel, &QToolButton::clicked, this, &Tf_vocarn::SB_panelClick);
+    connect(c.SpeedButton1, &QToolButton::clicked, this, &Tf_vocarn::SpeedButton1Click);
+    connect(c.sb_delay, &QToolButton::clicked, this, &Tf_vocarn::sb_delayClick);
+    connect(c.N40, &QAction::triggered, this, &Tf_vocarn::N40Click);
+    connect(c.SB_top, &QToolButton::clicked, this, &Tf_vocarn::SB_topClick);
+    connect(c.SB_bott, &QToolButton::clicked, this, &Tf_vocarn::SB_bottClick);
+    connect(c.N31, &QAction::triggered, this, &Tf_vocarn::N31Click);
+    connect(c.N32, &QAction::triggered, this, &Tf_vocarn::N32Click);
+    connect(c.Memo1, &QPlainTextEdit::textChanged, this, &Tf_vocarn::Memo1Change);
+    connect(c.TrackBar2, &QSlider::valueChanged, this, &Tf_vocarn::TrackBar2Change);
+    connect(c.TrackBar1, &QSlider::valueChanged, this, &Tf_vocarn::TrackBar1Change);
+    connect(c.N5, &QAction::triggered, this, &Tf_vocarn::N5Click);
+    connect(c.N18, &QAction::triggered, this, &Tf_vocarn::N18Click);
+    connect(c.N7, &QAction::triggered, this, &Tf_vocarn::N7Click);
+
+    // The caret display follows key and mouse releases in the editor.
+    c.Memo1->installEventFilter(this);
+    c.Memo1->viewport()->installEventFilter(this);
+
+    const auto popupAt = [](QWidget *owner, QMenu *menu) {
+        connect(owner, &QWidget::customContextMenuRequested, menu,
+                [owner, menu](const QPoint &at) { menu->popup(owner->mapToGlobal(at)); });
+    };
+    popupAt(c.Memo1, c.PopupMenu1);
+    popupAt(c.ListBox1, c.PopupMenu2);
+    popupAt(c.SGrid1, c.PopupMenu3);
+    popupAt(c.BJListBox1, c.PopupMenu5);
+}
+
+QString Tf_vocarn::statusText(int panel) const
+{
+    return m_ui.statusPanels.value(panel) ? m_ui.statusPanels.at(panel)->text() : QString();
+}
+
+void Tf_vocarn::setStatusText(int panel, const QString &text)
+{
+    if (QLabel *label = m_ui.statusPanels.value(panel))
+        label->setText(text);
+}
+
+void Tf_vocarn::showStartDate(const QDate &date) { setStatusText(1, statusDateText(date)); }
+
+void Tf_vocarn::collapseFindStrip()
+{
+    m_ui.Panel7->hide();
+    m_ui.Image1->show();
+    m_ui.Image2->hide();
+    m_ui.Panel5->setFixedHeight(m_ui.Panel6->height());
+}
+
+void Tf_vocarn::setupDraftGridHeader()
+{
+    QTableWidget *grid = m_ui.SGrid1;
+    grid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("主题"), QStringLiteral("简述"), QString()});
+    grid->setColumnWidth(0, 30);
+    grid->setColumnWidth(1, 200);
+    grid->setColumnHidden(3, true);
+}
+
+void Tf_vocarn::fitDraftGridToWindow() { m_ui.SGrid1->setColumnWidth(2, std::max(0, width() - 460)); }
+
+void Tf_vocarn::SB_closeClick()
+{
+    if (m_hooks.requestStop)
+        m_hooks.requestStop();
+    if (m_ui.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
+        if (m_hooks.save)
+            m_hooks.save();
+    }
+    if (m_services.tray)
+        m_services.tray->remove();
+    if (m_hooks.writeExitSettings)
+        m_hooks.writeExitSettings();
+    m_exiting = true;
+    if (m_hooks.quit)
+        m_hooks.quit();
+    else
+        QCoreApplication::quit();
+}
+
+void Tf_vocarn::closeEvent(QCloseEvent *event)
+{
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    // Only the exit commands end the program; the close box puts the window aside.
+    event->ignore();
+    QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
+}
+
+void Tf_vocarn::SB_panelClick() { m_ui.Panel2->setVisible(!m_ui.Panel2->isVisible()); }
+
+void Tf_vocarn::SpeedButton1Click() { m_ui.Panel9->hide(); }
+
+void Tf_vocarn::sb_delayClick()
+{
+    if (m_hooks.showSettingsDialog)
+        m_hooks.showSettingsDialog();
+}
+
+void Tf_vocarn::N40Click() { sb_delayClick(); }
+
+void Tf_vocarn::SB_topClick()
+{
+    m_editor->setCaretPosition(0);
+    m_ui.Memo1->ensureCursorVisible();
+    m_ui.Memo1->setFocus();
+}
+
+void Tf_vocarn::SB_bottClick()
+{
+    m_editor->setCaretPosition(m_editor->textLength());
+    m_ui.Memo1->ensureCursorVisible();
+    m_ui.Memo1->setFocus();
+}
+
+void Tf_vocarn::Memo1Change() { m_ui.Memo1->document()->setModified(true); }
+
+void Tf_vocarn::ShowCaretPos()
+{
+    const qint64 start = m_editor->selectionStart();
+    const int line = m_editor->lineFromPosition(start);
+    setStatusText(0, caretPositionText(line, start - m_editor->lineStartOffset(line)));
+}
+
+QList<QWidget *> Tf_vocarn::commandStateControls() const
+{
+    const VocarnControls &c = m_ui;
+    return {c.SB_new, c.SB_open, c.SB_save, c.SB_outwav, c.SB_outwav2, c.SB_jexu, c.SB_repeat, c.SB_repeat1,
+            c.SB_top, c.SB_bott, c.SB_time, c.SB_play, c.sb_delay, c.btn_ok, c.SpinEdit1, c.SpinEdit2};
+}
+
+void Tf_vocarn::btn_enable()
+{
+    for (QWidget *w : commandStateControls())
+        w->setEnabled(true);
+}
+
+void Tf_vocarn::btn_disable()
+{
+    for (QWidget *w : commandStateControls())
+        w->setEnabled(false);
+}
+
+void Tf_vocarn::N31Click()
+{
+    const QString help = AppDir() + QStringLiteral("vocarn.chm");
+    if (QFileInfo(help).isFile() && m_services.opener)
+        m_services.opener->openFile(help);
+}
+
+void Tf_vocarn::N32Click() { m_about->showModal(); }
+
+void Tf_vocarn::TrackBar2Change()
+{
+    const int rate = m_ui.TrackBar2->value();
+    m_ui.StaticText6->setText(QString::number(rate));
+    if (m_services.voice)
+        m_services.voice->setRate(rate);
+    m_ui.Memo1->setFocus();
+}
+
+void Tf_vocarn::TrackBar1Change()
+{
+    const int volume = m_ui.TrackBar1->value();
+    m_ui.StaticText9->setText(QString::number(volume));
+    if (m_services.voice)
+        m_services.voice->setVolume(volume);
+    m_ui.Memo1->setFocus();
+}
+
+void Tf_vocarn::N5Click()
+{
+    m_ui.N5->setChecked(true);
+    m_ui.N18->setChecked(false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void Tf_vocarn::N18Click()
+{
+    m_ui.N5->setChecked(false);
+    m_ui.N18->setChecked(true);
+    hide();
+}
+
+void Tf_vocarn::N7Click() { SB_closeClick(); }
+
+void Tf_vocarn::iconclick()
+{
+    if (isVisible())
+        hide();
+    else
+        N5Click();
+}
+
+bool Tf_vocarn::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_ui.Memo1 && event->type() == QEvent::KeyRelease)
+        || (watched == m_ui.Memo1->viewport() && event->type() == QEvent::MouseButtonRelease)) {
+        // After the editor has handled the release, so that the caret is where it ends up.
+        QMetaObject::invokeMethod(this, &Tf_vocarn::ShowCaretPos, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+} // namespace velmora

@@ -1,0 +1,105 @@
+#pragma once
+// The main window: lays the controls out and runs the few commands that belong to the window
+// itself (exit, panel toggles, caret moves, caret display, help, about, rate and volume sliders,
+// the command states). Everything else is a subsystem's command that the wiring code connects to
+// the controls.
+
+#include "app/ui/VocarnControls.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QDate;
+
+namespace velmora {
+
+class DesktopOpener;
+class EditorAdapter;
+class SpeechVoice;
+class Tf_about;
+class TrayIcon;
+
+// Services the window's own commands use. Any of them may be missing; the command then does
+// without (no tray: nothing to remove; no voice: the sliders only show their value).
+struct VocarnServices {
+    TrayIcon *tray = nullptr;
+    DesktopOpener *opener = nullptr;
+    SpeechVoice *voice = nullptr;
+};
+
+// Commands of other subsystems that the window's own commands run at their place.
+struct VocarnHooks {
+    std::function<void()> requestStop;        // exit: tell a running reading to stop
+    std::function<void()> save;               // exit: the document's save command
+    std::function<void()> writeExitSettings;  // exit: voice, rate, volume, music settings
+    std::function<void()> showSettingsDialog; // sb_delay, N40
+    std::function<void()> quit;               // exit: end the program (default: the event loop)
+};
+
+class Tf_vocarn final : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Tf_vocarn(const VocarnServices &services = {}, QWidget *parent = nullptr);
+    ~Tf_vocarn() override;
+
+    VocarnControls &ui() { return m_ui; }
+    EditorAdapter &editor() { return *m_editor; }
+    VocarnHooks &hooks() { return m_hooks; }
+    void setServices(const VocarnServices &services) { m_services = services; }
+    const VocarnServices &services() const { return m_services; }
+
+    QString statusText(int panel) const;
+    void setStatusText(int panel, const QString &text);
+
+    // Steps of the window's creation and first show that are the window's own.
+    void showStartDate(const QDate &date);          // status panel 1
+    void collapseFindStrip();                       // only the strip's title shows
+    void setupDraftGridHeader();                    // "No", "主题", "简述", a hidden fourth column
+    void fitDraftGridToWindow();                    // column 2 takes the window's width less 460
+
+public Q_SLOTS:
+    void SB_closeClick();
+    void SB_panelClick();
+    void SpeedButton1Click();
+    void sb_delayClick();
+    void N40Click();
+    void SB_topClick();
+    void SB_bottClick();
+    void Memo1Change();
+    void ShowCaretPos();
+    void btn_enable();
+    void btn_disable();
+    void N31Click();
+    void N32Click();
+    void TrackBar2Change();
+    void TrackBar1Change();
+    // The tray menu and a left click on the tray icon.
+    void N5Click();
+    void N18Click();
+    void N7Click();
+    void iconclick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void wireOwnCommands();
+    QList<QWidget *> commandStateControls() const;
+
+    VocarnControls m_ui;
+    VocarnServices m_services;
+    VocarnHooks m_hooks;
+    std::unique_ptr<EditorAdapter> m_editor;
+    Tf_about *m_about = nullptr;
+    bool m_exiting = false;
+};
+
+// "   12:5": the caret display of status panel 0 for a 0-based line and column.
+QString caretPositionText(int line, qint64 column);
+// "2014-04-07 星期一": the date display of status panel 1.
+QString statusDateText(const QDate &date);
+
+} // namespace velmora

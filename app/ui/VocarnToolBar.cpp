@@ -1,0 +1,112 @@
+// The tool bar: seventeen buttons with their hints, thin separators between them and wider gaps
+// between the groups.
+
+#include "app/ui/Icons.h"
+#include "app/ui/VocarnControls.h"
+
+#include <QFrame>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+struct ButtonSpec {
+    QToolButton *VocarnControls::*field;
+    const char *name;
+    const char *hint;
+    const char *icon;
+    bool gapAfter;
+};
+
+const ButtonSpec kButtons[] = {
+    {&VocarnControls::SB_new, "SB_new", "新建", "new", false},
+    {&VocarnControls::SB_open, "SB_open", "导入文章", "open", false},
+    {&VocarnControls::SB_save, "SB_save", "保存", "save", false},
+    {&VocarnControls::SB_outwav, "SB_outwav", "输出MP3声音文件", "outwav", false},
+    {&VocarnControls::SB_outwav2, "SB_outwav2", "输出带音乐背景的MP3文件", "outwav2", true},
+    {&VocarnControls::SB_jexu, "SB_jexu", "从最面开始朗读", "jexu", false},
+    {&VocarnControls::SB_play, "SB_play", "当前位置朗读", "play", false},
+    {&VocarnControls::SB_stop, "SB_stop", "停止", "stop", true},
+    {&VocarnControls::SB_repeat1, "SB_repeat1", "全文循环朗读", "repeat1", false},
+    {&VocarnControls::SB_repeat, "SB_repeat", "选择范围循环朗读", "repeat", false},
+    {&VocarnControls::SB_top, "SB_top", "移到文章最前面", "top", false},
+    {&VocarnControls::SB_bott, "SB_bott", "移到文章最后面", "bott", false},
+    {&VocarnControls::sb_delay, "sb_delay", "系统设置", "delay", false},
+    {&VocarnControls::SB_time, "SB_time", "插入日期时间", "time", false},
+    {&VocarnControls::SB_schedule, "SB_schedule", "定时任务", "schedule", false},
+    {&VocarnControls::SB_panel, "SB_panel", "显示或关闭面板", "panel", true},
+    {&VocarnControls::SB_close, "SB_close", "关闭", "close", false},
+};
+
+void addGap(QToolBar *bar, int width)
+{
+    auto *gap = new QWidget(bar);
+    gap->setFixedWidth(width);
+    bar->addWidget(gap);
+}
+
+} // namespace
+
+QWidget *buildToolBar(QWidget *parent, VocarnControls &c)
+{
+    c.Panel1 = new QFrame(parent);
+    c.Panel1->setObjectName(QStringLiteral("Panel1"));
+    c.Panel1->setFrameShape(QFrame::Box);
+    c.Panel1->setFixedHeight(43);
+    paintPanel(c.Panel1);
+
+    c.ToolBar1 = new QToolBar(c.Panel1);
+    c.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    c.ToolBar1->setIconSize(QSize(24, 24));
+    c.ToolBar1->setMovable(false);
+    c.ToolBar1->setFloatable(false);
+
+    const int count = int(std::size(kButtons));
+    for (int i = 0; i < count; ++i) {
+        const ButtonSpec &spec = kButtons[i];
+        auto *button = new QToolButton(c.ToolBar1);
+        button->setObjectName(QString::fromLatin1(spec.name));
+        const QString hint = QString::fromUtf8(spec.hint);
+        button->setToolTip(hint);
+        button->setAccessibleName(hint);
+        button->setIcon(toolIcon(QString::fromLatin1(spec.icon)));
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(31, 30);
+        button->setAutoRaise(true);
+        c.ToolBar1->addWidget(button);
+        c.*spec.field = button;
+        c.toolButtons.append(button);
+        if (i + 1 == count)
+            break;
+        if (spec.gapAfter) {
+            addGap(c.ToolBar1, 6);
+            c.ToolBar1->addSeparator();
+            addGap(c.ToolBar1, 6);
+        } else {
+            c.ToolBar1->addSeparator();
+        }
+    }
+
+    auto *layout = new QVBoxLayout(c.Panel1);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(c.ToolBar1);
+
+    // The bevel under the tool bar.
+    auto *top = new QWidget(parent);
+    auto *column = new QVBoxLayout(top);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(c.Panel1);
+    auto *bevel = new QFrame(top);
+    bevel->setObjectName(QStringLiteral("Bevel1"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(3);
+    column->addWidget(bevel);
+    return top;
+}
+
+} // namespace velmora

@@ -1,0 +1,39 @@
+// Entry point: one copy per user, then the application's objects in their order.
+
+#include "app/ui/AppController.h"
+#include "app/ui/QtMessageBoxes.h"
+#include "app/ui/SingleInstanceLock.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+
+    velmora::SingleInstanceLock lock;
+    if (!lock.tryAcquire()) {
+        const QString text = QStringLiteral("程序已经在运行中!");
+        // Also on the error stream, for whoever started the copy from a terminal or a script.
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+        std::fflush(stderr);
+        velmora::QtMessageBoxes().error(QStringLiteral("Velmora! !"), text);
+        return 1;
+    }
+
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The window may be hidden in the tray while a box closes: only the exit commands end the
+    // program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    int result = 0;
+    {
+        velmora::AppController controller;
+        if (!controller.start())
+            return 1;
+        result = QApplication::exec();
+    }
+    lock.release();
+    return result;
+}
