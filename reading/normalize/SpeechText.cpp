@@ -96,14 +96,4 @@ QList<SpeechSegment> prepareSpeechText(const QString &text, ChineseVariant varia
     return splitLatin(normalizeChinese(text, variant));
 }
 
-ChineseVariant chineseVariantOf(QStringView language)
-{
-    const QString l = language.toString().toLower();
-    if (l == u"yue" || l.startsWith(u"yue-") || l == u"zh-yue" || l.startsWith(u"zh-yue-"))
-        return ChineseVariant::Cantonese;
-    if (l == u"cmn" || l.startsWith(u"cmn-") || l == u"zh" || l.startsWith(u"zh-"))
-        return ChineseVariant::Mandarin;
-    return ChineseVariant::None;
-}
-
 } // namespace velmora

@@ -4,7 +4,6 @@
 
 #include <QList>
 #include <QString>
-#include <QStringView>
 
 namespace velmora {
 
@@ -26,9 +25,5 @@ QList<SpeechSegment> prepareSpeechText(const QString &text, ChineseVariant varia
 
 // The normalisation alone (numbers, dates, times, units), without the language split.
 QString normalizeChinese(const QString &text, ChineseVariant variant);
-
-// The variant of an engine language name: "cmn", "cmn-latn-pinyin", "zh" → Mandarin,
-// "yue", "zh-yue" → Cantonese, anything else None.
-ChineseVariant chineseVariantOf(QStringView language);
 
 } // namespace velmora

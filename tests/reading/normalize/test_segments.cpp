@@ -109,18 +109,3 @@ TEST(SpeechSegments, SegmentsRebuildTheNormalisedText)
         }
     }
 }
-
-TEST(SpeechSegments, LanguageNamesGiveTheVariant)
-{
-    const struct {
-        const char *language;
-        ChineseVariant variant;
-    } cases[] = {
-        {"cmn", ChineseVariant::Mandarin},  {"cmn-latn-pinyin", ChineseVariant::Mandarin},
-        {"zh", ChineseVariant::Mandarin},   {"yue", ChineseVariant::Cantonese},
-        {"zh-yue", ChineseVariant::Cantonese}, {"en-us", ChineseVariant::None},
-        {"cmnx", ChineseVariant::None},     {"", ChineseVariant::None},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(chineseVariantOf(QString::fromLatin1(c.language)), c.variant) << c.language;
-}
