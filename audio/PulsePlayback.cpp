@@ -10,6 +10,8 @@ namespace {
 // stop is heard at once.
 constexpr pa_usec_t kBufferUsec = 200 * PA_USEC_PER_MSEC;
 constexpr int kReadyTimeoutMs = 1500;
+// Timing reports older than this are renewed when the position is asked for.
+constexpr pa_usec_t kTimingRefreshUsec = 250 * PA_USEC_PER_MSEC;
 } // namespace
 
 std::unique_ptr<PulsePlayback> PulsePlayback::create(std::shared_ptr<PulseContext> context,
@@ -59,7 +61,7 @@ bool PulsePlayback::connectStream()
     attr.fragsize = uint32_t(-1);
     pa_cvolume volume;
     pa_cvolume_set(&volume, spec->channels, pa_sw_volume_from_linear(m_volume));
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
+    const auto flags = pa_stream_flags_t(PA_STREAM_AUTO_TIMING_UPDATE
                                          | PA_STREAM_ADJUST_LATENCY | (m_corked ? PA_STREAM_START_CORKED : 0));
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0) {
         destroyStream();
@@ -219,10 +221,24 @@ qint64 PulsePlayback::position()
     PulseContext::Lock lock(*m_context);
     if (m_finished)
         return length();
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return m_lastPosition;
+    // libpulse's own interpolation runs on after a cork, so the position is interpolated here from
+    // the last timing report, and only while the stream plays.
+    const pa_timing_info *timing = pa_stream_get_timing_info(m_stream);
     pa_usec_t usec = 0;
-    // Before the first timing update there is no time; the last one stands in.
-    if (m_stream && pa_stream_get_state(m_stream) == PA_STREAM_READY && pa_stream_get_time(m_stream, &usec) == 0)
-        m_lastPosition = std::clamp<qint64>(usecToBytes(usec), 0, length());
+    if (!timing || pa_stream_get_time(m_stream, &usec) != 0)
+        return m_lastPosition;
+    const pa_usec_t age = pa_timeval_age(&timing->timestamp);
+    if (timing->playing && !m_corked)
+        usec += age;
+    if (age > kTimingRefreshUsec) {
+        if (pa_operation *op = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+    // A fresh report may lag behind the interpolation by its transport time; the position never
+    // goes back but on a restart.
+    m_lastPosition = std::clamp<qint64>(usecToBytes(usec), m_lastPosition, length());
     return m_lastPosition;
 }
 
