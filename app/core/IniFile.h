@@ -4,7 +4,9 @@
 // once and atomically (a new file renamed over the old one).
 
 #include <QString>
+#include <QStringView>
 
+#include <optional>
 #include <stdexcept>
 
 namespace velmora {
@@ -34,6 +36,10 @@ public:
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
     void writeBool(const QString &section, const QString &key, bool value);
+
+    // The number rule of readInteger: blanks around it ignored, optional sign, decimal within the
+    // signed 32-bit range, or "$"/"0x" hexadecimal up to FFFFFFFF taken as a 32-bit pattern.
+    static std::optional<int> parseInteger(QStringView text);
 
 private:
     QString m_path;
