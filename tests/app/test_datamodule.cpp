@@ -4,6 +4,7 @@
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -102,6 +103,31 @@ TEST(DataModuleOpen, AnSqliteFileWithoutTheTablesIsRejected)
     EXPECT_FALSE(dm.open());
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, kFailure);
+}
+
+TEST(DataModuleOpen, AFolderWithAwkwardCharactersIsReached)
+{
+    test::ProgramFolder folder;
+    test::FakeMessageBoxes boxes;
+    const QString copy = test::copyDeliveredDatabase(folder);
+    ASSERT_FALSE(copy.isEmpty());
+    const QString dir = folder.file(QStringLiteral("程序 a#b?c%20d"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/draft.dat");
+    ASSERT_TRUE(QFile::rename(copy, path));
+    {
+        TDM dm{DataModuleOptions{path}};
+        ASSERT_TRUE(dm.open());
+        EXPECT_EQ(dm.tellTimes().size(), 48);
+        dm.recordHistory(QStringLiteral("/x.txt"));
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    // The very file was used: nothing was made beside it under a mangled name.
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files), QStringList{QStringLiteral("draft.dat")});
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList());
+    TDM again{DataModuleOptions{path}};
+    ASSERT_TRUE(again.open());
+    EXPECT_EQ(again.historyFileNames(), QStringList{QStringLiteral("/x.txt")});
 }
 
 TEST(DataModuleOpen, KeepsTheInstallationPasswordWithoutUsingIt)
