@@ -1,0 +1,440 @@
+#include "reading/speech/EspeakVoice.h"
+
+#include "reading/speech/AudioFormats.h"
+#include "reading/speech/SynthesisThread.h"
+#include "reading/speech/VoiceTables.h"
+#include "reading/speech/WavFileWriter.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace velmora {
+
+namespace {
+
+// reconnect() waits this long at most for a cut utterance to let go of the output.
+constexpr auto kCutWait = std::chrono::seconds(2);
+
+struct Completion {
+    bool finished = false;
+    bool ok = true;
+};
+
+struct Job {
+    enum class Kind { Speak, OpenFile, CloseFile };
+    Kind kind = Kind::Speak;
+    quint64 epoch = 0;
+    QList<EngineSegment> segments;         // Speak
+    std::unique_ptr<WavFileWriter> writer; // OpenFile
+    std::shared_ptr<Completion> done;      // null: nobody waits
+};
+
+} // namespace
+
+struct EspeakVoice::Private {
+    explicit Private(AudioLibrary &a)
+        : audio(a)
+        , engine(SynthesisThread::acquire())
+    {
+    }
+
+    const QList<VoiceInfo> &voiceList();
+    bool cutSince(quint64 jobEpoch) const { return epoch.load(std::memory_order_acquire) != jobEpoch; }
+
+    // --- with mutex held ---
+    void enqueueLocked(Job job);
+    void purgeLocked();
+    bool speechQueuedLocked() const;
+
+    // --- on the synthesis thread ---
+    void pump();
+    bool run(Job &job);
+    bool runSpeak(const Job &job);
+    PcmStream *deviceStream();
+    void dropDeviceStream();
+
+    AudioLibrary &audio;
+    std::shared_ptr<SynthesisThread> engine;
+
+    std::once_flag voicesOnce;
+    QList<VoiceInfo> voices;
+
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    bool scheduled = false; // a pump() is posted or running
+    bool running = false;   // a job is being carried out
+    quint64 runningEpoch = 0;
+    std::atomic<quint64> epoch{0}; // raised by every purge; a job of an older epoch is cut
+    std::unique_ptr<PcmStream> stream; // replaced only by the synthesis thread, under the mutex
+    bool streamNeedsReset = false;
+    bool fileStreamOpen = false;
+    int voiceIndex = -1;
+    std::function<void(const EngineSegment &)> observer;
+
+    std::atomic<int> rate{0};
+    std::atomic<int> volume{100};
+
+    // Synthesis thread only.
+    std::unique_ptr<WavFileWriter> fileWriter;
+};
+
+const QList<VoiceInfo> &EspeakVoice::Private::voiceList()
+{
+    std::call_once(voicesOnce, [this] {
+        const QString dataPath = engine->dataPath();
+        voices = arrangeVoices(engine->engineVoices(), [&dataPath](const QString &identifier) {
+            return mbrolaVoiceInstalled(identifier, dataPath);
+        });
+    });
+    return voices;
+}
+
+void EspeakVoice::Private::enqueueLocked(Job job)
+{
+    jobs.push_back(std::move(job));
+    if (!scheduled) {
+        scheduled = true;
+        engine->post([this] { pump(); });
+    }
+}
+
+void EspeakVoice::Private::purgeLocked()
+{
+    epoch.fetch_add(1, std::memory_order_acq_rel);
+    for (auto it = jobs.begin(); it != jobs.end();) {
+        if (it->kind != Job::Kind::Speak) {
+            ++it;
+            continue;
+        }
+        if (it->done)
+            it->done->finished = true; // a purged text counts as spoken
+        it = jobs.erase(it);
+    }
+    if (stream) {
+        // Unblocks a write or drain in progress and drops what the server still holds.
+        stream->abort();
+        streamNeedsReset = true;
+    }
+    changed.notify_all();
+}
+
+bool EspeakVoice::Private::speechQueuedLocked() const
+{
+    for (const Job &job : jobs) {
+        if (job.kind == Job::Kind::Speak)
+            return true;
+    }
+    return false;
+}
+
+void EspeakVoice::Private::pump()
+{
+    Job job;
+    {
+        std::lock_guard lock(mutex);
+        if (jobs.empty()) {
+            scheduled = false;
+            changed.notify_all();
+            return;
+        }
+        job = std::move(jobs.front());
+        jobs.pop_front();
+        running = true;
+        runningEpoch = job.epoch;
+    }
+    const bool ok = run(job);
+    std::lock_guard lock(mutex);
+    running = false;
+    if (job.done) {
+        job.done->finished = true;
+        job.done->ok = ok;
+    }
+    // One job per turn, so that another voice object sharing the thread is not starved.
+    if (jobs.empty())
+        scheduled = false;
+    else
+        engine->post([this] { pump(); });
+    changed.notify_all();
+}
+
+bool EspeakVoice::Private::run(Job &job)
+{
+    switch (job.kind) {
+    case Job::Kind::Speak:
+        return runSpeak(job);
+    case Job::Kind::OpenFile:
+        if (fileWriter)
+            fileWriter->close();
+        fileWriter = std::move(job.writer);
+        return true;
+    case Job::Kind::CloseFile: {
+        const bool ok = fileWriter && fileWriter->close();
+        fileWriter.reset();
+        return ok;
+    }
+    }
+    return false;
+}
+
+PcmStream *EspeakVoice::Private::deviceStream()
+{
+    std::unique_lock lock(mutex);
+    if (!stream) {
+        lock.unlock();
+        // Opened on first use and kept: connecting costs more than the first words may wait.
+        std::unique_ptr<PcmStream> opened = audio.openPcmStream(kSampleRate, 1);
+        lock.lock();
+        if (!opened)
+            return nullptr;
+        stream = std::move(opened);
+        streamNeedsReset = false;
+    }
+    const bool reset = std::exchange(streamNeedsReset, false);
+    PcmStream *current = stream.get();
+    lock.unlock();
+    if (reset)
+        current->reset();
+    return current;
+}
+
+void EspeakVoice::Private::dropDeviceStream()
+{
+    std::unique_ptr<PcmStream> failed;
+    {
+        std::lock_guard lock(mutex);
+        failed = std::move(stream);
+        streamNeedsReset = false;
+    }
+    // A failed stream is not reused; the next utterance connects anew (the server may be back).
+}
+
+bool EspeakVoice::Private::runSpeak(const Job &job)
+{
+    if (cutSince(job.epoch))
+        return true;
+    std::function<void(const EngineSegment &)> watch;
+    {
+        std::lock_guard lock(mutex);
+        watch = observer;
+    }
+    WavFileWriter *file = fileWriter.get();
+    PcmStream *device = nullptr;
+    if (!file) {
+        device = deviceStream();
+        if (!device)
+            return false;
+    }
+
+    bool failed = false;
+    const SynthesisThread::SampleSink sink = [&](const qint16 *samples, int count) {
+        if (cutSince(job.epoch))
+            return false;
+        const bool written = file ? file->write(samples, size_t(count)) : device->write(samples, size_t(count));
+        if (!written && !cutSince(job.epoch))
+            failed = true;
+        return written;
+    };
+    for (const EngineSegment &segment : job.segments) {
+        if (failed || cutSince(job.epoch))
+            break;
+        if (watch)
+            watch(segment);
+        if (!engine->selectVoice(segment.identifier)) {
+            failed = true;
+            break;
+        }
+        engine->setRateAndVolume(wordsPerMinuteForRate(rate.load()), volume.load());
+        if (!engine->synthesize(segment.text.toUtf8(), sink))
+            failed = true;
+    }
+
+    if (device && !failed && !cutSince(job.epoch)) {
+        // A waiting caller needs the sound heard; queued speech that follows keeps the stream fed
+        // instead, so that texts queued one after the other play without a gap.
+        bool mustDrain = bool(job.done);
+        if (!mustDrain) {
+            std::lock_guard lock(mutex);
+            mustDrain = !speechQueuedLocked();
+        }
+        if (mustDrain && !device->drain() && !cutSince(job.epoch))
+            failed = true;
+    }
+    if (failed && device)
+        dropDeviceStream();
+    return !failed;
+}
+
+EspeakVoice::EspeakVoice(AudioLibrary &audio)
+    : d(std::make_unique<Private>(audio))
+{
+    // Load the Mandarin dictionary while nobody waits for speech yet.
+    SynthesisThread *engine = d->engine.get();
+    engine->post([engine] {
+        for (const EngineVoiceEntry &v : engine->engineVoices()) {
+            if (v.language == QLatin1String(kMandarinLanguage)) {
+                engine->selectVoice(v.identifier);
+                break;
+            }
+        }
+    });
+}
+
+EspeakVoice::~EspeakVoice()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->purgeLocked();
+    }
+    closeFileStream();
+    std::unique_lock lock(d->mutex);
+    d->changed.wait(lock, [this] { return !d->scheduled; });
+    lock.unlock();
+    d->stream.reset();
+    d->fileWriter.reset();
+}
+
+QList<VoiceInfo> EspeakVoice::voices() { return d->voiceList(); }
+
+bool EspeakVoice::setVoice(int index)
+{
+    if (index < 0 || index >= d->voiceList().size())
+        return false;
+    std::lock_guard lock(d->mutex);
+    d->voiceIndex = index;
+    return true;
+}
+
+int EspeakVoice::voiceIndex() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->voiceIndex;
+}
+
+bool EspeakVoice::setRate(int rate)
+{
+    d->rate.store(rate);
+    return true;
+}
+
+int EspeakVoice::rate() const { return d->rate.load(); }
+
+bool EspeakVoice::setVolume(int volume)
+{
+    if (volume < 0 || volume > 100)
+        return false;
+    d->volume.store(volume);
+    return true;
+}
+
+int EspeakVoice::volume() const { return d->volume.load(); }
+
+QList<EngineSegment> EspeakVoice::engineSegments(const QString &text)
+{
+    const QList<VoiceInfo> &voices = d->voiceList();
+    return planEngineSegments(text, voices, voiceIndex());
+}
+
+void EspeakVoice::setSegmentObserver(std::function<void(const EngineSegment &)> observer)
+{
+    std::lock_guard lock(d->mutex);
+    d->observer = std::move(observer);
+}
+
+bool EspeakVoice::speak(const QString &text, int flags)
+{
+    const bool purge = flags & SpeakPurgeBeforeSpeak;
+    const bool async = flags & SpeakAsync;
+    if (!d->engine->engineReady())
+        return false;
+    // Normalising happens here, on the caller's thread, so the engine's thread only synthesises.
+    QList<EngineSegment> segments = engineSegments(text);
+
+    std::unique_lock lock(d->mutex);
+    if (purge)
+        d->purgeLocked();
+    if (segments.isEmpty())
+        return true;
+    Job job;
+    job.kind = Job::Kind::Speak;
+    job.epoch = d->epoch.load();
+    job.segments = std::move(segments);
+    std::shared_ptr<Completion> done;
+    if (!async) {
+        done = std::make_shared<Completion>();
+        job.done = done;
+    }
+    d->enqueueLocked(std::move(job));
+    if (async)
+        return true;
+    d->changed.wait(lock, [&] { return done->finished; });
+    return done->ok;
+}
+
+bool EspeakVoice::waitUntilDone(int timeoutMs)
+{
+    std::unique_lock lock(d->mutex);
+    const auto idle = [this] { return d->jobs.empty() && !d->running; };
+    if (timeoutMs < 0) {
+        d->changed.wait(lock, idle);
+        return true;
+    }
+    return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
+}
+
+bool EspeakVoice::openFileStream(const QString &path, int formatIndex)
+{
+    const AudioFormat *format = audioFormat(formatIndex);
+    if (!format || !d->engine->engineReady())
+        return false;
+    std::unique_ptr<WavFileWriter> writer = WavFileWriter::create(path, *format, kSampleRate);
+    if (!writer)
+        return false;
+    std::lock_guard lock(d->mutex);
+    Job job;
+    job.kind = Job::Kind::OpenFile;
+    job.epoch = d->epoch.load();
+    job.writer = std::move(writer);
+    // Speech queued before this call still goes where it was meant to go.
+    d->enqueueLocked(std::move(job));
+    d->fileStreamOpen = true;
+    return true;
+}
+
+bool EspeakVoice::closeFileStream()
+{
+    std::unique_lock lock(d->mutex);
+    if (!d->fileStreamOpen)
+        return false;
+    d->fileStreamOpen = false;
+    auto done = std::make_shared<Completion>();
+    Job job;
+    job.kind = Job::Kind::CloseFile;
+    job.epoch = d->epoch.load();
+    job.done = done;
+    d->enqueueLocked(std::move(job));
+    d->changed.wait(lock, [&] { return done->finished; });
+    return done->ok;
+}
+
+void EspeakVoice::reconnect()
+{
+    {
+        std::lock_guard lock(d->mutex);
+        d->purgeLocked();
+    }
+    closeFileStream();
+    const int voiceCount = int(d->voiceList().size());
+    std::unique_lock lock(d->mutex);
+    // The old speech must have let go of the output before callers speak anew.
+    const quint64 now = d->epoch.load();
+    d->changed.wait_for(lock, kCutWait, [&] { return !d->running || d->runningEpoch == now; });
+    d->voiceIndex = voiceCount > 0 ? 0 : -1;
+    d->rate.store(0);
+    d->volume.store(100);
+}
+
+} // namespace velmora

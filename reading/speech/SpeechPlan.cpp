@@ -1,0 +1,109 @@
+#include "reading/speech/SpeechPlan.h"
+
+#include "reading/speech/VoiceCatalog.h"
+#include "reading/speech/VoiceTables.h"
+
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kPrimaryLanguageMask = 0x3FF;
+
+VoiceInfo englishVoice(const QList<VoiceInfo> &voices)
+{
+    for (const VoiceInfo &v : voices) {
+        if (v.language == QLatin1String(kEnglishLanguage))
+            return v;
+    }
+    // The engine resolves a language name as well as a voice file.
+    VoiceInfo fallback;
+    fallback.language = QLatin1String(kEnglishLanguage);
+    fallback.identifier = QLatin1String(kEnglishLanguage);
+    fallback.languageId = 0x409;
+    return fallback;
+}
+
+} // namespace
+
+LanguagePrefix splitLanguagePrefix(const QString &text)
+{
+    static const QRegularExpression opening(
+        QStringLiteral(R"re(^\s*<\s*LANG\s+LANGID\s*=\s*(?:"([^"]*)"|'([^']*)')\s*/?\s*>)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression closing(QStringLiteral(R"re(<\s*/\s*LANG\s*>\s*$)re"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    LanguagePrefix result;
+    const QRegularExpressionMatch m = opening.match(text);
+    if (!m.hasMatch()) {
+        result.rest = text;
+        return result;
+    }
+    result.present = true;
+    QString id = m.captured(1).isNull() ? m.captured(2) : m.captured(1);
+    id = id.trimmed();
+    // "804;409" lists alternatives; the first one counts.
+    const qsizetype separator = id.indexOf(QLatin1Char(';'));
+    if (separator >= 0)
+        id.truncate(separator);
+    bool ok = false;
+    const int value = id.trimmed().toInt(&ok, 16);
+    result.languageId = ok && value > 0 ? value : 0;
+    result.rest = text.mid(m.capturedEnd());
+    const QRegularExpressionMatch end = closing.match(result.rest);
+    if (end.hasMatch())
+        result.rest.truncate(end.capturedStart());
+    return result;
+}
+
+int voiceForLanguageId(const QList<VoiceInfo> &voices, int current, int languageId)
+{
+    if (current < 0 || current >= voices.size())
+        current = voices.isEmpty() ? -1 : 0;
+    if (languageId <= 0 || current < 0)
+        return current;
+    const int primary = languageId & kPrimaryLanguageMask;
+    const VoiceInfo &now = voices[current];
+    if (now.languageId == languageId)
+        return current;
+    for (int i = 0; i < voices.size(); ++i) {
+        if (voices[i].languageId == languageId)
+            return i;
+    }
+    if (now.languageId != 0 && (now.languageId & kPrimaryLanguageMask) == primary)
+        return current;
+    for (int i = 0; i < voices.size(); ++i) {
+        if (voices[i].languageId != 0 && (voices[i].languageId & kPrimaryLanguageMask) == primary)
+            return i;
+    }
+    return current;
+}
+
+QList<EngineSegment> toEngineSegments(const QList<SpeechSegment> &segments, const VoiceInfo &voice,
+                                      const VoiceInfo &english)
+{
+    QList<EngineSegment> result;
+    result.reserve(segments.size());
+    for (const SpeechSegment &segment : segments) {
+        QString text = segment.text;
+        // The engine takes a NUL-terminated string; an embedded NUL would silently end the text.
+        text.replace(QChar(0), QLatin1Char(' '));
+        if (text.trimmed().isEmpty())
+            continue;
+        const VoiceInfo &speaker = segment.language == SpeechSegment::Language::English ? english : voice;
+        result.append(EngineSegment{speaker.language, speaker.identifier, text});
+    }
+    return result;
+}
+
+QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceInfo> &voices, int current)
+{
+    const LanguagePrefix prefix = splitLanguagePrefix(text);
+    const int index = voiceForLanguageId(voices, current, prefix.languageId);
+    const VoiceInfo voice = index >= 0 ? voices[index] : VoiceInfo{};
+    const ChineseVariant variant = chineseVariantForLanguage(voice.language);
+    return toEngineSegments(prepareSpeechText(prefix.rest, variant), voice, englishVoice(voices));
+}
+
+} // namespace velmora

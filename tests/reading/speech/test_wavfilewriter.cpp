@@ -1,0 +1,149 @@
+// The WAV writer of the file stream: header, length and sound of a known signal in each kind of
+// format (rate converted or not, 8 or 16 bits, mono or stereo).
+#include "reading/speech/WavFileWriter.h"
+#include "tests/doubles/TestSupport.h"
+#include "tests/reading/speech/WavInspect.h"
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+
+#include <cmath>
+#include <numbers>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr int kInputRate = 22050;
+
+std::vector<qint16> sine(double seconds, double frequency, double amplitude)
+{
+    std::vector<qint16> s(size_t(seconds * kInputRate));
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = qint16(std::lround(amplitude * 32767 * std::sin(2 * std::numbers::pi * frequency * double(i) / kInputRate)));
+    return s;
+}
+
+// Frequency from the rising zero crossings of the middle half (the resampler's edges left out).
+double frequencyOf(const std::vector<double> &signal, int rate)
+{
+    const size_t from = signal.size() / 4, to = signal.size() * 3 / 4;
+    int crossings = 0;
+    for (size_t i = from + 1; i < to; ++i) {
+        if (signal[i - 1] < 0 && signal[i] >= 0)
+            ++crossings;
+    }
+    return crossings * double(rate) / double(to - from);
+}
+
+// Feeds samples in uneven blocks, as the engine does.
+bool feed(WavFileWriter &writer, const std::vector<qint16> &samples)
+{
+    const size_t blocks[] = {441, 1081, 7, 2000, 1};
+    size_t at = 0;
+    for (int i = 0; at < samples.size(); ++i) {
+        const size_t n = std::min(blocks[i % 5], samples.size() - at);
+        if (!writer.write(samples.data() + at, n))
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+class WavFormats : public ::testing::TestWithParam<int> {
+protected:
+    ProgramFolder folder;
+};
+
+} // namespace
+
+TEST_P(WavFormats, ToneKeepsItsLengthAndPitch)
+{
+    const AudioFormat &format = *audioFormat(GetParam());
+    const QString path = folder.file(QStringLiteral("tone.wav"));
+    auto writer = WavFileWriter::create(path, format, kInputRate);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(feed(*writer, sine(1.0, 440, 0.5)));
+    ASSERT_TRUE(writer->close());
+
+    const WavInfo wav = readWav(path);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_EQ(wav.sampleRate, format.sampleRate);
+    EXPECT_EQ(wav.bits, format.bitsPerSample);
+    EXPECT_EQ(wav.channels, format.channels);
+    EXPECT_EQ(wav.blockAlign, format.bitsPerSample / 8 * format.channels);
+    EXPECT_EQ(wav.byteRate, format.sampleRate * wav.blockAlign);
+    EXPECT_EQ(qint64(wav.riffSize), wav.fileSize - 8);
+    EXPECT_EQ(wav.dataSize % wav.blockAlign, 0u);
+    EXPECT_NEAR(wav.seconds(), 1.0, 0.01);
+    EXPECT_NEAR(frequencyOf(wav.firstChannel, wav.sampleRate), 440, 440 * 0.02);
+    EXPECT_NEAR(rmsOf(wav.firstChannel, wav.firstChannel.size() / 4, wav.firstChannel.size() * 3 / 4),
+                0.5 / std::sqrt(2.0), 0.02);
+    EXPECT_TRUE(wav.channelsEqual);
+}
+
+// Every rate, both widths, both channel counts, the pass-through rate and the default format.
+INSTANTIATE_TEST_SUITE_P(SomeOfTheFormats, WavFormats, ::testing::Values(0, 3, 6, 13, 18, 19, 24, 31, 34),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(audioFormat(info.param)->name);
+                         });
+
+TEST(WavFileWriter, SilenceIsTheMidpointAtEightBits)
+{
+    ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("quiet.wav"));
+    auto writer = WavFileWriter::create(path, *audioFormat(16), kInputRate); // 22050 Hz 8-bit mono
+    ASSERT_NE(writer, nullptr);
+    const qint16 samples[] = {0, 0, 0, 32767, -32768};
+    ASSERT_TRUE(writer->write(samples, 5));
+    ASSERT_TRUE(writer->close());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // Five data bytes and a pad byte that keeps the chunk word-aligned but is not counted.
+    ASSERT_EQ(bytes.size(), 44 + 5 + 1);
+    EXPECT_EQ(bytes.mid(44, 5), QByteArray::fromHex("808080ff00"));
+    const WavInfo wav = readWav(path);
+    EXPECT_TRUE(wav.valid);
+    EXPECT_EQ(wav.dataSize, 5u);
+    EXPECT_EQ(wav.riffSize, quint32(bytes.size() - 8));
+}
+
+TEST(WavFileWriter, EmptyFileIsStillAValidWav)
+{
+    ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("empty.wav"));
+    auto writer = WavFileWriter::create(path, *audioFormat(24), kInputRate);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->close());
+    EXPECT_FALSE(writer->write(nullptr, 0) && writer->write(std::vector<qint16>(10).data(), 10));
+    const WavInfo wav = readWav(path);
+    EXPECT_TRUE(wav.valid);
+    EXPECT_EQ(wav.dataSize, 0u);
+    EXPECT_EQ(wav.sampleRate, 32000);
+}
+
+TEST(WavFileWriter, DestructionFinalisesTheHeader)
+{
+    ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("dropped.wav"));
+    {
+        auto writer = WavFileWriter::create(path, *audioFormat(26), kInputRate);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(feed(*writer, sine(0.5, 300, 0.3)));
+    }
+    const WavInfo wav = readWav(path);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_NEAR(wav.seconds(), 0.5, 0.01);
+}
+
+TEST(WavFileWriter, UnwritablePlacesFail)
+{
+    ProgramFolder folder;
+    EXPECT_EQ(WavFileWriter::create(folder.file(QStringLiteral("no/such/folder/x.wav")), *audioFormat(24), kInputRate), nullptr);
+    EXPECT_EQ(WavFileWriter::create(folder.path(), *audioFormat(24), kInputRate), nullptr); // a folder
+    EXPECT_EQ(WavFileWriter::create(QString(), *audioFormat(24), kInputRate), nullptr);
+}
