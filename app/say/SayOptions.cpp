@@ -1,0 +1,175 @@
+#include "app/say/SayOptions.h"
+
+namespace velmora::say {
+
+namespace {
+
+std::optional<int> toInt(const QString &s)
+{
+    bool ok = false;
+    const int v = s.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+ParseResult fail(const QString &message) { return {std::nullopt, message}; }
+
+} // namespace
+
+QString usage()
+{
+    return QStringLiteral(
+        "Usage: velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX]\n"
+        "                   [--out FILE.wav|FILE.mp3] [--show] [--list-voices] [TEXT|-]\n"
+        "Reads TEXT aloud (standard input, UTF-8, when TEXT is - or missing).\n"
+        "  --voice N|NAME  voice number or name (see --list-voices); default: the first voice\n"
+        "  --rate R        speaking rate, %1 to %2 (default 0)\n"
+        "  --volume V      volume, 0 to 100 (default 100)\n"
+        "  --format IDX    WAV format index 0 to 35 for --out (default %3: 22 kHz 16-bit mono)\n"
+        "  --out FILE      write FILE.wav, or FILE.mp3 through the lame encoder, instead of speaking\n"
+        "  --show          print each segment's language and the text the engine receives; no sound\n"
+        "  --list-voices   print the voices with their numbers\n")
+        .arg(kMinRate)
+        .arg(kMaxRate)
+        .arg(kDefaultFormatIndex);
+}
+
+ParseResult parseArguments(const QStringList &args)
+{
+    SayOptions o;
+    bool formatGiven = false;
+    QStringList texts;
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (optionsEnded || arg == u"-" || !arg.startsWith(u"--")) {
+            if (!optionsEnded && arg.startsWith(u'-') && arg != u"-")
+                return fail(QStringLiteral("unknown option \"%1\" (a text that starts with '-' goes after --)").arg(arg));
+            texts << arg;
+            continue;
+        }
+        if (arg == u"--") {
+            optionsEnded = true;
+            continue;
+        }
+        QString name = arg;
+        std::optional<QString> value;
+        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+            name = arg.left(eq);
+            value = arg.mid(eq + 1);
+        }
+        if (name == u"--show" || name == u"--list-voices" || name == u"--help") {
+            if (value)
+                return fail(QStringLiteral("%1 takes no value").arg(name));
+            (name == u"--show" ? o.show : name == u"--help" ? o.help : o.listVoices) = true;
+            continue;
+        }
+        if (name != u"--voice" && name != u"--rate" && name != u"--volume" && name != u"--format"
+            && name != u"--out")
+            return fail(QStringLiteral("unknown option \"%1\"").arg(name));
+        if (!value) {
+            if (i + 1 >= args.size())
+                return fail(QStringLiteral("%1 needs a value").arg(name));
+            value = args[++i];
+        }
+        if (name == u"--voice") {
+            if (value->trimmed().isEmpty())
+                return fail(QStringLiteral("--voice needs a number or a name"));
+            o.voice = value->trimmed();
+        } else if (name == u"--rate") {
+            const std::optional<int> v = toInt(*value);
+            if (!v || *v < kMinRate || *v > kMaxRate)
+                return fail(QStringLiteral("bad rate \"%1\": give a whole number from %2 to %3")
+                                .arg(*value)
+                                .arg(kMinRate)
+                                .arg(kMaxRate));
+            o.rate = *v;
+        } else if (name == u"--volume") {
+            const std::optional<int> v = toInt(*value);
+            if (!v || *v < 0 || *v > 100)
+                return fail(QStringLiteral("bad volume \"%1\": give a whole number from 0 to 100").arg(*value));
+            o.volume = *v;
+        } else if (name == u"--format") {
+            const std::optional<int> v = toInt(*value);
+            if (!v || *v < 0 || *v > 35)
+                return fail(QStringLiteral("bad format \"%1\": give an index from 0 to 35").arg(*value));
+            o.formatIndex = *v;
+            formatGiven = true;
+        } else {
+            const QString lower = value->toLower();
+            if (lower.endsWith(u".wav"))
+                o.output = Output::Wav;
+            else if (lower.endsWith(u".mp3"))
+                o.output = Output::Mp3;
+            else
+                return fail(QStringLiteral("bad output file \"%1\": the name must end in .wav or .mp3").arg(*value));
+            o.outPath = *value;
+        }
+    }
+    if (o.show && o.output != Output::Speaker)
+        return fail(QStringLiteral("--show only prints; leave out --out"));
+    if (formatGiven && o.output == Output::Speaker)
+        return fail(QStringLiteral("--format applies to --out only"));
+    o.readStandardInput = texts.isEmpty() || texts == QStringList{QStringLiteral("-")};
+    if (!o.readStandardInput)
+        o.text = texts.join(u' ');
+    return {o, {}};
+}
+
+int resolveVoice(const QList<VoiceInfo> &voices, const QString &spec, QString *error)
+{
+    if (spec.isEmpty()) {
+        if (voices.isEmpty())
+            *error = QStringLiteral("the speech engine offers no voice");
+        return voices.isEmpty() ? -1 : 0;
+    }
+    if (const std::optional<int> index = toInt(spec)) {
+        if (*index >= 0 && *index < voices.size())
+            return *index;
+        *error = QStringLiteral("bad voice %1: there are voices 0 to %2 (see --list-voices)")
+                     .arg(spec)
+                     .arg(voices.size() - 1);
+        return -1;
+    }
+    for (qsizetype i = 0; i < voices.size(); ++i) {
+        const VoiceInfo &v = voices[i];
+        for (const QString &field : {v.description, v.name, v.language, v.identifier}) {
+            if (field.compare(spec, Qt::CaseInsensitive) == 0)
+                return int(i);
+        }
+    }
+    QList<int> partial;
+    for (qsizetype i = 0; i < voices.size(); ++i) {
+        if (voices[i].description.contains(spec, Qt::CaseInsensitive)
+            || voices[i].name.contains(spec, Qt::CaseInsensitive))
+            partial << int(i);
+    }
+    if (partial.size() == 1)
+        return partial.front();
+    if (partial.isEmpty()) {
+        *error = QStringLiteral("unknown voice \"%1\" (see --list-voices)").arg(spec);
+    } else {
+        QStringList names;
+        for (int i : partial)
+            names << QStringLiteral("%1 (%2)").arg(voices[i].description).arg(i);
+        *error = QStringLiteral("voice \"%1\" could be any of: %2").arg(spec, names.join(QStringLiteral(", ")));
+    }
+    return -1;
+}
+
+QString showLine(const QString &language, const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\': escaped += QStringLiteral("\\\\"); break;
+        case u'\t': escaped += QStringLiteral("\\t"); break;
+        case u'\r': escaped += QStringLiteral("\\r"); break;
+        case u'\n': escaped += QStringLiteral("\\n"); break;
+        default: escaped += c;
+        }
+    }
+    return language + u'\t' + escaped;
+}
+
+} // namespace velmora::say

@@ -1,0 +1,126 @@
+#include "app/say/SayRunner.h"
+
+#include "app/core/FunctionUnit.h"
+#include "app/say/Mp3Encoder.h"
+#include "audio/AudioLibrary.h"
+#include "reading/speech/EspeakVoice.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace velmora::say {
+
+SayRunner::SayRunner(AudioLibrary &audio, EspeakVoice &voice, QTextStream &out, QTextStream &err)
+    : m_audio(audio), m_voice(voice), m_out(out), m_err(err)
+{
+}
+
+int SayRunner::fail(int code, const QString &message)
+{
+    m_err << "velmora-say: " << message << '\n';
+    if (code == ExitUsage)
+        m_err << "Try velmora-say --help.\n";
+    m_err.flush();
+    return code;
+}
+
+int SayRunner::run(const SayOptions &options,
+                   const std::function<std::optional<QString>(QString *error)> &readText)
+{
+    if (options.help) {
+        m_out << usage();
+        return ExitOk;
+    }
+    const QList<VoiceInfo> voices = m_voice.voices();
+    if (options.listVoices) {
+        for (qsizetype i = 0; i < voices.size(); ++i)
+            m_out << i << '\t' << voices[i].language << '\t' << voices[i].description << '\n';
+        return ExitOk;
+    }
+    QString error;
+    const int index = resolveVoice(voices, options.voice, &error);
+    if (index < 0)
+        return fail(voices.isEmpty() ? ExitFailed : ExitUsage, error);
+    if (!m_voice.setVoice(index) || !m_voice.setRate(options.rate) || !m_voice.setVolume(options.volume))
+        return fail(ExitFailed, QStringLiteral("the speech engine refused voice %1").arg(index));
+
+    // Everything that can be known before the text is: the encoder and the output file.
+    QString lame;
+    if (options.output == Output::Mp3) {
+        lame = findLame();
+        if (lame.isEmpty())
+            return fail(ExitFailed, QStringLiteral("no MP3 encoder: install lame (it is looked for on PATH)"));
+    }
+    if (options.output != Output::Speaker && !checkWritable(options.outPath, &error))
+        return fail(ExitFailed, error);
+
+    const std::optional<QString> text = readText(&error);
+    if (!text)
+        return fail(ExitFailed, error);
+
+    if (options.show) {
+        for (const EngineSegment &segment : m_voice.engineSegments(*text))
+            m_out << showLine(segment.language, segment.text) << '\n';
+        return ExitOk;
+    }
+    switch (options.output) {
+    case Output::Speaker:
+        return speakToDevice(*text);
+    case Output::Wav:
+        return writeWav(*text, options.outPath, options.formatIndex);
+    case Output::Mp3:
+        return writeMp3(*text, options, lame);
+    }
+    return ExitFailed;
+}
+
+bool SayRunner::checkWritable(const QString &path, QString *error) const
+{
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) {
+        *error = QStringLiteral("cannot write %1: the folder %2 does not exist").arg(path, folder.filePath());
+        return false;
+    }
+    const bool writable = file.exists() ? file.isFile() && file.isWritable() : folder.isWritable();
+    if (!writable)
+        *error = QStringLiteral("cannot write %1: permission denied or not a file").arg(path);
+    return writable;
+}
+
+int SayRunner::speakToDevice(const QString &text)
+{
+    if (!m_audio.init(-1, EspeakVoice::kSampleRate))
+        return fail(ExitFailed, QStringLiteral("no sound output: is a sound server running?"));
+    const bool ok = m_voice.speak(text, SpeakPurgeBeforeSpeak);
+    m_audio.free();
+    return ok ? ExitOk : fail(ExitFailed, QStringLiteral("speaking failed (the sound output stopped)"));
+}
+
+int SayRunner::writeWav(const QString &text, const QString &path, int formatIndex)
+{
+    if (!m_voice.openFileStream(path, formatIndex))
+        return fail(ExitFailed, QStringLiteral("cannot write %1").arg(path));
+    const bool spoken = m_voice.speak(text, SpeakAsync) && m_voice.waitUntilDone(-1);
+    const bool closed = m_voice.closeFileStream();
+    if (!spoken || !closed)
+        return fail(ExitFailed, QStringLiteral("writing %1 failed").arg(path));
+    return ExitOk;
+}
+
+int SayRunner::writeMp3(const QString &text, const SayOptions &options, const QString &lame)
+{
+    // The WAV goes to a private folder of ours and away with it; only the MP3 is the user's.
+    QTemporaryDir work(TempDir() + QStringLiteral("say-XXXXXX"));
+    if (!work.isValid())
+        return fail(ExitFailed, QStringLiteral("cannot make a temporary folder in %1").arg(TempDir()));
+    const QString wav = work.filePath(QStringLiteral("speech.wav"));
+    if (const int code = writeWav(text, wav, options.formatIndex); code != ExitOk)
+        return code;
+    QString error;
+    if (!encodeMp3(lame, wav, options.outPath, &error))
+        return fail(ExitFailed, error);
+    return ExitOk;
+}
+
+} // namespace velmora::say

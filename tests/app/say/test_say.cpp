@@ -1,0 +1,282 @@
+#include "app/say/SayOptions.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct SayRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QString program() { return test::buildDir() + QStringLiteral("/velmora-say"); }
+
+SayRun runSay(const QStringList &args, const QByteArray &input = {}, const QProcessEnvironment &env = {})
+{
+    QProcess p;
+    if (!env.isEmpty())
+        p.setProcessEnvironment(env);
+    p.start(program(), args);
+    if (!p.waitForStarted(10000))
+        return {};
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+struct WavHeader {
+    int channels = 0, sampleRate = 0, bits = 0;
+    qint64 dataBytes = 0;
+};
+
+std::optional<WavHeader> readWav(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray b = f.readAll();
+    if (b.size() < 44 || !b.startsWith("RIFF") || b.mid(8, 4) != "WAVE")
+        return std::nullopt;
+    const auto *d = reinterpret_cast<const uchar *>(b.constData());
+    WavHeader h;
+    h.channels = qFromLittleEndian<quint16>(d + 22);
+    h.sampleRate = int(qFromLittleEndian<quint32>(d + 24));
+    h.bits = qFromLittleEndian<quint16>(d + 34);
+    h.dataBytes = b.size() - 44;
+    return h;
+}
+
+} // namespace
+
+TEST(SayOptions, ParsesTheCommandLine)
+{
+    const say::ParseResult r = say::parseArguments({QStringLiteral("--voice=yue"), QStringLiteral("--rate"),
+                                                    QStringLiteral("-3"), QStringLiteral("--volume=40"),
+                                                    QStringLiteral("--out"), QStringLiteral("a.MP3"),
+                                                    QStringLiteral("--format"), QStringLiteral("6"),
+                                                    QStringLiteral("--"), QStringLiteral("-5℃"),
+                                                    QStringLiteral("--show")});
+    ASSERT_TRUE(r.options) << r.error.toStdString();
+    EXPECT_EQ(r.options->voice, QStringLiteral("yue"));
+    EXPECT_EQ(r.options->rate, -3);
+    EXPECT_EQ(r.options->volume, 40);
+    EXPECT_EQ(r.options->output, say::Output::Mp3);
+    EXPECT_EQ(r.options->formatIndex, 6);
+    EXPECT_FALSE(r.options->show); // after "--" it is text
+    EXPECT_FALSE(r.options->readStandardInput);
+    EXPECT_EQ(r.options->text, QStringLiteral("-5℃ --show"));
+
+    const say::ParseResult defaults = say::parseArguments({});
+    ASSERT_TRUE(defaults.options);
+    EXPECT_TRUE(defaults.options->readStandardInput);
+    EXPECT_EQ(defaults.options->formatIndex, say::kDefaultFormatIndex);
+    EXPECT_EQ(defaults.options->output, say::Output::Speaker);
+    EXPECT_TRUE(say::parseArguments({QStringLiteral("-")}).options->readStandardInput);
+}
+
+TEST(SayOptions, ResolvesVoicesByNumberAndName)
+{
+    const QList<VoiceInfo> voices = {
+        {QStringLiteral("Chinese (Mandarin, latin as Pinyin)"), QStringLiteral("Chinese_(Mandarin,_latin_as_Pinyin)"),
+         QStringLiteral("sit/cmn-Latn-pinyin"), QStringLiteral("cmn-latn-pinyin"), 0x804},
+        {QStringLiteral("Chinese (Cantonese)"), QStringLiteral("Chinese_(Cantonese)"), QStringLiteral("sit/yue"),
+         QStringLiteral("yue"), 0xC04},
+        {QStringLiteral("Chinese (Cantonese, latin as Jyutping)"), QStringLiteral("Chinese_(Cantonese,_latin_as_Jyutping)"),
+         QStringLiteral("sit/yue-Latn-jyutping"), QStringLiteral("yue"), 0xC04},
+        {QStringLiteral("English (America)"), QStringLiteral("English_(America)"), QStringLiteral("gmw/en-US"),
+         QStringLiteral("en-us"), 0x409},
+    };
+    const struct {
+        const char *spec;
+        int index;
+    } cases[] = {
+        {"", 0},        {"3", 3},          {"yue", 1},      {"EN-US", 3},       {"chinese (cantonese)", 1},
+        {"Pinyin", 0},  {"Jyutping", 2},   {"America", 3},  {"4", -1},          {"-1", -1},
+        {"Cantonese", -1}, // two voices fit
+        {"Klingon", -1},
+    };
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_EQ(say::resolveVoice(voices, QString::fromUtf8(c.spec), &error), c.index) << c.spec;
+        EXPECT_EQ(error.isEmpty(), c.index >= 0) << c.spec << ": " << error.toStdString();
+    }
+}
+
+TEST(Say, ShowPrintsWhatTheEngineReceives)
+{
+    const struct {
+        QStringList args;
+        QString expected;
+    } cases[] = {
+        {{QStringLiteral("--show"), QStringLiteral("现在是北京时间08:00正")},
+         QStringLiteral("cmn-latn-pinyin\t现在是北京时间八点正\n")},
+        {{QStringLiteral("--show"), QStringLiteral("我用iPhone拍了2014-04-07的照片，花了¥5。")},
+         QStringLiteral("cmn-latn-pinyin\t我用\nen-us\tiPhone\ncmn-latn-pinyin\t拍了二零一四年四月七日的照片，花了五元。\n")},
+        {{QStringLiteral("--show"), QStringLiteral("--voice"), QStringLiteral("yue"), QStringLiteral("气温-5℃")},
+         QStringLiteral("yue\t气温負五攝氏度\n")},
+        // An English voice gets the text as written.
+        {{QStringLiteral("--show"), QStringLiteral("--voice=en-us"), QStringLiteral("It is 08:00.")},
+         QStringLiteral("en-us\tIt is 08:00.\n")},
+        // Several words make one text; line breaks stay visible on one line.
+        {{QStringLiteral("--show"), QStringLiteral("第1行\n第2行"), QStringLiteral("50%")},
+         QStringLiteral("cmn-latn-pinyin\t第一行\\n第二行 百分之五十\n")},
+        {{QStringLiteral("--show"), QStringLiteral("--"), QStringLiteral("-5度")},
+         QStringLiteral("cmn-latn-pinyin\t负五度\n")},
+    };
+    for (const auto &c : cases) {
+        const SayRun r = runSay(c.args);
+        EXPECT_EQ(r.exitCode, 0) << c.args.join(u' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(r.out, c.expected) << c.args.join(u' ').toStdString();
+    }
+}
+
+TEST(Say, ReadsStandardInputWhenThereIsNoText)
+{
+    for (const QStringList &args : {QStringList{QStringLiteral("--show")},
+                                    QStringList{QStringLiteral("--show"), QStringLiteral("-")}}) {
+        const SayRun r = runSay(args, QStringLiteral("\xFEFF" "共3人\n").toUtf8());
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, QStringLiteral("cmn-latn-pinyin\t共三人\n"));
+    }
+    const SayRun bad = runSay({QStringLiteral("--show")}, QByteArray("\xC3\x28 broken"));
+    EXPECT_NE(bad.exitCode, 0);
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("UTF-8"))) << bad.err.toStdString();
+    EXPECT_TRUE(bad.out.isEmpty());
+}
+
+TEST(Say, RejectsBadArgumentsWithAClearMessage)
+{
+    test::ProgramFolder folder;
+    QDir().mkpath(folder.file(QStringLiteral("folder.wav")));
+    const struct {
+        QStringList args;
+        int exitCode;
+        const char *message;
+    } cases[] = {
+        {{QStringLiteral("--voice"), QStringLiteral("999"), QStringLiteral("x")}, 2, "bad voice 999"},
+        {{QStringLiteral("--voice"), QStringLiteral("Zzyzx"), QStringLiteral("x")}, 2, "unknown voice \"Zzyzx\""},
+        {{QStringLiteral("--rate"), QStringLiteral("fast"), QStringLiteral("x")}, 2, "bad rate \"fast\""},
+        {{QStringLiteral("--rate"), QStringLiteral("16"), QStringLiteral("x")}, 2, "bad rate \"16\""},
+        {{QStringLiteral("--volume"), QStringLiteral("101"), QStringLiteral("x")}, 2, "bad volume"},
+        {{QStringLiteral("--format"), QStringLiteral("36"), QStringLiteral("--out"), folder.file(QStringLiteral("a.wav")),
+          QStringLiteral("x")},
+         2, "bad format \"36\""},
+        {{QStringLiteral("--format"), QStringLiteral("5"), QStringLiteral("x")}, 2, "--format applies to --out only"},
+        {{QStringLiteral("--out"), folder.file(QStringLiteral("a.ogg")), QStringLiteral("x")}, 2, "must end in .wav or .mp3"},
+        {{QStringLiteral("--show"), QStringLiteral("--out"), folder.file(QStringLiteral("a.wav")), QStringLiteral("x")},
+         2, "--show only prints"},
+        {{QStringLiteral("--speed"), QStringLiteral("3")}, 2, "unknown option \"--speed\""},
+        {{QStringLiteral("-5度")}, 2, "goes after --"},
+        {{QStringLiteral("x"), QStringLiteral("--rate")}, 2, "--rate needs a value"},
+        {{QStringLiteral("--show=yes"), QStringLiteral("x")}, 2, "--show takes no value"},
+        {{QStringLiteral("--out"), folder.file(QStringLiteral("missing/a.wav")), QStringLiteral("x")}, 1, "does not exist"},
+        {{QStringLiteral("--out"), folder.file(QStringLiteral("folder.wav")), QStringLiteral("x")}, 1, "cannot write"},
+    };
+    for (const auto &c : cases) {
+        // Nothing is read from standard input before the arguments are checked; closing it does
+        // not change the outcome.
+        const SayRun r = runSay(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message)))
+            << c.args.join(u' ').toStdString() << " said: " << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("a.wav"))));
+}
+
+TEST(Say, WritesWavFilesInTheChosenFormat)
+{
+    test::ProgramFolder folder;
+    const struct {
+        QStringList extra;
+        int sampleRate, bits, channels;
+    } cases[] = {
+        {{}, 22050, 16, 1}, // the default, format 18
+        {{QStringLiteral("--format"), QStringLiteral("6")}, 11025, 16, 1},
+        {{QStringLiteral("--format=35")}, 48000, 16, 2},
+        {{QStringLiteral("--format"), QStringLiteral("0")}, 8000, 8, 1},
+    };
+    for (const auto &c : cases) {
+        const QString path = folder.file(QStringLiteral("out.wav"));
+        QFile::remove(path);
+        const SayRun r = runSay(QStringList{QStringLiteral("--out"), path} + c.extra + QStringList{QStringLiteral("现在是八点")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const std::optional<WavHeader> h = readWav(path);
+        ASSERT_TRUE(h) << c.extra.join(u' ').toStdString();
+        EXPECT_EQ(h->sampleRate, c.sampleRate);
+        EXPECT_EQ(h->bits, c.bits);
+        EXPECT_EQ(h->channels, c.channels);
+        // About a second of speech, not silence of a few samples.
+        EXPECT_GT(h->dataBytes, qint64(c.sampleRate) * c.bits / 8 * c.channels / 2);
+    }
+}
+
+TEST(Say, WritesMp3ThroughTheEncoder)
+{
+    test::ProgramFolder folder;
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    const QString path = folder.file(QStringLiteral("-odd name.mp3"));
+    const SayRun r = runSay({QStringLiteral("--out"), path, QStringLiteral("你好")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(3);
+    EXPECT_TRUE(head == "ID3" || (uchar(head[0]) == 0xFF && (uchar(head[1]) & 0xE0) == 0xE0));
+    // Only the MP3 is left behind; the WAV lived in the program's private temporary folder.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("-odd name.mp3")});
+}
+
+TEST(Say, MissingEncoderIsReportedBeforeAnythingIsWritten)
+{
+    test::ProgramFolder folder;
+    QTemporaryDir emptyPath;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PATH"), emptyPath.path());
+    const SayRun r = runSay({QStringLiteral("--out"), folder.file(QStringLiteral("a.mp3")), QStringLiteral("你好")}, {}, env);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("no MP3 encoder"))) << r.err.toStdString();
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(Say, ListsTheVoicesChineseFirst)
+{
+    const SayRun r = runSay({QStringLiteral("--list-voices")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("0\tcmn-latn-pinyin\t")));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\ten-us\t")));
+}
+
+TEST(Say, SpeaksToTheDefaultOutput)
+{
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+        GTEST_SKIP() << "needs the private sound server (scripts/with-pulse.sh)";
+    const SayRun r = runSay({QStringLiteral("--rate"), QStringLiteral("5"), QStringLiteral("你好")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    // Without a server the failure is reported, not hidden.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/native"));
+    const SayRun none = runSay({QStringLiteral("你好")}, {}, env);
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_TRUE(none.err.contains(QStringLiteral("no sound output"))) << none.err.toStdString();
+}
