@@ -1,0 +1,344 @@
+// The main window's own commands: exit and the close box, caret moves and the caret display, the
+// command states, help, the sliders and the tray.
+
+#include "app/core/GbkText.h"
+#include "app/ui/AboutBox.h"
+#include "app/ui/EditorAdapter.h"
+#include "app/ui/Tf_vocarn.h"
+#include "tests/app/ui/FakeWindowServices.h"
+#include "tests/doubles/FakeDesktopServices.h"
+#include "tests/doubles/FakeMessageBoxes.h"
+#include "tests/doubles/FakeSpeechVoice.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::test::waitUntil;
+
+namespace {
+
+class MainWindowCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VocarnServices services;
+        services.tray = &tray;
+        services.opener = &opener;
+        services.voice = &voice;
+        window = std::make_unique<Tf_vocarn>(services);
+        VocarnHooks &h = window->hooks();
+        h.requestStop = [this] { calls << QStringLiteral("stop"); };
+        h.save = [this] { calls << QStringLiteral("save"); };
+        h.writeExitSettings = [this] { calls << QStringLiteral("settings"); };
+        h.showSettingsDialog = [this] { calls << QStringLiteral("dialog"); };
+        h.quit = [this] { calls << QStringLiteral("quit"); };
+        tray.onLeftClick = [this] { window->iconclick(); };
+        tray.add();
+        window->resize(1000, 700);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        memo = window->ui().Memo1;
+    }
+
+    void setText(const QString &text)
+    {
+        memo->setPlainText(text);
+        memo->document()->setModified(false);
+    }
+
+    test::ProgramFolder folder;
+    test::FakeMessageBoxes boxes;
+    test::FakeTrayIcon tray;
+    test::FakeDesktopOpener opener;
+    test::FakeSpeechVoice voice;
+    std::unique_ptr<Tf_vocarn> window;
+    QPlainTextEdit *memo = nullptr;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(MainWindowCommands, CloseBoxMinimisesInsteadOfEnding)
+{
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(waitUntil([&] { return window->isMinimized(); }, 2000));
+    EXPECT_FALSE(calls.contains(QStringLiteral("quit")));
+    EXPECT_TRUE(tray.added);
+}
+
+TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
+{
+    struct Case {
+        const char *what;
+        bool modified;
+        bool answer;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"unchanged", false, true, {"stop", "settings", "quit"}},
+        {"changed, Yes", true, true, {"stop", "save", "settings", "quit"}},
+        {"changed, No", true, false, {"stop", "settings", "quit"}},
+    };
+    for (const Case &c : cases) {
+        calls.clear();
+        boxes.shown.clear();
+        tray.add();
+        setText(QStringLiteral("你好，世界。"));
+        if (c.modified)
+            QTest::keyClicks(memo, QStringLiteral("x"));
+        boxes.nextAnswers = {c.answer};
+        window->SB_closeClick();
+        EXPECT_EQ(calls, c.expected) << c.what;
+        EXPECT_EQ(boxes.shown.size(), c.modified ? 1 : 0) << c.what;
+        if (c.modified) {
+            EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("ask"));
+            EXPECT_EQ(boxes.shown.first().text, QStringLiteral("文章已被修改，要保存吗？"));
+        }
+        EXPECT_FALSE(tray.added) << c.what;
+    }
+}
+
+TEST_F(MainWindowCommands, ExitCommandsOfMenuAndTrayRunTheSameExit)
+{
+    window->ui().C1->trigger();
+    EXPECT_EQ(calls, (QStringList{"stop", "settings", "quit"}));
+    calls.clear();
+    window->ui().N7->trigger();
+    EXPECT_EQ(calls, (QStringList{"stop", "settings", "quit"}));
+    calls.clear();
+    window->ui().SB_close->click();
+    EXPECT_EQ(calls, (QStringList{"stop", "settings", "quit"}));
+}
+
+TEST_F(MainWindowCommands, EveryEditMarksTheTextModified)
+{
+    setText(QStringLiteral("甲乙"));
+    EXPECT_FALSE(memo->document()->isModified());
+    QTest::keyClicks(memo, QStringLiteral("a"));
+    EXPECT_TRUE(memo->document()->isModified());
+    // Undoing back to the loaded text is still a change the user made.
+    memo->undo();
+    EXPECT_TRUE(memo->document()->isModified());
+}
+
+TEST_F(MainWindowCommands, CaretDisplayCountsBytesOnDisplayLines)
+{
+    setText(QStringLiteral("第一行\nab\n甲乙丙丁\nxyz"));
+    struct Case {
+        int block;
+        int charInBlock;
+        const char *shown;
+    } cases[] = {
+        {0, 0, "   1:1"},
+        {1, 2, "   2:3"},
+        {2, 2, "   3:5"}, // before the fifth byte of line 3
+        {2, 4, "   3:9"},
+        {3, 3, "   4:4"},
+    };
+    for (const Case &c : cases) {
+        QTextCursor cursor(memo->document()->findBlockByNumber(c.block));
+        cursor.setPosition(cursor.position() + c.charInBlock);
+        // A click just where the caret goes: the display follows the mouse release.
+        QPoint at = memo->cursorRect(cursor).center();
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(waitUntil([&] { return window->statusText(0) == QString::fromLatin1(c.shown); }, 2000))
+            << c.shown << " got " << window->statusText(0).toStdString();
+    }
+    // A key release updates it too.
+    QTest::keyClick(memo, Qt::Key_Home);
+    EXPECT_TRUE(waitUntil([&] { return window->statusText(0) == QStringLiteral("   4:1"); }, 2000));
+}
+
+TEST_F(MainWindowCommands, CaretDisplayOnAWrappedParagraphCountsFromTheDisplayLine)
+{
+    setText(QString(400, QChar(u'字')));
+    const QTextBlock block = memo->document()->firstBlock();
+    ASSERT_GT(block.layout()->lineCount(), 1);
+    const QTextLine second = block.layout()->lineAt(1);
+    QTextCursor cursor(memo->document());
+    cursor.setPosition(second.textStart() + 3);
+    memo->setTextCursor(cursor);
+    window->ShowCaretPos();
+    EXPECT_EQ(window->statusText(0), QStringLiteral("   2:7"));
+}
+
+TEST_F(MainWindowCommands, TopAndBottomMoveTheCaretAndShowIt)
+{
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("第%1行").arg(i);
+    setText(lines.join(QLatin1Char('\n')));
+    window->activateWindow();
+    EditorAdapter &editor = window->editor();
+
+    window->SB_bottClick();
+    EXPECT_EQ(editor.selectionStart(), editor.textLength());
+    EXPECT_EQ(memo->textCursor().position(), memo->document()->characterCount() - 1);
+    EXPECT_EQ(memo->verticalScrollBar()->value(), memo->verticalScrollBar()->maximum());
+    EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
+
+    window->SB_topClick();
+    EXPECT_EQ(editor.selectionStart(), 0);
+    EXPECT_EQ(memo->verticalScrollBar()->value(), 0);
+    EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
+
+    // The buttons run the same commands.
+    window->ui().SB_bott->click();
+    EXPECT_EQ(editor.selectionStart(), editor.textLength());
+    window->ui().SB_top->click();
+    EXPECT_EQ(editor.selectionStart(), 0);
+}
+
+TEST_F(MainWindowCommands, CommandStatesCoverExactlyTheListedControls)
+{
+    VocarnControls &c = window->ui();
+    const QList<QWidget *> switched = {c.SB_new, c.SB_open, c.SB_save, c.SB_outwav, c.SB_outwav2, c.SB_jexu,
+                                       c.SB_repeat, c.SB_repeat1, c.SB_top, c.SB_bott, c.SB_time, c.SB_play,
+                                       c.sb_delay, c.btn_ok, c.SpinEdit1, c.SpinEdit2};
+    const QList<QWidget *> untouched = {c.SB_stop, c.SB_schedule, c.SB_panel, c.SB_close, c.bj_play, c.bj_stop,
+                                        c.chk_showgrid, c.flatComboBox1, c.TrackBar1, c.TrackBar2, c.Memo1};
+    window->btn_disable();
+    for (QWidget *w : switched)
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget *w : untouched)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    for (QAction *a : {c.N1, c.N22, c.N35, c.C1})
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+
+    window->btn_enable();
+    for (QWidget *w : switched + untouched)
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+}
+
+TEST_F(MainWindowCommands, PanelTogglesAndTheOptionBarsCloseButton)
+{
+    VocarnControls &c = window->ui();
+    ASSERT_TRUE(c.Panel2->isVisible());
+    c.SB_panel->click();
+    EXPECT_FALSE(c.Panel2->isVisible());
+    c.SB_panel->click();
+    EXPECT_TRUE(c.Panel2->isVisible());
+
+    ASSERT_TRUE(c.Panel9->isVisible());
+    c.SpeedButton1->click();
+    EXPECT_FALSE(c.Panel9->isVisible());
+    c.SpeedButton1->click(); // hidden, the button cannot bring it back
+    EXPECT_FALSE(c.Panel9->isVisible());
+}
+
+TEST_F(MainWindowCommands, SettingsCommandsShowTheSettingsDialog)
+{
+    window->ui().sb_delay->click();
+    window->ui().N40->trigger();
+    EXPECT_EQ(calls, (QStringList{"dialog", "dialog"}));
+}
+
+TEST_F(MainWindowCommands, HelpOpensTheHelpFileOnlyWhenItExists)
+{
+    window->ui().N31->trigger();
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    QFile help(folder.file(QStringLiteral("vocarn.chm")));
+    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+    help.close();
+    window->ui().N31->trigger();
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.file(QStringLiteral("vocarn.chm"))));
+}
+
+TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopy)
+{
+    QString resident;
+    QTimer::singleShot(0, [&] {
+        auto *about = window->findChild<Tf_about *>(QStringLiteral("Tf_about"));
+        ASSERT_NE(about, nullptr);
+        EXPECT_TRUE(about->isModal());
+        resident = about->findChild<QLabel *>(QStringLiteral("aboutResident"))->text();
+        about->accept();
+    });
+    window->ui().N32->trigger();
+    EXPECT_TRUE(resident.contains(QStringLiteral(" KB"))) << resident.toStdString();
+    EXPECT_FALSE(resident.contains(QLatin1Char('-')));
+}
+
+TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
+{
+    VocarnControls &c = window->ui();
+    window->activateWindow();
+    struct Case {
+        int rate;
+        int volume;
+    } cases[] = {{15, 0}, {-10, 100}, {3, 60}};
+    for (const Case &k : cases) {
+        c.TrackBar2->setFocus();
+        c.TrackBar2->setValue(k.rate);
+        c.TrackBar1->setValue(k.volume);
+        EXPECT_EQ(voice.rate(), k.rate);
+        EXPECT_EQ(voice.volume(), k.volume);
+        EXPECT_EQ(c.StaticText6->text(), QString::number(k.rate));
+        EXPECT_EQ(c.StaticText9->text(), QString::number(k.volume));
+    }
+    EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
+
+    // Run once explicitly at start, the rate handler passes an unchanged position on as well.
+    voice.setRate(0);
+    window->TrackBar2Change();
+    EXPECT_EQ(voice.rate(), 3);
+}
+
+TEST_F(MainWindowCommands, TrayShowsAndHidesTheWindow)
+{
+    VocarnControls &c = window->ui();
+    tray.leftClick();
+    EXPECT_FALSE(window->isVisible());
+    tray.leftClick();
+    EXPECT_TRUE(window->isVisible());
+
+    c.N18->trigger();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(c.N18->isChecked());
+    EXPECT_FALSE(c.N5->isChecked());
+    c.N5->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(c.N5->isChecked());
+    EXPECT_FALSE(c.N18->isChecked());
+}
+
+TEST(StatusTexts, DateWithWeekdayAndCaretPosition)
+{
+    const std::pair<QDate, const char *> dates[] = {
+        {QDate(2014, 4, 6), "2014-04-06 星期日"}, {QDate(2014, 4, 7), "2014-04-07 星期一"},
+        {QDate(2014, 4, 9), "2014-04-09 星期三"}, {QDate(2014, 4, 12), "2014-04-12 星期六"},
+        {QDate(2024, 12, 31), "2024-12-31 星期二"},
+    };
+    for (const auto &[date, text] : dates)
+        EXPECT_EQ(statusDateText(date), QString::fromUtf8(text));
+
+    EXPECT_EQ(caretPositionText(11, 4), QStringLiteral("   12:5"));
+    EXPECT_EQ(caretPositionText(0, 0), QStringLiteral("   1:1"));
+}
+
+TEST(StatusTexts, StartDateGoesToPanelOne)
+{
+    Tf_vocarn window;
+    window.showStartDate(QDate(2014, 4, 7));
+    EXPECT_EQ(window.statusText(1), QStringLiteral("2014-04-07 星期一"));
+}

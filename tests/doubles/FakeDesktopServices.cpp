@@ -1,0 +1,33 @@
+#include "tests/doubles/FakeDesktopServices.h"
+
+namespace velmora::test {
+
+QString FakeFileDialogs::answer(int *filterIndex)
+{
+    const QString path = nextPaths.isEmpty() ? QString() : nextPaths.takeFirst();
+    if (!path.isEmpty() && filterIndex && nextFilterIndex > 0)
+        *filterIndex = nextFilterIndex;
+    return path;
+}
+
+QString FakeFileDialogs::getOpenFileName(const QString &title, const QString &dir, const QString &filter,
+                                         int *filterIndex)
+{
+    requests.append({QStringLiteral("open"), title, dir, filter, filterIndex ? *filterIndex : 0, false});
+    return answer(filterIndex);
+}
+
+QString FakeFileDialogs::getSaveFileName(const QString &title, const QString &dir, const QString &filter,
+                                         int *filterIndex, bool confirmOverwrite)
+{
+    requests.append({QStringLiteral("save"), title, dir, filter, filterIndex ? *filterIndex : 0, confirmOverwrite});
+    return answer(filterIndex);
+}
+
+QString FakeFileDialogs::getExistingDirectory(const QString &title, const QString &dir)
+{
+    requests.append({QStringLiteral("folder"), title, dir, QString(), 0, false});
+    return answer(nullptr);
+}
+
+} // namespace velmora::test

@@ -1,0 +1,50 @@
+#pragma once
+// File dialogs and a default-handler opener that answer without a window and record the calls.
+
+#include "app/core/DesktopServices.h"
+
+#include <QList>
+#include <QString>
+#include <QUrl>
+
+namespace velmora::test {
+
+class FakeFileDialogs final : public FileDialogs {
+public:
+    struct Request {
+        QString kind; // "open", "save", "folder"
+        QString title;
+        QString dir;
+        QString filter;
+        int filterIndex = 0; // as passed in
+        bool confirmOverwrite = false;
+    };
+
+    QString getOpenFileName(const QString &title, const QString &dir, const QString &filter,
+                            int *filterIndex) override;
+    QString getSaveFileName(const QString &title, const QString &dir, const QString &filter,
+                            int *filterIndex, bool confirmOverwrite) override;
+    QString getExistingDirectory(const QString &title, const QString &dir) override;
+
+    // Answers of the next dialogs, in order: a path, or empty for Cancel (also when none is left).
+    QList<QString> nextPaths;
+    // The 1-based filter the "user" picks (0: leave the caller's).
+    int nextFilterIndex = 0;
+    QList<Request> requests;
+
+private:
+    QString answer(int *filterIndex);
+};
+
+class FakeDesktopOpener final : public DesktopOpener {
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened.append(url);
+        return result;
+    }
+    QList<QUrl> opened;
+    bool result = true;
+};
+
+} // namespace velmora::test
