@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace velmora {
 
 class ReadingEditor {
@@ -34,6 +36,32 @@ public:
     virtual int lineCount() const = 0;
     virtual void scrollLineDown() = 0;
     virtual void setFocus() = 0;
+
+    // The text of display line `line` without its line break, at most maxBytes bytes of it; empty
+    // when there is no such line. This default finds the line's ends by bisection over
+    // lineFromPosition; an editor that knows its lines may answer directly.
+    virtual QString lineText(int line, qint64 maxBytes) const
+    {
+        if (line < 0 || line >= lineCount())
+            return {};
+        const auto firstOffsetOnLine = [this](int target) {
+            qint64 lo = 0, hi = textLength();
+            while (lo < hi) {
+                const qint64 mid = lo + (hi - lo) / 2;
+                if (lineFromPosition(mid) >= target)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        };
+        const qint64 start = firstOffsetOnLine(line);
+        const qint64 end = firstOffsetOnLine(line + 1);
+        QString text = textWindow(start, std::min(end - start, maxBytes));
+        while (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        return text;
+    }
 };
 
 } // namespace velmora

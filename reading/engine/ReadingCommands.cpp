@@ -1,0 +1,326 @@
+#include "reading/engine/ReadingCommands.h"
+
+#include "app/core/FunctionUnit.h"
+#include "app/core/GbkText.h"
+#include "app/core/IniFile.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kNoVoice = QStringLiteral("请选择语音引擎!");
+const QString kNoSelection = QStringLiteral("请选择所要朗读的内容!");
+const QString kDefaultsSaved = QStringLiteral("参数已设为默认！ ");
+const QString kPosition = QStringLiteral("Position");
+const QString kSystem = QStringLiteral("System");
+
+ReadingContext contextOf(const ReadingServices &s)
+{
+    ReadingControls &controls = s.controls;
+    return ReadingContext{s.state, s.markup, s.editor, s.voice, s.voices, s.invoker, s.clock, s.textTools,
+                          [&controls] { controls.btn_enable(); }, s.wait};
+}
+
+// A settings write that fails ends only the command, with the application's standard error box.
+template<typename Write>
+bool writeSettings(Write write)
+{
+    try {
+        IniFile ini = IniFile::program();
+        write(ini);
+        return true;
+    } catch (const IniWriteError &e) {
+        messageBoxes().error(QStringLiteral("Velmora"), e.message());
+        return false;
+    }
+}
+
+} // namespace
+
+ReadingCommands::ReadingCommands(const ReadingServices &services)
+    : m_s(services)
+    , m_threads(contextOf(services))
+{
+}
+
+ReadingCommands::~ReadingCommands() { shutdown(); }
+
+void ReadingCommands::shutdown()
+{
+    m_s.timer.stop();
+    m_threads.shutdown();
+}
+
+bool ReadingCommands::voiceMissing() const { return GbkText::isBlank(m_s.voices.shownText()); }
+
+bool ReadingCommands::cantoneseShown() const { return isCantoneseVoice(m_s.voices.shownText()); }
+
+void ReadingCommands::selectVoice()
+{
+    const int index = m_s.voices.shownIndex();
+    m_s.voices.selectRaw(index);
+    m_s.voice.voices(); // the engine's list as it is now, as every voice selection asks for it
+    m_s.voice.setVoice(index);
+}
+
+void ReadingCommands::selectWholeText()
+{
+    m_s.editor.setCaretPosition(0);
+    m_s.editor.setSelectionLength(m_s.editor.textLength());
+}
+
+std::optional<int> ReadingCommands::caretDisplayLine(const QString &display)
+{
+    return parseDecimalInt(QStringView(display).left(display.indexOf(u':') < 0 ? display.size() : display.indexOf(u':')));
+}
+
+void ReadingCommands::invalidNumber(const QString &text)
+{
+    messageBoxes().error(QStringLiteral("Velmora"), QStringLiteral("'%1' is not a valid integer value").arg(text));
+}
+
+void ReadingCommands::gundong1()
+{
+    if (m_s.editor.isBlank())
+        return;
+    selectVoice();
+    m_s.editor.setFocus();
+    m_s.state.threadReading = true;
+    m_s.state.stopRequested = false;
+    m_s.state.beginReading();
+    m_s.state.readSelection = false;
+    m_s.state.singleReading = true;
+    m_threads.start();
+}
+
+void ReadingCommands::N1Click()
+{
+    if (m_s.editor.isBlank())
+        return;
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    m_s.controls.btn_disable();
+    gundong1();
+}
+
+void ReadingCommands::ToolButton9Click()
+{
+    m_s.state.readingActive = false;
+    N1Click();
+}
+
+void ReadingCommands::SB_jexuClick()
+{
+    m_s.editor.setCaretPosition(0);
+    m_s.state.readingActive = false;
+    N1Click();
+}
+
+void ReadingCommands::N41Click()
+{
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    const int last = IniFile::program().readInteger(kPosition, QStringLiteral("Lastposi"), 0);
+    if (last != 0)
+        m_s.editor.setCaretPosition(last);
+    if (cantoneseShown())
+        m_s.controls.conv_yyClick();
+    gundong1();
+}
+
+void ReadingCommands::N3Click()
+{
+    const qint64 caret = m_s.editor.selectionStart();
+    if (!writeSettings([&](IniFile &ini) { ini.writeInteger(kPosition, QStringLiteral("Lastposi"), int(caret)); }))
+        return;
+    const QString display = m_s.controls.caretDisplay();
+    const auto line = caretDisplayLine(display);
+    if (!line) {
+        invalidNumber(display.left(display.indexOf(u':')));
+        return;
+    }
+    writeSettings([&](IniFile &ini) { ini.writeInteger(kPosition, QStringLiteral("Line"), *line - 1); });
+}
+
+void ReadingCommands::L1Click()
+{
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    m_s.state.threadReading = false;
+    if (m_s.state.readingActive)
+        return;
+    const QString display = m_s.controls.caretDisplay();
+    const auto line = caretDisplayLine(display);
+    if (!line) {
+        invalidNumber(display.left(display.indexOf(u':')));
+        return;
+    }
+    QString text = m_s.editor.lineText(*line - 1, 4096);
+    if (GbkText::isBlank(text))
+        return;
+    if (cantoneseShown() && m_s.textTools.toTraditional)
+        text = m_s.textTools.toTraditional(text);
+    selectVoice();
+    m_s.voice.speak(text, SpeakAsync);
+}
+
+void ReadingCommands::N2Click()
+{
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    if (m_s.state.readingActive)
+        return;
+    QString text = m_s.editor.selectedText();
+    if (cantoneseShown() && m_s.textTools.toTraditional)
+        text = m_s.textTools.toTraditional(text);
+    selectVoice();
+    if (!GbkText::isBlank(text))
+        m_s.voice.speak(text, SpeakAsync);
+}
+
+void ReadingCommands::setUpCycle()
+{
+    m_cycleRepetitions = m_s.controls.cycleCountValue();
+    m_cycleInterval = m_s.controls.cycleIntervalValue();
+    m_repetitionsStarted = 0;
+    m_s.state.beginReading();
+    m_s.state.readSelection = true;
+    m_s.state.singleReading = false;
+    m_cycleSelLength = m_s.editor.selectionLength();
+    m_cycleSelStart = m_s.editor.selectionStart();
+    m_s.timer.start();
+}
+
+void ReadingCommands::N36Click()
+{
+    if (m_s.editor.selectionLength() == 0) {
+        ShowInformation(kNoSelection);
+        return;
+    }
+    if (m_s.editor.isBlank())
+        return;
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    if (cantoneseShown())
+        m_s.controls.conv_yyClick();
+    setUpCycle();
+}
+
+void ReadingCommands::ToolButton13Click()
+{
+    if (m_s.editor.selectionLength() == 0) {
+        ShowInformation(kNoSelection);
+        return;
+    }
+    if (m_s.editor.isBlank())
+        return;
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    setUpCycle();
+}
+
+void ReadingCommands::N22Click()
+{
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    if (m_s.editor.isBlank())
+        return;
+    selectWholeText();
+    if (cantoneseShown())
+        m_s.controls.conv_yyClick();
+    setUpCycle();
+}
+
+void ReadingCommands::SB_repeat1Click()
+{
+    selectWholeText();
+    if (m_s.editor.isBlank())
+        return;
+    if (voiceMissing()) {
+        ShowWarning(kNoVoice);
+        return;
+    }
+    setUpCycle();
+}
+
+void ReadingCommands::readtxt()
+{
+    selectVoice();
+    m_s.editor.setFocus();
+    m_s.state.threadReading = true;
+    m_s.state.stopRequested = false;
+    m_s.state.beginReading();
+    m_threads.start();
+}
+
+void ReadingCommands::readcycledTimer()
+{
+    if (!m_s.timer.isActive())
+        return; // a tick that was already on its way when the cycle was stopped
+    ReadingState &st = m_s.state;
+    if (st.readingActive && m_repetitionsStarted == 0 && m_repetitionsStarted <= m_cycleRepetitions) {
+        m_s.controls.btn_disable();
+        m_repetitionsStarted = 1;
+        readtxt();
+    }
+    if (!st.readingActive && m_repetitionsStarted >= m_cycleRepetitions) {
+        m_s.timer.stop();
+        m_s.controls.btn_enable();
+    }
+    if (!st.readingActive && m_repetitionsStarted > 0 && m_repetitionsStarted < m_cycleRepetitions) {
+        // Elapsed time on the monotonic clock: neither midnight nor a change of the wall clock
+        // stretches or skips the interval.
+        const qint64 elapsed = m_s.clock.monotonicMs() - st.lastReadingEnd().monotonicMs;
+        if (elapsed > qint64(m_cycleInterval) * 1000) {
+            ++m_repetitionsStarted;
+            m_s.editor.setCaretPosition(m_cycleSelStart);
+            m_s.editor.setSelectionLength(m_cycleSelLength);
+            st.readingActive = true;
+            readtxt();
+        }
+    }
+}
+
+void ReadingCommands::SB_stopClick()
+{
+    m_s.controls.btn_enable();
+    // Every running reading is asked to stop, also when the last command was the current-line
+    // command: that one clears threadReading, yet a reading thread may still be under way.
+    m_s.state.requestStop();
+    if (!m_s.state.threadReading)
+        m_s.voice.speak(QString(), SpeakAsync);
+    m_s.state.readingActive = false;
+    m_s.timer.stop();
+    m_s.voice.reconnect();
+    m_s.voice.setVoice(m_s.voices.shownIndex());
+    m_s.voice.setRate(m_s.controls.rateSliderValue());
+    m_s.voice.setVolume(m_s.controls.volumeSliderValue());
+}
+
+void ReadingCommands::SpeedButton5Click()
+{
+    const int times = m_s.controls.cycleCountValue();
+    const int interval = m_s.controls.cycleIntervalValue();
+    if (!writeSettings([&](IniFile &ini) {
+            ini.writeInteger(kSystem, QStringLiteral("Readtimes"), times);
+            ini.writeInteger(kSystem, QStringLiteral("Intervaltime"), interval);
+        }))
+        return;
+    ShowInformation(kDefaultsSaved);
+}
+
+} // namespace velmora

@@ -1,0 +1,71 @@
+#pragma once
+// The state shared by the reading commands (user-interface thread) and the reading thread.
+
+#include "app/core/Clock.h"
+
+#include <QDateTime>
+
+#include <atomic>
+#include <mutex>
+
+namespace velmora {
+
+// What a reading thread takes with it when it is created: the flags of its mode and the numbers
+// that tell it whether it was stopped or superseded since.
+struct ReadingTicket {
+    quint64 generation = 0; // ReadingState::generation() when the reading was started
+    quint64 stopEpoch = 0;  // ReadingState::stopEpoch() at that moment
+    bool selectionMode = false;
+    bool single = true;
+};
+
+struct ReadingEnd {
+    qint64 monotonicMs = 0; // Clock::monotonicMs(); intervals are measured on this
+    QDateTime wall;         // for display only
+};
+
+class ReadingState {
+public:
+    // The flags are written by one thread and read by the other; each read sees a whole value.
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> readingActive{false};
+    std::atomic<bool> threadReading{false};
+    std::atomic<bool> readSelection{false};
+    std::atomic<bool> singleReading{true};
+
+    // Held by a reading thread for its whole run, so that readings follow one another.
+    std::mutex readingLock;
+
+    // Asks every reading that exists now to end: sets stopRequested and gives each of them a stop
+    // request of its own, which a starter clearing stopRequested right afterwards cannot undo.
+    void requestStop();
+    quint64 stopEpoch() const { return m_stopEpoch.load(); }
+
+    // A reading (or a cycle) begins: readingActive = true, and every older reading is superseded,
+    // so that its end no longer clears readingActive or gives the buttons back.
+    void beginReading();
+    quint64 generation() const;
+    bool isCurrent(quint64 generation) const;
+
+    // The ticket of a reading thread that is being created now.
+    ReadingTicket ticket() const;
+
+    // The end of a reading: when it is still the current one, readingActive = false and
+    // lastReadingEnd = now. Returns whether it was the current one.
+    bool endReading(quint64 generation, const Clock &clock);
+    ReadingEnd lastReadingEnd() const;
+
+    // True when the reading of this ticket was asked to stop.
+    bool isStopped(const ReadingTicket &t) const
+    {
+        return stopRequested.load() || m_stopEpoch.load() != t.stopEpoch;
+    }
+
+private:
+    mutable std::mutex m_mutex; // generation and lastReadingEnd against the starters
+    quint64 m_generation = 0;
+    ReadingEnd m_lastEnd;
+    std::atomic<quint64> m_stopEpoch{0};
+};
+
+} // namespace velmora

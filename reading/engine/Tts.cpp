@@ -1,0 +1,327 @@
+#include "reading/engine/Tts.h"
+
+#include "app/core/FunctionUnit.h"
+#include "app/core/GbkText.h"
+#include "reading/engine/ChunkCut.h"
+
+#include <QCoreApplication>
+
+namespace velmora {
+
+// The markup's effects on the shared voice, as this reading makes them.
+class Tts::Actions final : public MarkupActions {
+public:
+    explicit Actions(Tts &tts) : m_tts(tts) {}
+
+    bool setRate(int rate) override
+    {
+        // A stopped reading must not undo the rate that Stop put back.
+        return !m_tts.stopped() && m_tts.m_ctx.voice.setRate(rate);
+    }
+
+    bool switchVoice(const QString &description, QString &voiceName) override
+    {
+        int index = -1;
+        bool stopped = false;
+        if (!m_tts.ui([&] {
+                stopped = m_tts.stopped();
+                if (stopped)
+                    return;
+                index = m_tts.m_ctx.voices.findRaw(description);
+                if (index >= 0)
+                    m_tts.m_ctx.voices.selectRaw(index);
+            })
+            || stopped)
+            return false;
+        if (index < 0)
+            return true;
+        if (!m_tts.m_ctx.voice.setVoice(index))
+            return false;
+        voiceName = description;
+        return true;
+    }
+
+private:
+    Tts &m_tts;
+};
+
+Tts::Tts(const ReadingContext &context, ReadingTicket ticket)
+    : m_ctx(context)
+    , m_ticket(ticket)
+{
+}
+
+bool Tts::ui(const std::function<void()> &fn)
+{
+    bool failed = false;
+    const bool ran = m_ctx.invoker.run([&] {
+        try {
+            fn();
+        } catch (...) {
+            failed = true;
+        }
+    });
+    return ran && !failed;
+}
+
+bool Tts::pause(int ms)
+{
+    const auto cancelled = [this] { return stopped(); };
+    return m_ctx.wait ? m_ctx.wait(ms, cancelled) : WaitMsUnless(ms, cancelled);
+}
+
+void Tts::run()
+{
+    {
+        std::lock_guard lock(m_ctx.state.readingLock);
+        try {
+            m_currentLine = m_lastScrolledLine = m_pauseAfterChunk = 0;
+            bool ok = ui([this] {
+                if (stopped())
+                    return;
+                m_ctx.voices.selectRaw(m_ctx.voices.shownIndex());
+                m_voiceName = m_ctx.voices.rawText();
+            });
+            if (ok && !stopped()) {
+                if (m_ticket.selectionMode)
+                    selectionLoop();
+                else
+                    caretLoop();
+            }
+        } catch (...) {
+            // A failure ends the reading without a message; the end steps below still run.
+        }
+        endOfReading();
+    }
+    if (m_ticket.single && m_ctx.btnEnable) {
+        // Only when no newer reading has started since, or it would lose its disabled buttons.
+        ui([this] {
+            if (m_ctx.state.isCurrent(m_ticket.generation))
+                m_ctx.btnEnable();
+        });
+    }
+}
+
+void Tts::endOfReading()
+{
+    m_ctx.state.endReading(m_ticket.generation, m_ctx.clock);
+}
+
+void Tts::caretLoop()
+{
+    ReadingEditor &editor = m_ctx.editor;
+    while (!stopped()) {
+        const auto values = m_ctx.markup.values();
+        QString window;
+        if (!ui([&] {
+                m_voiceName = m_ctx.voices.rawText();
+                m_readPosition = editor.selectionStart();
+                window = editor.textWindow(m_readPosition, kReadWindowBytes);
+            }))
+            return;
+
+        if (GbkText::isBlank(window)) {
+            // Skip the blank stretch. The caret goes past the window rather than 500 bytes on, so
+            // that a character the window left out is not skipped with it.
+            const qint64 windowBytes = GbkText::bytesOf(window);
+            bool end = false;
+            if (!ui([&] {
+                    if (stopped())
+                        return;
+                    editor.setCaretPosition(m_readPosition + windowBytes);
+                    const qint64 caret = editor.selectionStart();
+                    // On the last line only the end of the text ends the reading: blanks of more
+                    // than a window followed by text on that line must not cut it short.
+                    end = editor.lineFromPosition(caret) >= editor.lineCount() - 1 && caret >= editor.textLength();
+                }))
+                return;
+            if (end || window.isEmpty())
+                return;
+            continue;
+        }
+
+        const Chunk chunk = cutChunk(window, values->pauses);
+        m_chunkText = chunk.text;
+        m_chunkLength = chunk.bytes;
+        m_pauseAfterChunk = chunk.pauseAfterChunk;
+
+        if (!ui([&] {
+                if (stopped())
+                    return;
+                editor.setSelectionLength(m_chunkLength);
+                if (m_lastScrolledLine != m_currentLine) {
+                    editor.scrollLineDown();
+                    m_lastScrolledLine = m_currentLine;
+                }
+            }))
+            return;
+
+        QCoreApplication::processEvents();
+        if (stopped())
+            return;
+
+        if (!prepare(*values))
+            return;
+        if (!GbkText::isBlank(m_chunkText) && !speakChunk(*values))
+            return;
+
+        bool end = false;
+        if (!ui([&] {
+                const int lines = editor.lineCount();
+                if (lines < m_currentLine) {
+                    end = true;
+                    return;
+                }
+                m_currentLine = editor.lineFromPosition(editor.selectionStart());
+                if (m_currentLine == lines - 1)
+                    ++m_currentLine;
+                // Once stopped, the caret belongs to whatever the user does next (F7 has just put
+                // it at the start for the next reading).
+                if (stopped()) {
+                    end = true;
+                    return;
+                }
+                editor.setCaretPosition(m_readPosition + m_chunkLength);
+            }))
+            return;
+        if (end)
+            return;
+    }
+}
+
+void Tts::selectionLoop()
+{
+    ReadingEditor &editor = m_ctx.editor;
+    if (!ui([&] {
+            m_selectionBase = editor.selectionStart();
+            m_selectionText = editor.selectedText();
+        }))
+        return;
+    m_selectionOffset = 0;
+    qsizetype consumed = 0; // the same as m_selectionOffset, in characters
+    while (!stopped()) {
+        const auto values = m_ctx.markup.values();
+        if (!ui([&] { m_voiceName = m_ctx.voices.rawText(); }))
+            return;
+        const QStringView window = readWindowOf(m_selectionText, consumed);
+        if (window.isEmpty())
+            return;
+        const Chunk chunk = cutChunk(window, values->pauses);
+        m_chunkText = chunk.text;
+        m_pauseAfterChunk = chunk.pauseAfterChunk;
+
+        QCoreApplication::processEvents();
+        if (stopped())
+            return;
+
+        bool highlighted = false;
+        if (!ui([&] {
+                if (stopped())
+                    return;
+                editor.setCaretPosition(m_selectionBase + m_selectionOffset);
+                editor.setSelectionLength(chunk.bytes);
+                editor.setFocus();
+                highlighted = true;
+            })
+            || !highlighted)
+            return;
+        m_selectionOffset += chunk.bytes;
+        consumed += chunk.text.size();
+
+        if (!prepare(*values))
+            return;
+        if (!speakChunk(*values))
+            return;
+    }
+}
+
+bool Tts::prepare(const MarkupValues &values)
+{
+    Actions actions(*this);
+    auto prepared = prepareChunk(m_chunkText, m_voiceName, values, m_ctx.textTools, m_ctx.clock.now(), actions);
+    if (!prepared)
+        return false;
+    m_chunkText = std::move(*prepared);
+    return true;
+}
+
+bool Tts::speakChunk(const MarkupValues &values)
+{
+    if (m_chunkText.contains(Markup::kDelaySymbol)) {
+        if (!pause(values.delaySymbolMs))
+            return false;
+        m_chunkText.remove(Markup::kDelaySymbol);
+    }
+    // A stop that came while the chunk was prepared: its sound would outlast the stop.
+    if (stopped())
+        return false;
+    if (!m_ctx.voice.speak(m_chunkText, SpeakPurgeBeforeSpeak))
+        return false;
+    if (m_pauseAfterChunk > 0)
+        pause(m_pauseAfterChunk); // a stop cuts it short; the next check ends the reading
+    return true;
+}
+
+ReadingThreads::ReadingThreads(ReadingContext context)
+    : m_ctx(std::move(context))
+{
+}
+
+ReadingThreads::~ReadingThreads() { shutdown(); }
+
+void ReadingThreads::reap()
+{
+    std::erase_if(m_threads, [](const std::unique_ptr<Tts> &t) {
+        if (!t->isFinished())
+            return false;
+        t->wait();
+        return true;
+    });
+}
+
+void ReadingThreads::start()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return;
+    reap();
+    auto tts = std::make_unique<Tts>(m_ctx, m_ctx.state.ticket());
+    tts->start();
+    m_threads.push_back(std::move(tts));
+}
+
+void ReadingThreads::shutdown()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed && m_threads.empty())
+        return;
+    m_closed = true;
+    m_ctx.state.requestStop();
+    m_ctx.invoker.close();
+    reap();
+    if (!m_threads.empty())
+        m_ctx.voice.reconnect(); // ends a chunk that is being spoken
+    for (auto &t : m_threads)
+        t->wait();
+    m_threads.clear();
+}
+
+int ReadingThreads::runningCount()
+{
+    std::lock_guard lock(m_mutex);
+    reap();
+    return int(m_threads.size());
+}
+
+bool ReadingThreads::join(unsigned long ms)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto &t : m_threads) {
+        if (!t->wait(QDeadlineTimer(ms)))
+            return false;
+    }
+    reap();
+    return true;
+}
+
+} // namespace velmora
