@@ -1,0 +1,139 @@
+// What the reading thread asks of the editor for each chunk -- the 500-byte window, the caret move,
+// the highlight, the line of the chunk and the line count, a scroll now and then -- measured at the
+// start, the middle and the end of a 20 MB text, and again after an edit near the start. The bar is
+// 1 ms per chunk wherever the chunk lies.
+
+#include "app/core/GbkText.h"
+#include "app/ui/EditorAdapter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+QString makeText(qint64 targetBytes)
+{
+    // Lines of about 200 bytes: Chinese with the usual pause marks, some Latin and digits.
+    const QString sentences[] = {
+        QStringLiteral("今天天气很好，我们一起去公园散步。"),
+        QStringLiteral("他说：这本书的第12章写得最好！"),
+        QStringLiteral("请在下午3点之前把报告交给王经理；谢谢。"),
+        QStringLiteral("Velmora 可以朗读中文文本，也可以导出声音文件。"),
+        QStringLiteral("春眠不觉晓，处处闻啼鸟，夜来风雨声，花落知多少？"),
+    };
+    QString text;
+    text.reserve(targetBytes / 2 + 1024);
+    qint64 bytes = 0;
+    int i = 0;
+    while (bytes < targetBytes) {
+        QString line;
+        while (GbkText::bytesOf(line) < 200)
+            line += sentences[i++ % 5];
+        bytes += GbkText::bytesOf(line) + 2;
+        text += line;
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+struct Stats {
+    double firstUs = 0; // the first chunk also scrolls the view to a new place
+    double meanUs = 0;
+    double p99Us = 0;
+    double maxUs = 0;
+};
+
+// Reads `chunks` chunks from byte `start` the way the reading thread does.
+Stats readChunks(EditorAdapter &editor, qint64 start, int chunks)
+{
+    std::vector<double> us;
+    us.reserve(chunks);
+    qint64 position = start;
+    int lastLine = editor.lineFromPosition(position);
+    for (int i = 0; i < chunks; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString window = editor.textWindow(position, 500);
+        qsizetype cut = window.size();
+        for (QChar mark : {QChar(u'，'), QChar(u'。'), QChar(u'！'), QChar(u'？'), QChar(u'；')}) {
+            const qsizetype at = window.indexOf(mark);
+            if (at >= 0)
+                cut = std::min(cut, at + 1);
+        }
+        const qint64 chunkBytes = GbkText::bytesOf(QStringView(window).left(cut));
+        editor.setCaretPosition(position);
+        editor.setSelectionLength(chunkBytes);
+        const int line = editor.lineFromPosition(position);
+        if (line != lastLine) {
+            editor.scrollLineDown();
+            lastLine = line;
+        }
+        const int lines = editor.lineCount();
+        position += std::max<qint64>(1, chunkBytes);
+        us.push_back(timer.nsecsElapsed() / 1000.0);
+        if (lines < 0 || chunkBytes <= 0)
+            break;
+    }
+    Stats s;
+    s.firstUs = us.empty() ? 0 : us.front();
+    for (double v : us)
+        s.meanUs += v;
+    s.meanUs /= std::max<size_t>(1, us.size());
+    std::sort(us.begin(), us.end());
+    s.p99Us = us.empty() ? 0 : us[std::min(us.size() - 1, size_t(us.size() * 0.99))];
+    s.maxUs = us.empty() ? 0 : us.back();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QPlainTextEdit edit;
+    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit.resize(900, 600);
+    edit.show();
+    QApplication::processEvents();
+
+    const QString text = makeText(20LL * 1024 * 1024);
+    QElapsedTimer load;
+    load.start();
+    edit.setPlainText(text);
+    QApplication::processEvents();
+    const double loadMs = load.elapsed();
+    EditorAdapter editor(&edit);
+    const qint64 total = editor.textLength();
+    std::printf("text: %.1f MB in %d lines, loaded in %.0f ms\n", total / 1048576.0, editor.lineCount(), loadMs);
+
+    const int chunks = 2000;
+    bool ok = true;
+    const auto report = [&](const char *where, const Stats &s) {
+        const bool pass = s.meanUs < 1000.0 && s.p99Us < 1000.0;
+        ok = ok && pass;
+        std::printf("%-32s first %7.1f us  mean %6.1f us  p99 %6.1f us  max %7.1f us  %s\n", where, s.firstUs,
+                    s.meanUs, s.p99Us, s.maxUs, pass ? "(bar 1 ms: met)" : "(bar 1 ms: MISSED)");
+    };
+    report("start of the text", readChunks(editor, 0, chunks));
+    report("middle of the text", readChunks(editor, total / 2, chunks));
+    report("end of the text", readChunks(editor, total - 40000, chunks));
+
+    // An edit near the start moves every offset behind it; the next chunks far behind must not pay
+    // for the whole text again.
+    QTextCursor cursor(edit.document());
+    cursor.setPosition(100);
+    cursor.insertText(QStringLiteral("插入的文字，"));
+    report("end of the text, after an edit", readChunks(editor, total - 40000, chunks));
+    return ok ? 0 : 1;
+}
