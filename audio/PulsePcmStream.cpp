@@ -5,6 +5,7 @@
 namespace velmora {
 
 namespace {
+constexpr pa_usec_t kTargetUsec = 80 * PA_USEC_PER_MSEC;
 // Playing starts once this much is queued; a shorter utterance starts with its drain.
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kRequestUsec = 20 * PA_USEC_PER_MSEC;
@@ -12,8 +13,7 @@ constexpr pa_usec_t kRequestUsec = 20 * PA_USEC_PER_MSEC;
 constexpr qint64 kPingIntervalMs = 200;
 } // namespace
 
-std::unique_ptr<PulsePcmStream> PulsePcmStream::open(std::shared_ptr<PulseContext> context, quint32 rate, int channels,
-                                                     int bufferMs)
+std::unique_ptr<PulsePcmStream> PulsePcmStream::open(std::shared_ptr<PulseContext> context, quint32 rate, int channels)
 {
     if (!context)
         return nullptr;
@@ -30,7 +30,7 @@ std::unique_ptr<PulsePcmStream> PulsePcmStream::open(std::shared_ptr<PulseContex
     pa_stream_set_write_callback(p->m_stream, &PulsePcmStream::onWrite, p.get());
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(pa_usec_to_bytes(pa_usec_t(std::max(bufferMs, 20)) * PA_USEC_PER_MSEC, spec));
+    attr.tlength = uint32_t(pa_usec_to_bytes(kTargetUsec, spec));
     attr.prebuf = uint32_t(pa_usec_to_bytes(kPrebufUsec, spec));
     attr.minreq = uint32_t(pa_usec_to_bytes(kRequestUsec, spec));
     attr.fragsize = uint32_t(-1);
@@ -81,14 +81,22 @@ void PulsePcmStream::onState(pa_stream *, void *self) { static_cast<PulsePcmStre
 
 void PulsePcmStream::onWrite(pa_stream *, size_t, void *self) { static_cast<PulsePcmStream *>(self)->m_context->signal(); }
 
-void PulsePcmStream::onPing(pa_stream *, int, void *self)
+void PulsePcmStream::onPing(pa_stream *s, int, void *self)
 {
     auto *p = static_cast<PulsePcmStream *>(self);
     if (p->m_ping) {
         pa_operation_unref(p->m_ping);
         p->m_ping = nullptr;
     }
-    p->m_lastReply = PulseContext::Clock::now();
+    const auto now = PulseContext::Clock::now();
+    p->m_lastReply = now;
+    if (const pa_timing_info *t = pa_stream_get_timing_info(s)) {
+        if (t->read_index != p->m_readIndex) {
+            p->m_readIndex = t->read_index;
+            p->m_lastPlayed = now;
+        }
+        p->m_pending = t->write_index > t->read_index;
+    }
     p->m_context->signal();
 }
 
@@ -104,13 +112,15 @@ bool PulsePcmStream::waitFor(const std::function<bool()> &done)
 {
     // A server that is alive answers a timing query within milliseconds, also while its sink is
     // slow to start (an idle null sink waits for its next 2 s tick); a stopped one never does.
-    m_lastReply = PulseContext::Clock::now();
+    m_lastReply = m_lastPlayed = PulseContext::Clock::now();
+    m_pending = false;
     for (;;) {
         if (!usable())
             return false;
         if (done())
             return true;
-        if (PulseContext::msSince(m_lastReply) > kStallMs) {
+        if (PulseContext::msSince(m_lastReply) > kStallMs
+            || (m_pending && PulseContext::msSince(m_lastPlayed) > kNoPlaybackMs)) {
             m_stalled = true;
             dropOperation(m_ping);
             dropOperation(m_drain);

@@ -4,7 +4,8 @@
 // The buffer is kept short (tlength about 80 ms) and the prebuffer small, so that the first samples
 // are heard at once and an abort cuts the voice almost at once. A stopped server answers nothing and
 // signals nothing, so every wait watches a clock of its own: when the server has not replied to a
-// timing query for kStallMs, the wait fails.
+// timing query for kStallMs, the wait fails. A server that answers but does not play (a suspended
+// or hung output) fails it after kNoPlaybackMs without its read index moving.
 
 #include "audio/AudioLibrary.h"
 #include "audio/PulseContext.h"
@@ -17,13 +18,11 @@ namespace velmora {
 class PulsePcmStream final : public PcmStream {
 public:
     static constexpr int kStallMs = 1500;
-
-    static constexpr int kDefaultBufferMs = 80;
+    // Longer than an idle null sink takes to start (2 s).
+    static constexpr int kNoPlaybackMs = 4000;
 
     // nullptr when the server refuses the stream or does not make it ready within kStallMs.
-    // bufferMs: how much sound the server holds ahead of what is heard.
-    static std::unique_ptr<PulsePcmStream> open(std::shared_ptr<PulseContext> context, quint32 rate, int channels,
-                                                int bufferMs = kDefaultBufferMs);
+    static std::unique_ptr<PulsePcmStream> open(std::shared_ptr<PulseContext> context, quint32 rate, int channels);
     ~PulsePcmStream() override;
 
     bool write(const qint16 *samples, size_t count) override;
@@ -60,6 +59,9 @@ private:
     pa_operation *m_ping = nullptr;
     PulseContext::Clock::time_point m_pingSent{};
     PulseContext::Clock::time_point m_lastReply{};
+    PulseContext::Clock::time_point m_lastPlayed{};
+    qint64 m_readIndex = -1;
+    bool m_pending = false; // the last report showed sound not yet played
     pa_operation *m_drain = nullptr;
     bool m_drainDone = false;
     bool m_drainOk = false;

@@ -182,6 +182,14 @@ void PrivatePulseServer::resume()
     m_paused = false;
 }
 
+bool PrivatePulseServer::suspendSink(const QString &sink, bool suspend)
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), {QStringLiteral("-s"), QString::fromUtf8(address()), QStringLiteral("suspend-sink"),
+                                          sink, suspend ? QStringLiteral("1") : QStringLiteral("0")});
+    return pactl.waitForFinished(5000) && pactl.exitStatus() == QProcess::NormalExit && pactl.exitCode() == 0;
+}
+
 // ---------------------------------------------------------------- Capture
 
 RecordCallback Capture::callback()

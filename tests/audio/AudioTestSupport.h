@@ -37,6 +37,8 @@ public:
     void kill();
     void pause();  // SIGSTOP
     void resume(); // SIGCONT
+    // Suspends a sink (or wakes it): the server answers but that output plays nothing.
+    bool suspendSink(const QString &sink, bool suspend);
 
 private:
     QTemporaryDir m_dir;

@@ -68,7 +68,8 @@ private:
     AudioHandle m_handle = 0;
 };
 
-class SoundTest : public ::testing::Test {
+// On the harness's server, which other tests play into at the same time.
+class HarnessSoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -77,6 +78,21 @@ protected:
         ASSERT_TRUE(audio.recordInit(-1));
     }
     PulseAudioLibrary audio;
+    ProgramFolder folder;
+};
+
+// On a server of the test's own, so that levels and timings are ours alone.
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SOUND();
+        ASSERT_TRUE(server.running());
+        ASSERT_TRUE(audio.init(-1, kRate));
+        ASSERT_TRUE(audio.recordInit(-1));
+    }
+    PrivatePulseServer server;
+    PulseAudioLibrary audio{server.address()};
     ProgramFolder folder;
 };
 
@@ -134,7 +150,7 @@ TEST(PulseAudioLibraryOff, InitFailsAtOnceWhenNoServerListens)
 
 // ---------------------------------------------------------------- play-back and recording
 
-TEST_F(SoundTest, PlayedWavReachesTheMonitorRecording)
+TEST_F(HarnessSoundTest, PlayedWavReachesTheMonitorRecording)
 {
     MonitorRecording rec(audio);
     ASSERT_TRUE(rec.started());
@@ -273,7 +289,7 @@ TEST_F(SoundTest, RecordingEndsOnStopAndWhenTheCallbackSaysSo)
     }
 }
 
-TEST_F(SoundTest, TheInputsHoldTheMonitorOfTheDefaultOutputSelected)
+TEST_F(HarnessSoundTest, TheInputsHoldTheMonitorOfTheDefaultOutputSelected)
 {
     const QString monitor = qEnvironmentVariable("VELMORA_TEST_SINK", QStringLiteral("velmora_null")) + QStringLiteral(".monitor");
     int found = -1, on = 0, count = 0;
@@ -296,4 +312,52 @@ TEST_F(SoundTest, TheInputsHoldTheMonitorOfTheDefaultOutputSelected)
     EXPECT_EQ(audio.recordGetInput(count, &volume), -1);
     EXPECT_FALSE(audio.recordSetInput(count, kInputOn, -1.0f));
     EXPECT_FALSE(audio.recordSetInput(-1, kInputOn, -1.0f));
+}
+
+TEST(PulseInputs, TheSelectedInputIsTheOneRecorded)
+{
+    REQUIRE_SOUND();
+    PrivatePulseServer server({QStringLiteral("sink_a"), QStringLiteral("sink_b")});
+    ASSERT_TRUE(server.running());
+    PulseAudioLibrary audio(server.address());
+    ASSERT_TRUE(audio.init(-1, kRate));
+    ASSERT_TRUE(audio.recordInit(-1));
+    int a = -1, b = -1;
+    for (int i = 0; audio.recordGetInputName(i); ++i) {
+        if (audio.recordGetInputSource(i) == QLatin1String("sink_a.monitor"))
+            a = i;
+        if (audio.recordGetInputSource(i) == QLatin1String("sink_b.monitor"))
+            b = i;
+    }
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    float volume = -1;
+    EXPECT_EQ(audio.recordGetInput(a, &volume), 0) << "the default output's monitor starts selected";
+    EXPECT_EQ(audio.recordGetInput(b, &volume), qint64(kInputOff));
+
+    // The recorder switches every input off, then the chosen one on, then sets its level.
+    int count = 0;
+    while (audio.recordSetInput(count, kInputOff, -1.0f))
+        ++count;
+    EXPECT_GE(count, 2);
+    ASSERT_TRUE(audio.recordSetInput(b, kInputOn, -1.0f));
+    ASSERT_TRUE(audio.recordSetInput(b, 0, 0.35f));
+    EXPECT_EQ(audio.recordGetInput(a, &volume), qint64(kInputOff));
+    EXPECT_EQ(audio.recordGetInput(b, &volume), 0);
+    EXPECT_NEAR(volume, 0.35f, 0.01f);
+
+    // The tone plays on the default output (sink_a); the recording of sink_b stays silent.
+    const AudioHandle h = audio.streamCreateMemory(wavImage(sineTone(kRate, 2, 8, kToneHz), kRate, 2));
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(audio.channelPlay(h, true));
+    {
+        MonitorRecording recB(audio);
+        ASSERT_TRUE(recB.started());
+        EXPECT_FALSE(recB.hearsTone(1500));
+        EXPECT_LT(recB.level(500), 10.0);
+    }
+    ASSERT_TRUE(audio.recordSetInput(a, kInputOn, -1.0f));
+    MonitorRecording recA(audio);
+    ASSERT_TRUE(recA.started());
+    EXPECT_TRUE(recA.hearsTone());
 }
