@@ -92,8 +92,8 @@ int SayRunner::speakToDevice(const QString &text)
 {
     if (!m_audio.init(-1, EspeakVoice::kSampleRate))
         return fail(ExitFailed, QStringLiteral("no sound output: is a sound server running?"));
+    // The voice keeps its stream until it is destroyed, before the sound layer; no free() here.
     const bool ok = m_voice.speak(text, SpeakPurgeBeforeSpeak);
-    m_audio.free();
     return ok ? ExitOk : fail(ExitFailed, QStringLiteral("speaking failed (the sound output stopped)"));
 }
 

@@ -190,8 +190,8 @@ TEST(Say, RejectsBadArgumentsWithAClearMessage)
         {{QStringLiteral("--out"), folder.file(QStringLiteral("folder.wav")), QStringLiteral("x")}, 1, "cannot write"},
     };
     for (const auto &c : cases) {
-        // Nothing is read from standard input before the arguments are checked; closing it does
-        // not change the outcome.
+        // Standard input is closed at once, so a text awaited by mistake ends as empty input
+        // instead of hanging the test.
         const SayRun r = runSay(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.join(u' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message)))
