@@ -35,8 +35,10 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
         return nullptr;
     std::unique_ptr<WavFileWriter> writer(new WavFileWriter(format, inputRate));
     writer->m_file.setFileName(path);
-    if (!writer->m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!writer->m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        writer->m_closed = true;
         return nullptr;
+    }
     if (!writer->writeHeader()) {
         writer->m_file.close();
         writer->m_closed = true;
