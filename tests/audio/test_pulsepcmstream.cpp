@@ -73,8 +73,8 @@ protected:
     }
 
     PrivatePulseServer server;
+    Capture m_capture; // outlives the library, whose recording writes into it
     PulseAudioLibrary audio{server.address()};
-    Capture m_capture;
     AudioHandle m_monitor = 0;
 };
 
