@@ -71,7 +71,8 @@ void ReadingCommands::selectWholeText()
 
 std::optional<int> ReadingCommands::caretDisplayLine(const QString &display)
 {
-    return parseDecimalInt(QStringView(display).left(display.indexOf(u':') < 0 ? display.size() : display.indexOf(u':')));
+    const qsizetype colon = display.indexOf(u':');
+    return parseDecimalInt(QStringView(display).first(colon < 0 ? display.size() : colon));
 }
 
 void ReadingCommands::invalidNumber(const QString &text)

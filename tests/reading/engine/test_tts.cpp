@@ -9,12 +9,6 @@ using namespace velmora;
 using namespace velmora::test;
 using Sel = FakeEditor::Selection;
 
-namespace {
-
-QStringList speaks(const QStringList &events) { return events.filter(QStringLiteral("speak:")); }
-
-} // namespace
-
 TEST(Tts, CaretModeReadsChunkByChunkAndEndsAtTheEnd)
 {
     ReadingRig rig(QStringLiteral("你好，世界。"));
