@@ -221,3 +221,16 @@ TEST(SpeechMarkup, InsertposPutsMarkupAtTheCaretByte)
     for (const Case &c : cases)
         EXPECT_EQ(insertpos(c.text, c.caret, c.insertion), c.result) << qPrintable(c.text);
 }
+
+TEST(SpeechMarkup, StandardToolsAreThoseOfTheProgram)
+{
+    const TextTools tools = TextTools::standard();
+    MarkupValues values;
+    RecordingActions actions;
+    QString voice = QStringLiteral("Chinese (Cantonese)");
+    values.dateFormat = 1;
+    EXPECT_EQ(prepareChunk(QStringLiteral("%Date%说"), voice, values, tools, kMonday, actions),
+              QStringLiteral("2014-04-07說"));
+    values.dateFormat = 9;
+    EXPECT_EQ(prepareChunk(QStringLiteral("%Date%"), voice, values, tools, kMonday, actions), QStringLiteral("%Date%"));
+}
