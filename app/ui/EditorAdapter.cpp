@@ -227,6 +227,13 @@ qint64 EditorAdapter::lineLength(int line) const
     return m_index.byteOfIndex(to) - m_index.byteOfIndex(from);
 }
 
+QString EditorAdapter::lineText(int line, qint64 maxBytes) const
+{
+    if (line < 0 || line >= lineCount())
+        return {};
+    return textWindow(lineStartOffset(line), std::min(lineLength(line), maxBytes));
+}
+
 void EditorAdapter::scrollLineDown()
 {
     if (QScrollBar *bar = m_editor->verticalScrollBar())

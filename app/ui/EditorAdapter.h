@@ -35,6 +35,8 @@ public:
     int lineCount() const override;
     void scrollLineDown() override;
     void setFocus() override;
+    // Straight from the line's layout, instead of searching for its ends.
+    QString lineText(int line, qint64 maxBytes) const override;
 
     // Byte offset where display line `line` starts (clamped to the lines there are), and the bytes
     // of that line without its line break.

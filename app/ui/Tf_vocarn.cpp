@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -177,6 +178,20 @@ void Tf_vocarn::closeEvent(QCloseEvent *event)
     // Only the exit commands end the program; the close box puts the window aside.
     event->ignore();
     QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
+}
+
+void Tf_vocarn::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_gridPlaced)
+        return;
+    m_gridPlaced = true;
+    // Once the window has its size the draft grid takes its 271 pixels and the editor the rest;
+    // later the editor alone grows and shrinks with the window.
+    QTimer::singleShot(0, this, [this] {
+        const int total = m_ui.Splitter1->height() - m_ui.Splitter1->handleWidth();
+        m_ui.Splitter1->setSizes({std::max(0, total - 271), 271});
+    });
 }
 
 void Tf_vocarn::SB_panelClick() { m_ui.Panel2->setVisible(!m_ui.Panel2->isVisible()); }

@@ -83,6 +83,7 @@ public Q_SLOTS:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<EditorAdapter> m_editor;
     Tf_about *m_about = nullptr;
     bool m_exiting = false;
+    bool m_gridPlaced = false;
 };
 
 // "   12:5": the caret display of status panel 0 for a 0-based line and column.

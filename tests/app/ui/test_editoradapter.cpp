@@ -147,6 +147,21 @@ TEST_F(EditorAdapterTest, WrappedParagraphsSpanSeveralDisplayLines)
     EXPECT_EQ(adapter.lineFromPosition(adapter.textLength()), wrapped); // "尾"
 }
 
+TEST_F(EditorAdapterTest, LineTextAgreesWithTheSearchOverLines)
+{
+    edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    edit.setPlainText(QStringLiteral("第一行\n") + QString(200, QChar(u'字')) + QStringLiteral("\n\nabc\n"));
+    const int lines = adapter.lineCount();
+    ASSERT_GT(lines, 4);
+    for (int line = -1; line <= lines; ++line) {
+        for (qint64 max : {qint64(3), qint64(500)})
+            EXPECT_EQ(adapter.lineText(line, max), adapter.ReadingEditor::lineText(line, max)) << line << " " << max;
+    }
+    EXPECT_EQ(adapter.lineText(0, 500), QStringLiteral("第一行"));
+    EXPECT_EQ(adapter.lineText(0, 5), QStringLiteral("第一"));
+    EXPECT_EQ(adapter.lineText(lines - 1, 500), QStringLiteral("abc"));
+}
+
 TEST_F(EditorAdapterTest, ScrollLineDownMovesOneStep)
 {
     QStringList lines;

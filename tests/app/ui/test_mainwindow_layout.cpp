@@ -2,6 +2,7 @@
 // its object name, with its caption or hint as its accessible name.
 
 #include "app/ui/Tf_vocarn.h"
+#include "tests/doubles/TestSupport.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -334,6 +335,14 @@ TEST_F(MainWindowLayout, EditorAndDraftGrid)
     window->resize(1000, 700);
     window->fitDraftGridToWindow();
     EXPECT_EQ(grid->columnWidth(2), 1000 - 460);
+
+    // Shown, the grid takes its 271 pixels and the editor the rest, also when the window grows.
+    auto shown = std::make_unique<Tf_vocarn>();
+    shown->show();
+    auto *shownGrid = shown->findChild<QTableWidget *>(QStringLiteral("SGrid1"));
+    EXPECT_TRUE(test::waitUntil([&] { return shownGrid->height() == 271; }, 2000)) << shownGrid->height();
+    shown->resize(1126, 900);
+    EXPECT_TRUE(test::waitUntil([&] { return shownGrid->height() == 271; }, 2000)) << shownGrid->height();
 }
 
 TEST_F(MainWindowLayout, FindStripIsCollapsedToItsTitle)

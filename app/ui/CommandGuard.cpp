@@ -1,0 +1,31 @@
+#include "app/ui/CommandGuard.h"
+
+#include "app/core/FunctionUnit.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <exception>
+
+namespace velmora {
+
+void showStandardError(const QString &text)
+{
+    QString title = QCoreApplication::applicationName();
+    if (title.isEmpty())
+        title = QStringLiteral("Velmora");
+    messageBoxes().error(title, text);
+}
+
+bool runCommand(const std::function<void()> &command)
+{
+    try {
+        command();
+        return true;
+    } catch (const std::exception &e) {
+        showStandardError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+} // namespace velmora

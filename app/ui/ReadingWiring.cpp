@@ -1,0 +1,87 @@
+#include "app/ui/ReadingWiring.h"
+
+#include "app/ui/CommandGuard.h"
+#include "app/ui/Tf_vocarn.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+
+namespace velmora {
+
+ComboVoiceSelection::ComboVoiceSelection(QComboBox *shown, QComboBox *raw)
+    : m_shown(shown)
+    , m_raw(raw)
+{
+}
+
+int ComboVoiceSelection::shownIndex() const { return m_shown->currentIndex(); }
+QString ComboVoiceSelection::shownText() const { return m_shown->currentText(); }
+int ComboVoiceSelection::rawCount() const { return m_raw->count(); }
+QString ComboVoiceSelection::rawEntry(int index) const { return m_raw->itemText(index); }
+int ComboVoiceSelection::rawIndex() const { return m_raw->currentIndex(); }
+void ComboVoiceSelection::selectRaw(int index) { m_raw->setCurrentIndex(index); }
+
+WindowReadingControls::WindowReadingControls(Tf_vocarn &window)
+    : m_window(window)
+{
+}
+
+void WindowReadingControls::btn_enable() { m_window.btn_enable(); }
+void WindowReadingControls::btn_disable() { m_window.btn_disable(); }
+QString WindowReadingControls::caretDisplay() const { return m_window.statusText(0); }
+int WindowReadingControls::cycleCountValue() const { return m_window.ui().SpinEdit1->value(); }
+int WindowReadingControls::cycleIntervalValue() const { return m_window.ui().SpinEdit2->value(); }
+int WindowReadingControls::rateSliderValue() const { return m_window.ui().TrackBar2->value(); }
+int WindowReadingControls::volumeSliderValue() const { return m_window.ui().TrackBar1->value(); }
+void WindowReadingControls::conv_yyClick() { m_window.ui().Memo1->document()->setModified(false); }
+
+QtCycleTimer::QtCycleTimer(QTimer *timer)
+    : m_timer(timer)
+{
+}
+
+void QtCycleTimer::start() { m_timer->start(); }
+void QtCycleTimer::stop() { m_timer->stop(); }
+bool QtCycleTimer::isActive() const { return m_timer->isActive(); }
+
+void wireReadingCommands(Tf_vocarn &window, ReadingCommands &commands, ReadingControls &controls)
+{
+    VocarnControls &c = window.ui();
+    ReadingCommands *r = &commands;
+    const auto guarded = [r](void (ReadingCommands::*command)()) {
+        return [r, command] { runCommand([r, command] { (r->*command)(); }); };
+    };
+    const auto onButton = [&](QToolButton *button, void (ReadingCommands::*command)()) {
+        QObject::connect(button, &QToolButton::clicked, &window, guarded(command));
+    };
+    const auto onItem = [&](QAction *item, void (ReadingCommands::*command)()) {
+        QObject::connect(item, &QAction::triggered, &window, guarded(command));
+    };
+
+    onButton(c.SB_play, &ReadingCommands::ToolButton9Click);
+    onButton(c.SB_jexu, &ReadingCommands::SB_jexuClick);
+    onButton(c.SB_stop, &ReadingCommands::SB_stopClick);
+    onButton(c.SB_repeat1, &ReadingCommands::SB_repeat1Click);
+    onButton(c.SB_repeat, &ReadingCommands::ToolButton13Click);
+
+    onItem(c.N1, &ReadingCommands::N1Click);
+    onItem(c.L1, &ReadingCommands::L1Click);
+    onItem(c.N2, &ReadingCommands::N2Click);
+    onItem(c.N36, &ReadingCommands::N36Click);
+    onItem(c.N22, &ReadingCommands::N22Click);
+    onItem(c.N3, &ReadingCommands::N3Click);
+    onItem(c.N41, &ReadingCommands::N41Click);
+
+    QObject::connect(c.btn_ok, &QPushButton::clicked, &window, guarded(&ReadingCommands::SpeedButton5Click));
+    QObject::connect(c.readcycled, &QTimer::timeout, &window, guarded(&ReadingCommands::readcycledTimer));
+    ReadingControls *controlsPtr = &controls;
+    QObject::connect(c.conv_yy, &QPushButton::clicked, &window, [controlsPtr] { controlsPtr->conv_yyClick(); });
+}
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+// The start-up and exit steps that move values between the main window's controls and the
+// settings, the database and the voice lists.
+
+#include "app/core/Settings.h"
+
+#include <QStringList>
+
+namespace velmora {
+
+struct VocarnControls;
+class Tf_vocarn;
+
+// The controls' part of applying the settings at start, in the order of the keys: prompt tone,
+// editor colours and font, the draft grid, the rate slider (whose handler then runs once), the
+// volume slider, the cycle defaults, the export format, the play order, and last the two music
+// volumes.
+void applyStartupSettings(Tf_vocarn &window, const StartupSettings &settings);
+
+// Both voice lists, and the entry selected in each (-1: none).
+void fillVoiceLists(VocarnControls &c, const QStringList &raw, const QStringList &shown, int selected);
+
+void fillHistory(VocarnControls &c, const QStringList &fileNames);
+
+// The role menu items "[角色&1]..." with their bindings (six captions).
+void setRoleCaptions(VocarnControls &c, const QStringList &captions);
+
+// What the exit command writes, from the controls.
+ExitSettings exitSettingsOf(const VocarnControls &c);
+
+} // namespace velmora

@@ -1,0 +1,324 @@
+// The program put together with an in-memory sound layer and a recording voice: the start-up steps
+// in their order, the reading commands on their controls, and the exit's writes.
+
+#include "app/core/IniFile.h"
+#include "app/ui/AppController.h"
+#include "app/ui/Tf_vocarn.h"
+#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingState.h"
+#include "reading/engine/SpeechMarkup.h"
+#include "tests/app/DeliveredDatabase.h"
+#include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FakeMessageBoxes.h"
+#include "tests/doubles/FakeSpeechVoice.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using velmora::test::waitUntil;
+
+namespace {
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::copyDeliveredDatabase(folder).isEmpty())
+            GTEST_SKIP() << "the build made no draft.dat";
+    }
+
+    void writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(folder.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    bool start()
+    {
+        AppParts parts;
+        parts.boxes = &boxes;
+        parts.makeAudio = [this] {
+            auto a = std::make_unique<test::FakeAudioLibrary>();
+            a->initResult = audioInit;
+            a->recordInitResult = recordInit;
+            audio = a.get();
+            return a;
+        };
+        parts.makeVoice = [this](AudioLibrary &) {
+            auto v = std::make_unique<test::FakeSpeechVoice>();
+            voice = v.get();
+            return v;
+        };
+        app = std::make_unique<AppController>(parts);
+        const bool ok = app->start();
+        if (ok)
+            app->window().hooks().quit = [this] { ++quits; };
+        return ok;
+    }
+
+    void TearDown() override { app.reset(); }
+
+    Tf_vocarn &window() { return app->window(); }
+    VocarnControls &ui() { return app->window().ui(); }
+    QString setting(const char *section, const char *key)
+    {
+        return IniFile::program().readString(QString::fromLatin1(section), QString::fromLatin1(key),
+                                             QStringLiteral("<none>"));
+    }
+
+    test::ProgramFolder folder;
+    test::FakeMessageBoxes boxes;
+    bool audioInit = true;
+    bool recordInit = true;
+    test::FakeAudioLibrary *audio = nullptr;
+    test::FakeSpeechVoice *voice = nullptr;
+    std::unique_ptr<AppController> app;
+    int quits = 0;
+};
+
+} // namespace
+
+TEST_F(Program, FirstStartAppliesTheDefaultsAndFillsTheLists)
+{
+    writeFile(QStringLiteral("报价单.txt"), "price list");
+    ASSERT_TRUE(start());
+    VocarnControls &c = ui();
+
+    // The first-run document is remembered, listed, and not loaded.
+    const QString offer = folder.file(QStringLiteral("报价单.txt"));
+    EXPECT_EQ(app->currentFileName(), offer);
+    ASSERT_EQ(c.ListBox1->count(), 1);
+    EXPECT_EQ(c.ListBox1->item(0)->text(), offer);
+    EXPECT_TRUE(c.Memo1->toPlainText().isEmpty());
+
+    // The settings file exists afterwards, and the sliders hold the defaults.
+    EXPECT_EQ(setting("Memo", "memocolor"), QStringLiteral("clTeal"));
+    EXPECT_EQ(c.TrackBar2->value(), 2);
+    EXPECT_EQ(voice->rate(), 2);
+    EXPECT_EQ(c.TrackBar1->value(), 100); // the stored default 120, clamped
+    EXPECT_EQ(voice->volume(), 100);
+    EXPECT_EQ(c.StaticText9->text(), QStringLiteral("100"));
+    EXPECT_EQ(c.SpinEdit1->value(), 2);
+    EXPECT_EQ(c.SpinEdit2->value(), 60);
+    EXPECT_EQ(c.bj_v->value(), 40);
+    EXPECT_EQ(c.bj_v1->value(), 10);
+    EXPECT_EQ(c.ComboBox1->currentIndex(), 24);
+    EXPECT_FALSE(c.Chk_prompt->isChecked()); // the first show unchecks it
+
+    // Voice lists: the raw descriptions and the friendly labels, voice 0 chosen in both.
+    ASSERT_EQ(c.comb_temp->count(), 3);
+    EXPECT_EQ(c.comb_temp->itemText(0), QStringLiteral("Chinese (Mandarin, latin as Pinyin)"));
+    EXPECT_EQ(c.flatComboBox1->itemText(0), QStringLiteral("男声 国语 - Chinese (Mandarin, latin as Pinyin)"));
+    EXPECT_EQ(c.flatComboBox1->itemText(2), QStringLiteral("English (America)"));
+    EXPECT_EQ(c.flatComboBox1->currentIndex(), 0);
+    EXPECT_EQ(c.comb_temp->currentIndex(), 0);
+    EXPECT_FALSE(c.Memo_yyk->toPlainText().isEmpty());
+
+    // The pause symbols of the delivered table.
+    const QStringList symbols = app->markup().values()->pauses.symbols();
+    EXPECT_TRUE(symbols.contains(QStringLiteral("，")) && symbols.contains(QStringLiteral("。")));
+    EXPECT_EQ(app->markup().values()->delaySymbolMs, 800);
+
+    EXPECT_TRUE(window().statusText(1).startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    EXPECT_FALSE(c.Panel7->isVisible());
+    EXPECT_EQ(c.SGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("主题"));
+
+    // The sound layer started, so the role items carry their (empty) bindings.
+    EXPECT_TRUE(audio->initialised());
+    EXPECT_EQ(audio->lastInitDevice, -1);
+    EXPECT_EQ(audio->lastInitFrequency, 44100u);
+    EXPECT_TRUE(audio->recordInitialised());
+    EXPECT_TRUE(app->audioStarted());
+    EXPECT_EQ(c.Nreader.at(0)->text(), QStringLiteral("[角色&1]"));
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Program, StoredSettingsComeBack)
+{
+    struct Case {
+        const char *volume; // nullptr: the key is missing
+        int slider;
+        int voiceVolume; // what the voice speaks at; the fake's own default is 100
+    } cases[] = {
+        {"0", 0, 0},
+        {"60", 60, 60},
+        {"95", 95, 100}, // the design position: the voice keeps its own volume
+        {"250", 100, 100},
+    };
+    for (const Case &k : cases) {
+        writeFile(QStringLiteral("setinfo.ini"),
+                  QByteArray("[Vocarn]\r\nVocarn=1\r\nRate=15\r\nVolume=") + k.volume
+                      + "\r\n[System]\r\nReadtimes=5\r\nIntervaltime=7\r\nPlaymode=1\r\ndefault_volume=70\r\n"
+                        "default_volume1=20\r\nShowgrid=0\r\nYinping=3\r\n[character]\r\nreader2=English (America)\r\n");
+        ASSERT_TRUE(start()) << k.volume;
+        VocarnControls &c = ui();
+        EXPECT_EQ(c.TrackBar1->value(), k.slider) << k.volume;
+        EXPECT_EQ(voice->volume(), k.voiceVolume) << k.volume;
+        EXPECT_EQ(c.TrackBar2->value(), 15);
+        EXPECT_EQ(voice->rate(), 15);
+        EXPECT_EQ(c.flatComboBox1->currentIndex(), 1);
+        EXPECT_EQ(c.comb_temp->currentIndex(), 1);
+        EXPECT_EQ(c.SpinEdit1->value(), 5);
+        EXPECT_EQ(c.SpinEdit2->value(), 7);
+        EXPECT_EQ(c.ComBox1->currentIndex(), 1);
+        EXPECT_EQ(c.bj_v->value(), 70);
+        EXPECT_EQ(c.bj_v1->value(), 20);
+        EXPECT_EQ(c.ComboBox1->currentIndex(), 3);
+        EXPECT_FALSE(c.SGrid1->isVisibleTo(&window()));
+        EXPECT_FALSE(c.chk_showgrid->isChecked());
+        EXPECT_EQ(c.Nreader.at(1)->text(), QStringLiteral("[角色&2]English (America)"));
+        EXPECT_EQ(app->markup().values()->roleVoices[1], QStringLiteral("English (America)"));
+        app.reset();
+    }
+}
+
+TEST_F(Program, AVoiceIndexBeyondTheListSelectsNothingAndStillStarts)
+{
+    writeFile(QStringLiteral("setinfo.ini"), "[Vocarn]\r\nVocarn=7\r\n");
+    ASSERT_TRUE(start());
+    EXPECT_EQ(ui().flatComboBox1->currentIndex(), -1);
+    EXPECT_EQ(ui().comb_temp->currentIndex(), -1);
+}
+
+TEST_F(Program, WithoutRecordingTheRolesStayUnboundButSpeechKeepsItsOutput)
+{
+    writeFile(QStringLiteral("setinfo.ini"), "[character]\r\nreader1=English (America)\r\n");
+    recordInit = false;
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(app->audioStarted());
+    EXPECT_TRUE(audio->initialised()); // speech plays through it
+    EXPECT_FALSE(audio->recordInitialised());
+    EXPECT_EQ(ui().Nreader.at(0)->text(), QStringLiteral("角色1"));
+    EXPECT_TRUE(app->markup().values()->roleVoices[0].isEmpty());
+    app.reset();
+
+    audioInit = false;
+    recordInit = true;
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(app->audioStarted());
+    EXPECT_FALSE(audio->initialised());
+    EXPECT_EQ(audio->recordInitCalls, 0);
+    EXPECT_EQ(ui().Nreader.at(0)->text(), QStringLiteral("角色1"));
+}
+
+TEST_F(Program, WithoutTheDatabaseNothingStartsAndNothingIsWritten)
+{
+    QFile::remove(folder.file(QStringLiteral("draft.dat")));
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, QStringLiteral("数据连接失败!"));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("setinfo.ini"))));
+    EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("draft.dat"))));
+}
+
+TEST_F(Program, ReadingCommandsRunFromTheirControls)
+{
+    ASSERT_TRUE(start());
+    VocarnControls &c = ui();
+    c.Memo1->setPlainText(QStringLiteral("你好，世界。"));
+    voice->setHold(true);
+
+    c.SB_play->click();
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
+    EXPECT_FALSE(c.SB_play->isEnabled());
+    EXPECT_FALSE(c.SpinEdit1->isEnabled());
+    EXPECT_TRUE(c.SB_stop->isEnabled());
+    voice->setHold(false);
+    voice->release();
+    ASSERT_TRUE(waitUntil([&] { return c.SB_play->isEnabled(); }));
+    EXPECT_EQ(voice->texts(), (QStringList{QStringLiteral("你好，"), QStringLiteral("世界。")}));
+
+    // From the beginning, stopped at the first chunk.
+    voice->setHold(true);
+    c.Memo1->moveCursor(QTextCursor::End);
+    c.SB_jexu->click();
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
+    c.SB_stop->click();
+    ASSERT_TRUE(waitUntil([&] { return c.SB_play->isEnabled(); }));
+    EXPECT_EQ(voice->texts().at(2), QStringLiteral("你好，"));
+    voice->setHold(false);
+
+    // A whole-text cycle starts the cycle timer; Stop ends it.
+    c.N22->trigger();
+    EXPECT_TRUE(c.readcycled->isActive());
+    c.SB_stop->click();
+    EXPECT_TRUE(waitUntil([&] { return !c.readcycled->isActive() && c.SB_play->isEnabled(); }));
+}
+
+TEST_F(Program, ExitWritesTheVoiceRateVolumeAndMusicSettings)
+{
+    ASSERT_TRUE(start());
+    VocarnControls &c = ui();
+    c.flatComboBox1->setCurrentIndex(2);
+    c.TrackBar2->setValue(-4);
+    c.TrackBar1->setValue(33);
+    c.bj_v->setValue(55);
+    c.bj_v1->setValue(5);
+    c.ComBox1->setCurrentIndex(1);
+    c.Chk_prompt->setChecked(false);
+
+    c.C1->trigger();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_EQ(setting("Vocarn", "Vocarn"), QStringLiteral("2"));
+    EXPECT_EQ(setting("Vocarn", "Rate"), QStringLiteral("-4"));
+    EXPECT_EQ(setting("Vocarn", "Volume"), QStringLiteral("33"));
+    EXPECT_EQ(setting("System", "Prompt_tone"), QStringLiteral("0"));
+    EXPECT_EQ(setting("System", "default_volume"), QStringLiteral("55"));
+    EXPECT_EQ(setting("System", "default_volume1"), QStringLiteral("5"));
+    EXPECT_EQ(setting("System", "Playmode"), QStringLiteral("1"));
+}
+
+TEST_F(Program, ASettingsFileThatCannotBeWrittenStillLetsTheProgramEnd)
+{
+    ASSERT_TRUE(start());
+    // A folder where the file should be: no write can replace it.
+    ASSERT_TRUE(QFile::remove(folder.file(QStringLiteral("setinfo.ini"))));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("setinfo.ini")));
+    window().SB_closeClick();
+    EXPECT_EQ(quits, 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("error"));
+    EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Unable to write to ")));
+}
+
+TEST_F(Program, EditorToolsAndTheDateWindowHangOnTheirControls)
+{
+    ASSERT_TRUE(start());
+    VocarnControls &c = ui();
+    c.Memo1->setPlainText(QStringLiteral("甲乙丙"));
+    c.A1->trigger();
+    EXPECT_EQ(c.Memo1->textCursor().selectedText(), QStringLiteral("甲乙丙"));
+    c.N28->trigger();
+    EXPECT_TRUE(c.N28->isChecked());
+    EXPECT_FALSE(c.N27->isChecked());
+
+    c.SB_time->click();
+    QWidget *dateWindow = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->windowTitle() == QStringLiteral("选择动态日期时间格式") && w->isVisible())
+                dateWindow = w;
+        }
+        return dateWindow != nullptr;
+    }));
+    dateWindow->close();
+}
