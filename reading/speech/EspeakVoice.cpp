@@ -1,6 +1,7 @@
 #include "reading/speech/EspeakVoice.h"
 
 #include "reading/speech/AudioFormats.h"
+#include "reading/speech/FileStreamWriter.h"
 #include "reading/speech/SynthesisThread.h"
 #include "reading/speech/VoiceTables.h"
 #include "reading/speech/WavFileWriter.h"
@@ -28,7 +29,7 @@ struct Job {
     Kind kind = Kind::Speak;
     quint64 epoch = 0;
     QList<EngineSegment> segments;         // Speak
-    std::unique_ptr<WavFileWriter> writer; // OpenFile
+    std::unique_ptr<FileStreamWriter> writer; // OpenFile
     std::shared_ptr<Completion> done;      // null: nobody waits
 };
 
@@ -79,7 +80,7 @@ struct EspeakVoice::Private {
     std::atomic<int> volume{100};
 
     // Synthesis thread only.
-    std::unique_ptr<WavFileWriter> fileWriter;
+    std::unique_ptr<FileStreamWriter> fileWriter;
 };
 
 const QList<VoiceInfo> &EspeakVoice::Private::voiceList()
@@ -221,7 +222,7 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
         std::lock_guard lock(mutex);
         watch = observer;
     }
-    WavFileWriter *file = fileWriter.get();
+    FileStreamWriter *file = fileWriter.get();
     PcmStream *device = nullptr;
     if (!file) {
         device = deviceStream();
@@ -390,9 +391,10 @@ bool EspeakVoice::openFileStream(const QString &path, int formatIndex)
     const AudioFormat *format = audioFormat(formatIndex);
     if (!format || !d->engine->engineReady())
         return false;
-    std::unique_ptr<WavFileWriter> writer = WavFileWriter::create(path, *format, kSampleRate);
-    if (!writer)
+    std::unique_ptr<WavFileWriter> wav = WavFileWriter::create(path, *format, kSampleRate);
+    if (!wav)
         return false;
+    auto writer = std::make_unique<FileStreamWriter>(std::move(wav));
     std::lock_guard lock(d->mutex);
     Job job;
     job.kind = Job::Kind::OpenFile;

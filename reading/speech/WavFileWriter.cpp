@@ -46,7 +46,9 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
     }
     if (format.sampleRate != inputRate) {
         soxr_error_t error = nullptr;
-        const soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
+        // Without dither the same speech gives the same file; at 16 bits it would not be heard.
+        io.flags |= SOXR_NO_DITHER;
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         // One thread: the export runs beside speech and should not fan out over every core.
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);

@@ -1,5 +1,6 @@
 // The WAV writer of the file stream: header, length and sound of a known signal in each kind of
 // format (rate converted or not, 8 or 16 bits, mono or stereo).
+#include "reading/speech/FileStreamWriter.h"
 #include "reading/speech/WavFileWriter.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/reading/speech/WavInspect.h"
@@ -146,4 +147,39 @@ TEST(WavFileWriter, UnwritablePlacesFail)
     EXPECT_EQ(WavFileWriter::create(folder.file(QStringLiteral("no/such/folder/x.wav")), *audioFormat(24), kInputRate), nullptr);
     EXPECT_EQ(WavFileWriter::create(folder.path(), *audioFormat(24), kInputRate), nullptr); // a folder
     EXPECT_EQ(WavFileWriter::create(QString(), *audioFormat(24), kInputRate), nullptr);
+}
+
+TEST(FileStreamWriter, WritesExactlyWhatTheDirectWriterWrites)
+{
+    ProgramFolder folder;
+    const std::vector<qint16> tone = sine(3.0, 523, 0.4);
+    const QString direct = folder.file(QStringLiteral("direct.wav"));
+    const QString threaded = folder.file(QStringLiteral("threaded.wav"));
+    {
+        auto writer = WavFileWriter::create(direct, *audioFormat(24), kInputRate);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(feed(*writer, tone));
+        ASSERT_TRUE(writer->close());
+    }
+    FileStreamWriter stream(WavFileWriter::create(threaded, *audioFormat(24), kInputRate));
+    const size_t blocks[] = {441, 1081, 7, 2000, 1};
+    for (size_t at = 0, i = 0; at < tone.size(); ++i) {
+        const size_t n = std::min(blocks[i % 5], tone.size() - at);
+        ASSERT_TRUE(stream.write(tone.data() + at, n));
+        at += n;
+    }
+    ASSERT_TRUE(stream.close());
+    EXPECT_FALSE(stream.write(tone.data(), 10)); // closed
+
+    QFile a(direct), b(threaded);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    EXPECT_GT(bytes.size(), 90000);
+    const QByteArray other = b.readAll();
+    ASSERT_EQ(bytes.size(), other.size());
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        differing += bytes[i] != other[i];
+    EXPECT_EQ(differing, 0); // the conversion is deterministic, whatever the blocks
 }

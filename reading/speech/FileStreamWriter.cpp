@@ -1,0 +1,74 @@
+#include "reading/speech/FileStreamWriter.h"
+
+namespace velmora {
+
+namespace {
+
+// About 45 s of speech may wait; the writer is normally much faster than the engine.
+constexpr size_t kMaxPendingSamples = 1 << 20;
+
+} // namespace
+
+FileStreamWriter::FileStreamWriter(std::unique_ptr<WavFileWriter> writer)
+    : m_writer(std::move(writer))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+FileStreamWriter::~FileStreamWriter() { close(); }
+
+bool FileStreamWriter::write(const qint16 *samples, size_t count)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_failed || m_closing || m_pending.size() < kMaxPendingSamples; });
+    if (m_failed || m_closing)
+        return false;
+    const bool wasEmpty = m_pending.empty();
+    m_pending.insert(m_pending.end(), samples, samples + count);
+    if (wasEmpty)
+        m_changed.notify_all();
+    return true;
+}
+
+bool FileStreamWriter::close()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_closing = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard lock(m_mutex);
+    return m_result;
+}
+
+void FileStreamWriter::run()
+{
+    std::vector<qint16> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_closing || !m_pending.empty(); });
+            if (m_pending.empty())
+                break; // closing, and everything has been written
+            batch.swap(m_pending);
+            m_pending.clear();
+            m_changed.notify_all(); // room again for a blocked write()
+        }
+        const bool ok = m_writer->write(batch.data(), batch.size());
+        batch.clear();
+        if (!ok) {
+            std::lock_guard lock(m_mutex);
+            m_failed = true;
+            m_pending.clear();
+            m_changed.notify_all();
+            break;
+        }
+    }
+    const bool closed = m_writer->close();
+    std::lock_guard lock(m_mutex);
+    m_result = closed && !m_failed;
+}
+
+} // namespace velmora

@@ -1,0 +1,119 @@
+// The espeak-ng voice end to end: speech into a real PulseAudio null sink, heard on its monitor,
+// and a server that dies or stops while a text is spoken.
+#include "audio/PulseAudioLibrary.h"
+#include "reading/speech/EspeakVoice.h"
+#include "tests/audio/AudioTestSupport.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <future>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr quint32 kRecordRate = 44100;
+// Speech peaks at several thousand; an idle null sink records exact zeros.
+constexpr double kSpeechRms = 300;
+
+QString u(const char16_t *s) { return QString::fromUtf16(s); }
+QString longText() { return u(u"我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(8); }
+
+#define REQUIRE_SOUND()                                                                            \
+    do {                                                                                           \
+        if (!qEnvironmentVariableIsSet("PULSE_SERVER"))                                            \
+            GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";                   \
+    } while (0)
+
+double levelOf(const Capture &capture, int ms)
+{
+    const std::vector<qint16> tail = capture.tail(ms);
+    return rms(tail.data(), tail.size());
+}
+
+} // namespace
+
+TEST(EspeakVoicePulse, SpeechIsHeardOnTheDefaultOutput)
+{
+    REQUIRE_SOUND();
+    ProgramFolder folder;
+    PulseAudioLibrary audio;
+    ASSERT_TRUE(audio.init(-1, kRecordRate));
+    ASSERT_TRUE(audio.recordInit(-1)); // selects the monitor of the default output
+    Capture capture;
+    const AudioHandle recording = audio.recordStart(kRecordRate, 2, capture.callback());
+    ASSERT_NE(recording, 0u);
+    // An idle null sink renders only every 2 s: wait until the recording flows.
+    ASSERT_TRUE(waitUntil([&] { return capture.bytes() > 0; }, 6000));
+    EXPECT_LT(levelOf(capture, 200), kSpeechRms);
+
+    EspeakVoice voice(audio);
+    voice.setVoice(0);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(voice.speak(u(u"你好，世界。今天天气很好。"), SpeakPurgeBeforeSpeak));
+    // Returns when heard: the text lasts over three seconds at the normal rate.
+    EXPECT_GT(t.elapsed(), 2500);
+    // The monitor holds the speech (it lags the sink by a buffer, so look a little back).
+    EXPECT_TRUE(waitUntil([&] { return levelOf(capture, 2500) > kSpeechRms; }, 2000))
+        << "level " << levelOf(capture, 2500);
+    // ... and silence once it is over.
+    EXPECT_TRUE(waitUntil([&] { return levelOf(capture, 300) < kSpeechRms / 3; }, 3000));
+
+    // A cut from another thread silences it at once.
+    auto reading = std::async(std::launch::async, [&] { return voice.speak(longText(), SpeakPurgeBeforeSpeak); });
+    ASSERT_TRUE(waitUntil([&] { return levelOf(capture, 300) > kSpeechRms; }, 5000));
+    voice.reconnect();
+    ASSERT_EQ(reading.wait_for(std::chrono::milliseconds(1000)), std::future_status::ready);
+    EXPECT_TRUE(reading.get());
+    EXPECT_TRUE(waitUntil([&] { return levelOf(capture, 300) < kSpeechRms / 3; }, 1500));
+    audio.streamFree(recording);
+}
+
+TEST(EspeakVoicePulse, KilledServerEndsTheSpeechWithAFailure)
+{
+    REQUIRE_SOUND();
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.running());
+    PulseAudioLibrary audio(server.address());
+    ASSERT_TRUE(audio.init(-1, kRecordRate));
+    EspeakVoice voice(audio);
+    ASSERT_TRUE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+
+    auto reading = std::async(std::launch::async, [&] { return voice.speak(longText(), SpeakPurgeBeforeSpeak); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    QElapsedTimer t;
+    t.start();
+    server.kill();
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(2)), std::future_status::ready);
+    EXPECT_FALSE(reading.get());
+
+    // Later speech fails too, without hanging, and leaves the voice usable for a reconnect.
+    EXPECT_FALSE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+    EXPECT_LT(t.elapsed(), 4000);
+    voice.reconnect();
+    EXPECT_TRUE(voice.waitUntilDone(2000));
+}
+
+TEST(EspeakVoicePulse, StoppedServerFailsTheSpeechWithinItsTimeout)
+{
+    REQUIRE_SOUND();
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.running());
+    PulseAudioLibrary audio(server.address());
+    ASSERT_TRUE(audio.init(-1, kRecordRate));
+    EspeakVoice voice(audio);
+    ASSERT_TRUE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+
+    auto reading = std::async(std::launch::async, [&] { return voice.speak(longText(), SpeakPurgeBeforeSpeak); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    server.pause();
+    const auto status = reading.wait_for(std::chrono::seconds(8));
+    server.resume();
+    ASSERT_EQ(status, std::future_status::ready);
+    EXPECT_FALSE(reading.get());
+}
