@@ -13,6 +13,27 @@ QStringView readWindowOf(QStringView text, qsizetype from, qint64 maxBytes)
     return rest.first(GbkText::unitsWithinBytes(rest, maxBytes));
 }
 
+namespace {
+
+bool isDigitAt(QStringView text, qsizetype i)
+{
+    if (i < 0 || i >= text.size())
+        return false;
+    const char16_t c = text.at(i).unicode();
+    return (c >= u'0' && c <= u'9') || (c >= u'\uFF10' && c <= u'\uFF19');
+}
+
+// A mark that separates the digits of one number (1,234 and 3.5 and 10:30 and 10：30) is not the
+// end of a clause: cutting there would have the number read as two.
+bool separatesDigits(QStringView window, qsizetype i)
+{
+    const char16_t c = window.at(i).unicode();
+    const bool numberMark = c == u',' || c == u'.' || c == u':' || c == u'\uFF1A';
+    return numberMark && isDigitAt(window, i - 1) && isDigitAt(window, i + 1);
+}
+
+} // namespace
+
 Chunk cutChunk(QStringView window, const PauseTable &pauses)
 {
     Chunk chunk;
@@ -25,7 +46,7 @@ Chunk cutChunk(QStringView window, const PauseTable &pauses)
                 c = QChar::surrogateToUcs4(window.at(i), window.at(next));
                 ++next;
             }
-            if (const auto pause = pauses.pauseOf(c)) {
+            if (const auto pause = pauses.pauseOf(c); pause && !separatesDigits(window, i)) {
                 end = next;
                 chunk.pauseAfterChunk = *pause;
                 chunk.endsAtSymbol = true;

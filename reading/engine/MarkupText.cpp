@@ -1,15 +1,11 @@
 #include "reading/engine/MarkupText.h"
 
 #include "app/core/GbkText.h"
+#include "reading/voices/VoiceList.h"
 
 #include <limits>
 
 namespace velmora {
-
-bool isCantoneseVoice(QStringView voiceName)
-{
-    return voiceName.contains(u"Sin-Ji_Full_22kHz") || voiceName.contains(u"Chinese (Cantonese");
-}
 
 std::optional<int> parseDecimalInt(QStringView text)
 {
@@ -94,15 +90,6 @@ std::optional<QString> prepareChunk(const QString &chunk, QString &voiceName, co
 QString roleMenuCaption(int role, const QString &binding)
 {
     return QStringLiteral("[角色&%1]").arg(role) + binding;
-}
-
-QString roleVoiceOfBinding(const QString &binding)
-{
-    const QByteArray bytes = GbkText::encode(binding);
-    // '-' and ' ' never occur inside a multi-byte character, so the cut lands between characters.
-    if (bytes.size() >= 12 && bytes.at(10) == '-' && bytes.at(11) == ' ')
-        return GbkText::decode(bytes.mid(12)).trimmed();
-    return binding.trimmed();
 }
 
 QString insertpos(const QString &text, qint64 caretBytes, const QString &insertion)

@@ -43,9 +43,6 @@ public:
     virtual bool switchVoice(const QString &description, QString &voiceName) = 0;
 };
 
-// The voice that gets traditional characters.
-bool isCantoneseVoice(QStringView voiceName);
-
 // A decimal integer with an optional sign and blanks around it, within the signed 32-bit range.
 std::optional<int> parseDecimalInt(QStringView text);
 
@@ -57,9 +54,6 @@ std::optional<QString> prepareChunk(const QString &chunk, QString &voiceName, co
 
 // The caption of the menu item of role n (1..6): "[角色&n]" followed by the binding.
 QString roleMenuCaption(int role, const QString &binding);
-// The voice description a role binding names: the binding without its 12-byte friendly label
-// when its bytes 11 and 12 are "- ", otherwise the whole binding; blanks trimmed.
-QString roleVoiceOfBinding(const QString &binding);
 
 // The text with insertion put in at byte offset caretBytes (a byte inside a character counts as
 // that character's start; clamped to the text). Nothing of the text is replaced.

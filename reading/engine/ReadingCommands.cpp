@@ -3,6 +3,7 @@
 #include "app/core/FunctionUnit.h"
 #include "app/core/GbkText.h"
 #include "app/core/IniFile.h"
+#include "reading/voices/VoiceList.h"
 
 namespace velmora {
 

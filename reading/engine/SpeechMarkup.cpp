@@ -1,5 +1,7 @@
 #include "reading/engine/SpeechMarkup.h"
 
+#include "reading/voices/VoiceList.h"
+
 #include "app/core/IniFile.h"
 
 namespace velmora {
@@ -64,7 +66,7 @@ QStringList SpeechMarkup::applyRoleBindings(const QStringList &bindings)
             const QString binding = bindings.value(n - 1);
             captions.append(roleMenuCaption(n, binding));
             if (!binding.isEmpty())
-                v.roleVoices[n - 1] = roleVoiceOfBinding(binding);
+                v.roleVoices[n - 1] = roleVoiceOf(binding);
         }
     });
     return captions;

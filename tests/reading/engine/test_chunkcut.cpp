@@ -62,6 +62,30 @@ TEST(ChunkCut, CutsAtTheFirstPauseSymbol)
     EXPECT_EQ(whole.pauseAfterChunk, 0);
 }
 
+TEST(ChunkCut, ASeparatorInsideANumberIsNoClauseEnd)
+{
+    const PauseTable table = PauseTable::fromRecords({{QStringLiteral("英文逗号"), QStringLiteral(","), 300, true},
+                                                      {QStringLiteral("冒号"), QStringLiteral("："), 400, true},
+                                                      {QStringLiteral("句号"), QStringLiteral("。"), 800, true}});
+    struct Case {
+        QString window;
+        QString chunk;
+        int pause;
+    } cases[] = {
+        {QStringLiteral("共1,234元。好"), QStringLiteral("共1,234元。"), 800},
+        {QStringLiteral("共１,２元。"), QStringLiteral("共１,２元。"), 800}, // full-width digits
+        {QStringLiteral("10：30开始。"), QStringLiteral("10：30开始。"), 800},
+        {QStringLiteral("共12,好"), QStringLiteral("共12,"), 300},     // at the number's edge it still cuts
+        {QStringLiteral("时间：10点"), QStringLiteral("时间："), 400},
+        {QStringLiteral("1,"), QStringLiteral("1,"), 300},             // nothing after it in the window
+    };
+    for (const Case &c : cases) {
+        const Chunk chunk = cutChunk(c.window, table);
+        EXPECT_EQ(chunk.text, c.chunk) << qPrintable(c.window);
+        EXPECT_EQ(chunk.pauseAfterChunk, c.pause) << qPrintable(c.window);
+    }
+}
+
 TEST(ChunkCut, WindowHoldsAtMost500BytesAndNeverSplitsACharacter)
 {
     struct Case {

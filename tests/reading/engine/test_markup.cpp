@@ -1,5 +1,6 @@
 #include "app/core/IniFile.h"
 #include "reading/engine/SpeechMarkup.h"
+#include "reading/voices/VoiceList.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,8 +130,8 @@ TEST(SpeechMarkup, CantoneseVoiceGetsTraditionalCharacters)
                   QStringLiteral("說再見"))
             << qPrintable(name);
     }
-    EXPECT_TRUE(isCantoneseVoice(u"男声 粤语 - Chinese (Cantonese)"));
-    EXPECT_FALSE(isCantoneseVoice(u"Chinese (Mandarin, latin as Pinyin)"));
+    EXPECT_TRUE(isCantoneseVoice(QStringLiteral("男声 粤语 - Chinese (Cantonese)")));
+    EXPECT_FALSE(isCantoneseVoice(QStringLiteral("Chinese (Mandarin, latin as Pinyin)")));
 }
 
 TEST(SpeechMarkup, EngineErrorsEndTheReading)
@@ -158,7 +159,7 @@ TEST(SpeechMarkup, RoleBindingsNameTheirVoice)
         {QString(), QString()},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(roleVoiceOfBinding(c.binding), c.voice) << qPrintable(c.binding);
+        EXPECT_EQ(roleVoiceOf(c.binding), c.voice) << qPrintable(c.binding);
 
     SpeechMarkup markup;
     markup.setRoleVoice(3, QStringLiteral("kept"));
