@@ -13,7 +13,7 @@ namespace velmora {
 
 namespace {
 
-struct ButtonSpec {
+struct ToolButtonDef {
     QToolButton *VocarnControls::*field;
     const char *name;
     const char *hint;
@@ -21,7 +21,7 @@ struct ButtonSpec {
     bool gapAfter;
 };
 
-const ButtonSpec kButtons[] = {
+const ToolButtonDef kButtons[] = {
     {&VocarnControls::SB_new, "SB_new", "新建", "new", false},
     {&VocarnControls::SB_open, "SB_open", "导入文章", "open", false},
     {&VocarnControls::SB_save, "SB_save", "保存", "save", false},
@@ -66,22 +66,22 @@ QWidget *buildToolBar(QWidget *parent, VocarnControls &c)
 
     const int count = int(std::size(kButtons));
     for (int i = 0; i < count; ++i) {
-        const ButtonSpec &spec = kButtons[i];
+        const ToolButtonDef &def = kButtons[i];
         auto *button = new QToolButton(c.ToolBar1);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        const QString hint = QString::fromUtf8(spec.hint);
+        button->setObjectName(QString::fromLatin1(def.name));
+        const QString hint = QString::fromUtf8(def.hint);
         button->setToolTip(hint);
         button->setAccessibleName(hint);
-        button->setIcon(toolIcon(QString::fromLatin1(spec.icon)));
+        button->setIcon(toolIcon(QString::fromLatin1(def.icon)));
         button->setIconSize(QSize(24, 24));
         button->setFixedSize(31, 30);
         button->setAutoRaise(true);
         c.ToolBar1->addWidget(button);
-        c.*spec.field = button;
+        c.*def.field = button;
         c.toolButtons.append(button);
         if (i + 1 == count)
             break;
-        if (spec.gapAfter) {
+        if (def.gapAfter) {
             addGap(c.ToolBar1, 6);
             c.ToolBar1->addSeparator();
             addGap(c.ToolBar1, 6);
