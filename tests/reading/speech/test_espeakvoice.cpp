@@ -78,6 +78,9 @@ protected:
         audio.pcmOptions.realTime = true;
         audio.pcmOptions.bufferMs = 100;
     }
+    // The fake's list of streams is not thread-safe: have the stream opened before a test watches
+    // it from its own thread while the synthesis thread speaks.
+    void openStream() { ASSERT_TRUE(voice.speak(QStringLiteral("a"), SpeakPurgeBeforeSpeak)); }
 
     ProgramFolder folder;
     FakeAudioLibrary audio;
@@ -193,6 +196,7 @@ TEST_F(EspeakVoiceTest, PurgeOrReconnectFromAnotherThreadCutsALongTextShort)
         {"purging speak", [](EspeakVoice &v) { v.speak(QString(), SpeakPurgeBeforeSpeak); }},
         {"reconnect", [](EspeakVoice &v) { v.reconnect(); }},
     };
+    openStream();
     for (const auto &stopper : stoppers) {
         SCOPED_TRACE(stopper.name);
         const double before = heardMs();
@@ -218,11 +222,13 @@ TEST_F(EspeakVoiceTest, PurgeOrReconnectFromAnotherThreadCutsALongTextShort)
 TEST_F(EspeakVoiceTest, PurgeDropsWhatIsQueued)
 {
     realTime();
+    openStream();
+    const double before = heardMs();
     SegmentLog log;
     voice.setSegmentObserver(log.observer());
     ASSERT_TRUE(voice.speak(longText(), SpeakAsync));
     ASSERT_TRUE(voice.speak(u(u"不该听到。"), SpeakAsync));
-    ASSERT_TRUE(waitUntil([&] { return heardMs() > 200; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return heardMs() - before > 200; }, 5000));
     ASSERT_TRUE(voice.speak(u(u"现在说。"), SpeakPurgeBeforeSpeak));
     QStringList spoken;
     for (const EngineSegment &s : log.segments())
