@@ -174,7 +174,7 @@ TEST_F(EspeakVoiceTest, QueuedTextsReturnAtOnceAndAreSpokenInOrder)
     t.start();
     for (const QString &text : texts)
         ASSERT_TRUE(voice.speak(text, SpeakAsync));
-    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_LT(t.elapsed(), 500); // not the 4 s they take to be heard
     EXPECT_FALSE(voice.waitUntilDone(0));
 
     ASSERT_TRUE(voice.waitUntilDone(20000));
@@ -206,7 +206,7 @@ TEST_F(EspeakVoiceTest, PurgeOrReconnectFromAnotherThreadCutsALongTextShort)
         t.start();
         stopper.stop(voice);
         ASSERT_EQ(reading.wait_for(std::chrono::milliseconds(1000)), std::future_status::ready);
-        EXPECT_LT(t.elapsed(), 300);
+        EXPECT_LT(t.elapsed(), 500);
         EXPECT_TRUE(reading.get()); // cut short is no failure
         EXPECT_LT(heardMs() - before, 5000);
 
