@@ -73,19 +73,8 @@ qsizetype unitsWithinBytes(QStringView text, qint64 maxBytes)
 
 qsizetype indexOfByte(QStringView text, qint64 bytes)
 {
-    qint64 used = 0;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype step = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            step = 2;
-        const int w = bytesOfUnit(text, i);
-        if (used + w > bytes)
-            break;
-        used += w;
-        i += step;
-    }
-    return i;
+    // The characters that end at or before the byte are exactly those that fit into it.
+    return unitsWithinBytes(text, bytes);
 }
 
 QByteArray encode(QStringView text)

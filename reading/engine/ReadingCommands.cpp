@@ -201,7 +201,7 @@ void ReadingCommands::setUpCycle()
     m_s.timer.start();
 }
 
-void ReadingCommands::N36Click()
+void ReadingCommands::startRangeCycle(bool convertForCantonese)
 {
     if (m_s.editor.selectionLength() == 0) {
         ShowInformation(kNoSelection);
@@ -213,25 +213,15 @@ void ReadingCommands::N36Click()
         ShowWarning(kNoVoice);
         return;
     }
-    if (cantoneseShown())
+    if (convertForCantonese && cantoneseShown())
         m_s.controls.conv_yyClick();
     setUpCycle();
 }
 
-void ReadingCommands::ToolButton13Click()
-{
-    if (m_s.editor.selectionLength() == 0) {
-        ShowInformation(kNoSelection);
-        return;
-    }
-    if (m_s.editor.isBlank())
-        return;
-    if (voiceMissing()) {
-        ShowWarning(kNoVoice);
-        return;
-    }
-    setUpCycle();
-}
+// The context menu's range cycle runs the hidden "Yue" command for the Cantonese voice; the tool
+// button's does not.
+void ReadingCommands::N36Click() { startRangeCycle(true); }
+void ReadingCommands::ToolButton13Click() { startRangeCycle(false); }
 
 void ReadingCommands::N22Click()
 {

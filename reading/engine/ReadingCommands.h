@@ -102,6 +102,7 @@ private:
     bool cantoneseShown() const;
     void selectVoice();
     void selectWholeText();
+    void startRangeCycle(bool convertForCantonese);
     void setUpCycle();
     // The platform's invalid-number error as the application's standard error box.
     static void invalidNumber(const QString &text);
