@@ -1,0 +1,83 @@
+#include "documents/files/DocumentFiles.h"
+
+#include "app/core/DesktopServices.h"
+#include "app/core/FunctionUnit.h"
+
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+
+const QString kTextSuffix = QStringLiteral(".txt");
+
+} // namespace
+
+bool isSaveTarget(const QString &fileName) { return fileName.endsWith(kTextSuffix, Qt::CaseInsensitive); }
+
+DocumentFiles::DocumentFiles(DocumentServices services)
+    : m_services(std::move(services))
+{
+}
+
+void DocumentFiles::setCurrentFileName(const QString &fileName, TextFileEncoding encoding)
+{
+    m_fileName = fileName;
+    m_encoding = encoding;
+    m_textIsFromFile = !fileName.isEmpty();
+}
+
+void DocumentFiles::setNameOfUnloadedFile(const QString &fileName)
+{
+    m_fileName = fileName;
+    m_encoding = TextFileEncoding::Gb18030;
+    m_textIsFromFile = false;
+}
+
+void DocumentFiles::SB_saveClick()
+{
+    if (m_services.requestStop)
+        m_services.requestStop();
+    if (hasSaveTarget()) {
+        write(m_fileName);
+        return;
+    }
+
+    QString target = askForFile();
+    if (target.isEmpty())
+        return;
+    if (!isSaveTarget(target))
+        target += kTextSuffix;
+    if (QFileInfo::exists(target)
+        && !AskYesNo(QStringLiteral("该文件: ") + target + QStringLiteral(" 已存在，要覆盖它吗？")))
+        return;
+    // The document stays untitled: the next Save asks again.
+    write(target);
+}
+
+void DocumentFiles::N21Click()
+{
+    if (m_services.requestStop)
+        m_services.requestStop();
+    const QString target = askForFile();
+    if (!target.isEmpty())
+        write(target);
+}
+
+QString DocumentFiles::askForFile() const
+{
+    // Beside the current file when there is one, so that a converted document is saved next to
+    // its original; otherwise in the program's folder, where the open dialog starts too.
+    const QString dir = m_fileName.isEmpty() ? AppDir() : QFileInfo(m_fileName).absolutePath();
+    // The overwrite question is the command's own (Save asks it, Save as does not).
+    return m_services.dialogs.getSaveFileName(QStringLiteral("另存为"), dir, QStringLiteral("文本文件(*.txt)"),
+                                              nullptr, false);
+}
+
+void DocumentFiles::write(const QString &path)
+{
+    writeFileAtomically(path, encodeTextFile(m_services.editor.text(), m_encoding));
+    m_services.editor.setModified(false);
+}
+
+} // namespace velmora

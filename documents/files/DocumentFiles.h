@@ -1,0 +1,66 @@
+#pragma once
+// The document's file: the current file name, shared by the whole program, and the commands that
+// store the editor's text (Save, Save as).
+
+#include "documents/files/TextFile.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace velmora {
+
+class FileDialogs;
+
+// The main editor as the file commands see it.
+class DocumentText {
+public:
+    virtual ~DocumentText() = default;
+    // The whole text exactly as the editor holds it, '\n' between lines.
+    virtual QString text() const = 0;
+    virtual void setModified(bool modified) = 0;
+};
+
+struct DocumentServices {
+    DocumentText &editor;
+    FileDialogs &dialogs;
+    std::function<void()> requestStop; // tells a running reading to stop
+};
+
+// Only a ".txt" name, in any letter case, may be written over by Save; any other document keeps
+// its own file out of reach of the plain text.
+bool isSaveTarget(const QString &fileName);
+
+class DocumentFiles {
+public:
+    explicit DocumentFiles(DocumentServices services);
+
+    // Empty while the document is untitled.
+    QString currentFileName() const { return m_fileName; }
+    // The editor now holds the text of fileName, read in encoding.
+    void setCurrentFileName(const QString &fileName, TextFileEncoding encoding = TextFileEncoding::Gb18030);
+    // fileName becomes the current file name although its text was never put into the editor (the
+    // first run names the sample file this way): Save asks for a file rather than overwrite it.
+    void setNameOfUnloadedFile(const QString &fileName);
+    TextFileEncoding encoding() const { return m_encoding; }
+    // Whether Save writes to the current file name without asking.
+    bool hasSaveTarget() const { return m_textIsFromFile && isSaveTarget(m_fileName); }
+
+    // Save. A file that cannot be written throws FileWriteError and leaves the modified flag set;
+    // cancelling the dialog or refusing to overwrite saves nothing and is no error.
+    void SB_saveClick();
+    void N12Click() { SB_saveClick(); }
+    // Save as: to exactly the chosen name, also over an existing file.
+    void N21Click();
+
+private:
+    QString askForFile() const;
+    void write(const QString &path);
+
+    DocumentServices m_services;
+    QString m_fileName;
+    TextFileEncoding m_encoding = TextFileEncoding::Gb18030;
+    bool m_textIsFromFile = false;
+};
+
+} // namespace velmora

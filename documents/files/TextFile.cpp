@@ -1,0 +1,64 @@
+#include "documents/files/TextFile.h"
+
+#include "app/core/GbkText.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+namespace velmora {
+
+QByteArray encodeTextFile(QStringView text, TextFileEncoding encoding)
+{
+    if (encoding == TextFileEncoding::Gb18030)
+        return GbkText::encode(text);
+
+    QString crlf = text.toString();
+    crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    QStringConverter::Encoding target = QStringConverter::Utf8;
+    QStringConverter::Flags flags = QStringConverter::Flag::Default;
+    switch (encoding) {
+    case TextFileEncoding::Gb18030:
+    case TextFileEncoding::Utf8:
+        break;
+    case TextFileEncoding::Utf8WithBom:
+        flags |= QStringConverter::Flag::WriteBom;
+        break;
+    case TextFileEncoding::Utf16LittleEndian:
+        target = QStringConverter::Utf16LE;
+        flags |= QStringConverter::Flag::WriteBom;
+        break;
+    case TextFileEncoding::Utf16BigEndian:
+        target = QStringConverter::Utf16BE;
+        flags |= QStringConverter::Flag::WriteBom;
+        break;
+    }
+    QStringEncoder encoder(target, flags);
+    return encoder.encode(crlf);
+}
+
+FileWriteError::FileWriteError(const QString &path, const QString &reason)
+    : std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason)
+                             .toUtf8()
+                             .toStdString())
+{
+}
+
+void writeFileAtomically(const QString &path, const QByteArray &bytes)
+{
+    // No fallback to writing in place: in a folder where no new file can be made, overwriting the
+    // old one directly would leave it half written when the disk fills up.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        throw FileWriteError(path, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        throw FileWriteError(path, reason);
+    }
+    if (!file.commit())
+        throw FileWriteError(path, file.errorString());
+}
+
+} // namespace velmora
