@@ -16,6 +16,7 @@
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/PulseAudioLibrary.h"
+#include "documents/files/DocumentFiles.h"
 #include "documents/texttools/DateFormatHolder.h"
 #include "documents/ui/EditorInsert.h"
 #include "documents/ui/EditorTools.h"
@@ -24,6 +25,8 @@
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/speech/EspeakVoice.h"
+#include "reading/ui/MarkupInsertCommands.h"
+#include "reading/ui/TFinsertrate.h"
 #include "reading/voices/VoiceList.h"
 
 #include <QAction>
@@ -31,6 +34,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace velmora {
@@ -49,6 +53,32 @@ public:
 
 private:
     SpeechMarkup &m_markup;
+};
+
+// The main editor's text for the file commands.
+class MemoText final : public DocumentText {
+public:
+    explicit MemoText(QPlainTextEdit *memo)
+        : m_memo(memo)
+    {
+    }
+
+    QString text() const override
+    {
+        // The raw text, since the plain text turns no-break spaces into ordinary ones; only the
+        // separators between lines become the '\n' that the file's CR LF stands for.
+        QString text = m_memo->document()->toRawText();
+        for (QChar &c : text) {
+            const char16_t u = c.unicode();
+            if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xfdd0 || u == 0xfdd1)
+                c = QLatin1Char('\n');
+        }
+        return text;
+    }
+    void setModified(bool modified) override { m_memo->document()->setModified(modified); }
+
+private:
+    QPlainTextEdit *m_memo;
 };
 
 QList<DelayRecord> delayRecordsOf(const QList<DelayTimeRecord> &rows)
@@ -75,6 +105,8 @@ AppController::AppController(AppParts parts)
     setMessageBoxes(m_parts.boxes);
     if (!m_parts.makeAudio)
         m_parts.makeAudio = [] { return std::make_unique<PulseAudioLibrary>(); };
+    if (!m_parts.fileDialogs)
+        m_parts.fileDialogs = m_fileDialogs.get();
     if (!m_parts.makeVoice)
         m_parts.makeVoice = [](AudioLibrary &audio) { return std::make_unique<EspeakVoice>(audio); };
 }
@@ -85,6 +117,10 @@ AppController::~AppController()
     if (m_reading)
         m_reading->shutdown();
     m_reading.reset();
+    m_markupInserts.reset();
+    m_rateWindow.reset(); // a child of the window
+    m_documents.reset();
+    m_documentText.reset();
     m_dateWindow.reset();
     m_editorTools.reset();
     m_tray.reset(); // its menu belongs to the window
@@ -116,8 +152,11 @@ bool AppController::start()
     createWindow();
     createReading();
     createEditorTools();
+    createDocuments();
     if (!formCreate())
         return false;
+    // The rate window is the last window the program creates.
+    createMarkupInserts();
     m_window->showMaximized();
     formShow();
     return true;
@@ -137,6 +176,7 @@ void AppController::createWindow()
 
     VocarnHooks &hooks = m_window->hooks();
     hooks.requestStop = [this] { m_state->requestStop(); };
+    hooks.save = [this] { return runCommand([this] { m_documents->N12Click(); }); };
     hooks.writeExitSettings = [this] { exitSettings(); };
     hooks.quit = [] { QCoreApplication::quit(); };
 }
@@ -188,6 +228,37 @@ void AppController::createEditorTools()
     connect(c.SB_time, &QToolButton::clicked, m_window.get(), [w = m_dateWindow.get()] { w->open(); });
 }
 
+void AppController::createDocuments()
+{
+    VocarnControls &c = m_window->ui();
+    m_documentText = std::make_unique<MemoText>(c.Memo1);
+    m_documents = std::make_unique<DocumentFiles>(
+        DocumentServices{*m_documentText, *m_parts.fileDialogs, [this] { m_state->requestStop(); }});
+    DocumentFiles *files = m_documents.get();
+    const auto guarded = [files](void (DocumentFiles::*command)()) {
+        return [files, command] { runCommand([files, command] { (files->*command)(); }); };
+    };
+    connect(c.SB_save, &QToolButton::clicked, m_window.get(), guarded(&DocumentFiles::SB_saveClick));
+    connect(c.N12, &QAction::triggered, m_window.get(), guarded(&DocumentFiles::N12Click));
+    connect(c.N21, &QAction::triggered, m_window.get(), guarded(&DocumentFiles::N21Click));
+}
+
+void AppController::createMarkupInserts()
+{
+    VocarnControls &c = m_window->ui();
+    m_rateWindow = std::make_unique<TFinsertrate>(m_window.get());
+    m_markupInserts = std::make_unique<MarkupInsertCommands>(c.Memo1, *m_rateWindow);
+    MarkupInsertCommands *inserts = m_markupInserts.get();
+    connect(c.Y1, &QAction::triggered, m_window.get(), [inserts] { inserts->Y1Click(); });
+    for (int role = 1; role <= c.Nreader.size(); ++role) {
+        connect(c.Nreader.at(role - 1), &QAction::triggered, m_window.get(),
+                [inserts, role] { inserts->NreaderClick(role); });
+    }
+    connect(c.N46, &QAction::triggered, m_window.get(), [inserts] { inserts->N46Click(); });
+}
+
+QString AppController::currentFileName() const { return m_documents ? m_documents->currentFileName() : QString(); }
+
 // The window's creation steps, in their order. False when the program must end.
 bool AppController::formCreate()
 {
@@ -198,7 +269,7 @@ bool AppController::formCreate()
     m_tray->add();            // 1
     m_state->singleReading = true; // 2
     // 3: the MP3 encoder is the system's own program, nothing to write.
-    m_currentFileName = recordFirstRunDocument(settings, *m_dm); // 4
+    m_documents->setNameOfUnloadedFile(recordFirstRunDocument(settings, *m_dm)); // 4
     w.showStartDate(systemClock().now().date());                // 5
     // 6: the scheduled task comes with its own part.
 

@@ -29,6 +29,11 @@ class UiThreadInvoker;
 class QtCycleTimer;
 class WindowReadingControls;
 class DateFormatHolder;
+class DocumentFiles;
+class DocumentText;
+class FileDialogs;
+class MarkupInsertCommands;
+class TFinsertrate;
 struct StartupSettings;
 
 // The parts a test replaces; by default the real ones.
@@ -37,6 +42,8 @@ struct AppParts {
     std::function<std::unique_ptr<SpeechVoice>(AudioLibrary &)> makeVoice;
     // Installed for the program's life; nullptr: the real message boxes.
     MessageBoxes *boxes = nullptr;
+    // nullptr: the real file dialogs.
+    FileDialogs *fileDialogs = nullptr;
 };
 
 class AppController final : public QObject {
@@ -53,8 +60,9 @@ public:
     ReadingCommands *readingCommands() { return m_reading.get(); }
     SpeechMarkup &markup() { return *m_markup; }
     AudioLibrary &audio() { return *m_audio; }
+    DocumentFiles &documents() { return *m_documents; }
     // The current document's file name; empty while the document is untitled.
-    QString currentFileName() const { return m_currentFileName; }
+    QString currentFileName() const;
     // Whether the sound layer's output and recording started (the roles are bound only then).
     bool audioStarted() const { return m_audioStarted; }
 
@@ -62,6 +70,8 @@ private:
     void createWindow();
     void createReading();
     void createEditorTools();
+    void createDocuments();
+    void createMarkupInserts();
     bool formCreate();
     void formShow();
     void startAudio();
@@ -87,8 +97,11 @@ private:
     std::unique_ptr<ReadingCommands> m_reading;
     std::unique_ptr<EditorTools> m_editorTools;
     std::unique_ptr<Tfdateformat> m_dateWindow;
+    std::unique_ptr<DocumentText> m_documentText;
+    std::unique_ptr<DocumentFiles> m_documents;
+    std::unique_ptr<TFinsertrate> m_rateWindow;
+    std::unique_ptr<MarkupInsertCommands> m_markupInserts;
 
-    QString m_currentFileName;
     bool m_audioStarted = false;
     // Kept for the parts that come with the hot keys and the background music.
     bool m_hotKeys[4] = {false, false, false, false}; // F5, F7, F9, F11

@@ -155,8 +155,10 @@ void Tf_vocarn::SB_closeClick()
     if (m_hooks.requestStop)
         m_hooks.requestStop();
     if (m_ui.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
-        if (m_hooks.save)
-            m_hooks.save();
+        // The user wants the text kept: when it could not be written, the program stays, so that
+        // the text is not lost with it.
+        if (m_hooks.save && !m_hooks.save())
+            return;
     }
     if (m_services.tray)
         m_services.tray->remove();

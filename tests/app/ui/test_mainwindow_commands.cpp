@@ -46,7 +46,10 @@ protected:
         window = std::make_unique<Tf_vocarn>(services);
         VocarnHooks &h = window->hooks();
         h.requestStop = [this] { calls << QStringLiteral("stop"); };
-        h.save = [this] { calls << QStringLiteral("save"); };
+        h.save = [this] {
+            calls << QStringLiteral("save");
+            return saveSucceeds;
+        };
         h.writeExitSettings = [this] { calls << QStringLiteral("settings"); };
         h.showSettingsDialog = [this] { calls << QStringLiteral("dialog"); };
         h.quit = [this] { calls << QStringLiteral("quit"); };
@@ -72,6 +75,7 @@ protected:
     std::unique_ptr<Tf_vocarn> window;
     QPlainTextEdit *memo = nullptr;
     QStringList calls;
+    bool saveSucceeds = true;
 };
 
 } // namespace
@@ -91,16 +95,20 @@ TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
         bool modified;
         bool answer;
         QStringList expected;
+        bool saved = true;
     };
     const Case cases[] = {
         {"unchanged", false, true, {"stop", "settings", "quit"}},
         {"changed, Yes", true, true, {"stop", "save", "settings", "quit"}},
         {"changed, No", true, false, {"stop", "settings", "quit"}},
+        // The text exists only in the editor now: the program must not end with it.
+        {"changed, Yes, not written", true, true, {"stop", "save"}, false},
     };
     for (const Case &c : cases) {
         calls.clear();
         boxes.shown.clear();
         tray.add();
+        saveSucceeds = c.saved;
         setText(QStringLiteral("你好，世界。"));
         if (c.modified)
             QTest::keyClicks(memo, QStringLiteral("x"));
@@ -112,7 +120,7 @@ TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
             EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("ask"));
             EXPECT_EQ(boxes.shown.first().text, QStringLiteral("文章已被修改，要保存吗？"));
         }
-        EXPECT_FALSE(tray.added) << c.what;
+        EXPECT_EQ(tray.added, !c.saved) << c.what;
     }
 }
 
