@@ -8,12 +8,12 @@
 //
 // How the ambiguous shapes are read (what a Chinese listener expects, applied the same everywhere):
 // - A colon between digits is a clock time when the hours are 0-23 and the minutes two digits
-//   00-59 (3:20 → 三点二十分, also in 比分3:20). Everything else with a colon is a ratio or a score:
-//   3:2 → 三比二, 25:61 → 二十五比六十一. The engine reads "3:2" as 三二, so it is not left alone.
-// - Three or more dot-separated groups are a version or an address, read group by group, digit by
-//   digit, with 点 between: 1.2.3 → 一点二点三, 10.0.0.1 → 一零点零点零点一. Left as written, the
-//   engine drops the dots (一二三). Two groups are a decimal; yyyy.mm.dd with a valid month and day
-//   is a date.
+//   00-59 (3:20 → 三点二十分, also in 比分3:20). Any other run of digits and colons (3:2, 25:61,
+//   1:30:5) is a ratio, a score or a code whose reading we cannot know: it is claimed whole and
+//   left exactly as written, so that no part of it is read as a number of its own.
+// - Three or more dot-separated groups (1.2.3, 10.0.0.1) are a version or an address: claimed whole
+//   and left as written, for the same reason. Two groups are a decimal; yyyy.mm.dd with a valid
+//   month and day is a date.
 // - Three or more hyphen-separated groups (400-820-8820) are a code: digit by digit, hyphens kept.
 //   Two plain integers a-b with a < b are a range (3-5天 → 三到五天); otherwise the hyphen stays and
 //   each number is read on its own.
@@ -351,18 +351,15 @@ std::optional<Match> clockTime(const TextScanner &s, qsizetype pos)
     return match;
 }
 
-// 3:2 → 三比二: a colon between numbers that is not a clock time.
+// 3:2 stays 3:2: a colon between numbers that is not a clock time.
 std::optional<Match> ratio(const TextScanner &s, qsizetype pos)
 {
     DigitRun run = s.digits(pos);
     if (s.folded(run.end) != u':' || !s.isDigit(run.end + 1))
         return std::nullopt;
-    QString out = cardinal(run.ascii);
-    while (s.folded(run.end) == u':' && s.isDigit(run.end + 1)) {
+    while (s.folded(run.end) == u':' && s.isDigit(run.end + 1))
         run = s.digits(run.end + 1);
-        out += u'比' + cardinal(run.ascii);
-    }
-    return Match{run.end, out};
+    return Match{run.end, s.text().mid(pos, run.end - pos).toString()};
 }
 
 // Three or more digit groups joined by one separator; the separators as they stand.
@@ -383,19 +380,13 @@ std::optional<Groups> groupsAt(const TextScanner &s, qsizetype pos, char16_t sep
     return g;
 }
 
-// 1.2.3 → 一点二点三, 10.0.0.1 → 一零点零点零点一
+// 1.2.3 and 10.0.0.1 stay as written.
 std::optional<Match> dottedGroups(const TextScanner &s, qsizetype pos)
 {
     const std::optional<Groups> g = groupsAt(s, pos, u'.');
     if (!g)
         return std::nullopt;
-    QString out;
-    for (const DigitRun &run : g->runs) {
-        if (!out.isEmpty())
-            out += u'点';
-        out += digitByDigit(run.ascii);
-    }
-    return Match{g->end, out};
+    return Match{g->end, s.text().mid(pos, g->end - pos).toString()};
 }
 
 // 400-820-8820 → 四零零-八二零-八八二零

@@ -2,6 +2,7 @@
 #include "reading/normalize/SpeechText.h"
 
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -186,14 +187,14 @@ TEST(NormalizeChinese, CodesAreReadDigitByDigit)
 TEST(NormalizeChinese, AmbiguousShapesFollowOneRule)
 {
     expectAll({
-        {u"版本1.2.3", u"版本一点二点三"},
-        {u"10.0.0.1", u"一零点零点零点一"},
-        {u"192.168.1.1", u"一九二点一六八点一点一"},
-        {u"比分3:2", u"比分三比二"},
-        {u"25:61", u"二十五比六十一"},
+        {u"版本1.2.3", u"版本1.2.3"},
+        {u"10.0.0.1", u"10.0.0.1"},
+        {u"192.168.1.1", u"192.168.1.1"},
+        {u"比分3:2", u"比分3:2"},
+        {u"25:61", u"25:61"},
         {u"比分3:20", u"比分三点二十分"}, // hours 0-23 and two-digit minutes: a time
-        {u"1:30:5", u"一比三十比五"},
-        {u"15:30:60", u"十五比三十比六十"},
+        {u"1:30:5", u"1:30:5"},
+        {u"15:30:60", u"15:30:60"},
         {u"MP3", u"MP三"},
         {u"A4纸", u"A四纸"},
         {u"G20峰会", u"G二十峰会"},
@@ -202,7 +203,7 @@ TEST(NormalizeChinese, AmbiguousShapesFollowOneRule)
         {u"COVID-19", u"COVID-十九"},
         {u"a-5", u"a-五"},
         {u"v1.2", u"v一点二"},
-        {u"-1.2.3", u"-一点二点三"},
+        {u"-1.2.3", u"-1.2.3"},
         {u"1,234.5.6", u"一千二百三十四.五点六"},
     });
 }
@@ -248,7 +249,8 @@ TEST(NormalizeChinese, OtherVoicesGetTheTextUnchanged)
 }
 
 // Whatever the mix of digits and separators, every digit is read and the rest survives: the
-// output holds no digit, and the non-digit characters that no rule consumes are still there.
+// output holds no digit outside the ratios and dotted groups that stay as written, and the
+// non-digit characters that no rule consumes are still there.
 TEST(NormalizeChinese, NoDigitSurvivesAnyMix)
 {
     const QString alphabet = QStringLiteral("0123456789０５.:-/,%年月日号点元第¥$ a中-−．：");
@@ -259,7 +261,9 @@ TEST(NormalizeChinese, NoDigitSurvivesAnyMix)
         for (int i = 0; i < length; ++i)
             text += alphabet[int(rng.bounded(alphabet.size()))];
         const QString out = normalizeChinese(text, ChineseVariant::Mandarin);
-        for (QChar c : out)
+        static const QRegularExpression keptWhole(QStringLiteral("[0-9０-９]+(?:[:：.．][0-9０-９]+)+"));
+        const QString rest = QString(out).remove(keptWhole);
+        for (QChar c : rest)
             ASSERT_FALSE(c.isDigit()) << text.toStdString() << " -> " << out.toStdString();
         ASSERT_EQ(out.count(u'中'), text.count(u'中')) << text.toStdString();
         ASSERT_EQ(out.count(u'a'), text.count(u'a')) << text.toStdString();
