@@ -2,6 +2,7 @@
 
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/FileStreamWriter.h"
+#include "reading/speech/SilenceTrimmer.h"
 #include "reading/speech/SynthesisThread.h"
 #include "reading/speech/VoiceTables.h"
 #include "reading/speech/WavFileWriter.h"
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 namespace velmora {
 
@@ -231,13 +233,22 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     }
 
     bool failed = false;
-    const SynthesisThread::SampleSink sink = [&](const qint16 *samples, int count) {
-        if (cutSince(job.epoch))
-            return false;
-        const bool written = file ? file->write(samples, size_t(count)) : device->write(samples, size_t(count));
+    const auto write = [&](const qint16 *samples, size_t count) {
+        const bool written = file ? file->write(samples, count) : device->write(samples, count);
         if (!written && !cutSince(job.epoch))
             failed = true;
         return written;
+    };
+    // The reading engine waits its own pauses between chunks, so what is heard loses the engine's
+    // quiet at both ends; an export keeps the engine's sound exactly. A muted voice is left whole
+    // so that a reading at volume 0 still goes at the pace of its words.
+    std::optional<SilenceTrimmer> trimmer;
+    if (device && volume.load() > 0)
+        trimmer.emplace(SilenceTrimmer::forSpeech(kSampleRate), write);
+    const SynthesisThread::SampleSink sink = [&](const qint16 *samples, int count) {
+        if (cutSince(job.epoch))
+            return false;
+        return trimmer ? trimmer->push(samples, size_t(count)) : write(samples, size_t(count));
     };
     for (const EngineSegment &segment : job.segments) {
         if (failed || cutSince(job.epoch))
@@ -252,6 +263,9 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
         if (!engine->synthesize(segment.text.toUtf8(), sink))
             failed = true;
     }
+
+    if (trimmer && !failed && !cutSince(job.epoch))
+        trimmer->finish(); // a refused write has set failed
 
     if (device && !failed && !cutSince(job.epoch)) {
         // A waiting caller needs the sound heard; queued speech that follows keeps the stream fed
