@@ -196,8 +196,8 @@ protected:
     ProgramFolder folder;
     FakeMessageBoxes boxes;
     PrivatePulseServer server;
+    Recording recording; // outlives the library that records into it
     std::unique_ptr<PulseAudioLibrary> audio;
-    Recording recording;
     AudioHandle recordingHandle = 0;
     std::unique_ptr<EspeakVoice> voice;
 
