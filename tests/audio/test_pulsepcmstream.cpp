@@ -67,7 +67,7 @@ protected:
         if (!server.suspendSink(QStringLiteral("private_null"), true))
             return nullptr;
         auto pcm = audio.openPcmStream(kSpeechRate, 1);
-        if (pcm && !writeAll(*pcm, tone(0.05)))
+        if (pcm && !writeAll(*pcm, tone(0.02)))
             return nullptr;
         return pcm;
     }
