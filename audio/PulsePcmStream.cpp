@@ -9,7 +9,7 @@ namespace {
 constexpr pa_usec_t kTargetUsec = 40 * PA_USEC_PER_MSEC;
 // Playing starts once this much is queued; a shorter utterance starts with its drain.
 constexpr pa_usec_t kPrebufUsec = 10 * PA_USEC_PER_MSEC;
-constexpr pa_usec_t kRequestUsec = 10 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t kRequestUsec = 20 * PA_USEC_PER_MSEC;
 // While waiting, the server's liveness is checked this often.
 constexpr qint64 kPingIntervalMs = 200;
 } // namespace

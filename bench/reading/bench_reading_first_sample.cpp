@@ -55,11 +55,17 @@ private:
         Stream(std::unique_ptr<PcmStream> inner, std::atomic<double> &first) : m_inner(std::move(inner)), m_first(first) {}
         bool write(const qint16 *samples, size_t count) override
         {
-            const bool ok = m_inner->write(samples, count);
-            double none = 0;
-            if (ok && count > 0)
+            // The first sample goes to the server on its own, so that the time noted is when the
+            // server had it, not when the whole first block had fitted into the stream's buffer.
+            if (count > 0 && m_first.load() == 0) {
+                if (!m_inner->write(samples, 1))
+                    return false;
+                double none = 0;
                 m_first.compare_exchange_strong(none, bench::nowMs());
-            return ok;
+                ++samples;
+                --count;
+            }
+            return count == 0 || m_inner->write(samples, count);
         }
         bool drain() override { return m_inner->drain(); }
         void abort() override { m_inner->abort(); }
