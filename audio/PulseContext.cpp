@@ -121,13 +121,13 @@ pa_stream *PulseContext::newStream(const char *name, quint32 rate, int channels)
 {
     if (channels <= 0 || channels > int(PA_CHANNELS_MAX))
         return nullptr;
-    const pa_sample_spec spec{PA_SAMPLE_S16NE, rate, quint8(channels)};
-    if (!pa_sample_spec_valid(&spec))
+    const pa_sample_spec sampleSpec{PA_SAMPLE_S16NE, rate, quint8(channels)};
+    if (!pa_sample_spec_valid(&sampleSpec))
         return nullptr;
     // The automatic maps do not cover every count; the extended one does.
     pa_channel_map map;
     pa_channel_map_init_extend(&map, unsigned(channels), PA_CHANNEL_MAP_DEFAULT);
-    return pa_stream_new(m_context, name, &spec, &map);
+    return pa_stream_new(m_context, name, &sampleSpec, &map);
 }
 
 bool PulseContext::waitUntil(const std::function<bool()> &pred, int timeoutMs)

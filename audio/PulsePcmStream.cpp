@@ -25,15 +25,15 @@ std::unique_ptr<PulsePcmStream> PulsePcmStream::open(std::shared_ptr<PulseContex
     p->m_stream = p->m_context->newStream("Velmora speech", rate, channels);
     if (!p->m_stream)
         return nullptr;
-    const pa_sample_spec *spec = pa_stream_get_sample_spec(p->m_stream);
-    p->m_frameBytes = pa_frame_size(spec);
+    const pa_sample_spec *sampleSpec = pa_stream_get_sample_spec(p->m_stream);
+    p->m_frameBytes = pa_frame_size(sampleSpec);
     pa_stream_set_state_callback(p->m_stream, &PulsePcmStream::onState, p.get());
     pa_stream_set_write_callback(p->m_stream, &PulsePcmStream::onWrite, p.get());
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(pa_usec_to_bytes(kTargetUsec, spec));
-    attr.prebuf = uint32_t(pa_usec_to_bytes(kPrebufUsec, spec));
-    attr.minreq = uint32_t(pa_usec_to_bytes(kRequestUsec, spec));
+    attr.tlength = uint32_t(pa_usec_to_bytes(kTargetUsec, sampleSpec));
+    attr.prebuf = uint32_t(pa_usec_to_bytes(kPrebufUsec, sampleSpec));
+    attr.minreq = uint32_t(pa_usec_to_bytes(kRequestUsec, sampleSpec));
     attr.fragsize = uint32_t(-1);
     const auto flags = pa_stream_flags_t(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING
                                          | PA_STREAM_AUTO_TIMING_UPDATE);

@@ -52,15 +52,15 @@ bool PulsePlayback::connectStream()
     pa_stream_set_state_callback(m_stream, &PulsePlayback::onState, this);
     pa_stream_set_write_callback(m_stream, &PulsePlayback::onWrite, this);
 
-    const pa_sample_spec *spec = pa_stream_get_sample_spec(m_stream);
+    const pa_sample_spec *sampleSpec = pa_stream_get_sample_spec(m_stream);
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
-    attr.tlength = uint32_t(pa_usec_to_bytes(kBufferUsec, spec));
+    attr.tlength = uint32_t(pa_usec_to_bytes(kBufferUsec, sampleSpec));
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
     attr.fragsize = uint32_t(-1);
     pa_cvolume volume;
-    pa_cvolume_set(&volume, spec->channels, pa_sw_volume_from_linear(m_volume));
+    pa_cvolume_set(&volume, sampleSpec->channels, pa_sw_volume_from_linear(m_volume));
     const auto flags = pa_stream_flags_t(PA_STREAM_AUTO_TIMING_UPDATE
                                          | PA_STREAM_ADJUST_LATENCY | (m_corked ? PA_STREAM_START_CORKED : 0));
     if (pa_stream_connect_playback(m_stream, nullptr, &attr, flags, &volume, nullptr) < 0) {

@@ -21,14 +21,14 @@ std::unique_ptr<PulseRecording> PulseRecording::start(std::shared_ptr<PulseConte
     r->m_stream = r->m_context->newStream("Velmora recording", rate, channels);
     if (!r->m_stream)
         return nullptr;
-    const pa_sample_spec *spec = pa_stream_get_sample_spec(r->m_stream);
-    r->m_bytesPerSecond = double(pa_bytes_per_second(spec));
+    const pa_sample_spec *sampleSpec = pa_stream_get_sample_spec(r->m_stream);
+    r->m_bytesPerSecond = double(pa_bytes_per_second(sampleSpec));
     pa_stream_set_state_callback(r->m_stream, &PulseRecording::onState, r.get());
     pa_stream_set_read_callback(r->m_stream, &PulseRecording::onRead, r.get());
     pa_buffer_attr attr;
     attr.maxlength = uint32_t(-1);
     attr.tlength = attr.prebuf = attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUsec, spec));
+    attr.fragsize = uint32_t(pa_usec_to_bytes(kFragmentUsec, sampleSpec));
     if (pa_stream_connect_record(r->m_stream, source.isEmpty() ? nullptr : source.constData(), &attr,
                                  PA_STREAM_ADJUST_LATENCY)
         < 0)

@@ -115,43 +115,43 @@ ParseResult parseArguments(const QStringList &args)
     return {o, {}};
 }
 
-int resolveVoice(const QList<VoiceInfo> &voices, const QString &spec, QString *error)
+int resolveVoice(const QList<VoiceInfo> &voices, const QString &wanted, QString *error)
 {
-    if (spec.isEmpty()) {
+    if (wanted.isEmpty()) {
         if (voices.isEmpty())
             *error = QStringLiteral("the speech engine offers no voice");
         return voices.isEmpty() ? -1 : 0;
     }
-    if (const std::optional<int> index = toInt(spec)) {
+    if (const std::optional<int> index = toInt(wanted)) {
         if (*index >= 0 && *index < voices.size())
             return *index;
         *error = QStringLiteral("bad voice %1: there are voices 0 to %2 (see --list-voices)")
-                     .arg(spec)
+                     .arg(wanted)
                      .arg(voices.size() - 1);
         return -1;
     }
     for (qsizetype i = 0; i < voices.size(); ++i) {
         const VoiceInfo &v = voices[i];
         for (const QString &field : {v.description, v.name, v.language, v.identifier}) {
-            if (field.compare(spec, Qt::CaseInsensitive) == 0)
+            if (field.compare(wanted, Qt::CaseInsensitive) == 0)
                 return int(i);
         }
     }
     QList<int> partial;
     for (qsizetype i = 0; i < voices.size(); ++i) {
-        if (voices[i].description.contains(spec, Qt::CaseInsensitive)
-            || voices[i].name.contains(spec, Qt::CaseInsensitive))
+        if (voices[i].description.contains(wanted, Qt::CaseInsensitive)
+            || voices[i].name.contains(wanted, Qt::CaseInsensitive))
             partial << int(i);
     }
     if (partial.size() == 1)
         return partial.front();
     if (partial.isEmpty()) {
-        *error = QStringLiteral("unknown voice \"%1\" (see --list-voices)").arg(spec);
+        *error = QStringLiteral("unknown voice \"%1\" (see --list-voices)").arg(wanted);
     } else {
         QStringList names;
         for (int i : partial)
             names << QStringLiteral("%1 (%2)").arg(voices[i].description).arg(i);
-        *error = QStringLiteral("voice \"%1\" could be any of: %2").arg(spec, names.join(QStringLiteral(", ")));
+        *error = QStringLiteral("voice \"%1\" could be any of: %2").arg(wanted, names.join(QStringLiteral(", ")));
     }
     return -1;
 }

@@ -49,7 +49,7 @@ QString usage();
 // The voice an argument names: a number is an index into voices; otherwise an exact match (any
 // case) of the description, engine name, language or identifier, else a description or name that
 // contains the argument, if only one does. -1 with a message when no single voice fits.
-int resolveVoice(const QList<VoiceInfo> &voices, const QString &spec, QString *error);
+int resolveVoice(const QList<VoiceInfo> &voices, const QString &wanted, QString *error);
 
 // One line of --show: the language, a tab, the text with backslash, tab, carriage return and line
 // feed written as \\, \t, \r and \n so that every segment stays on one line.

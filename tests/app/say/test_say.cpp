@@ -104,7 +104,7 @@ TEST(SayOptions, ResolvesVoicesByNumberAndName)
          QStringLiteral("en-us"), 0x409},
     };
     const struct {
-        const char *spec;
+        const char *wanted;
         int index;
     } cases[] = {
         {"", 0},        {"3", 3},          {"yue", 1},      {"EN-US", 3},       {"chinese (cantonese)", 1},
@@ -114,8 +114,8 @@ TEST(SayOptions, ResolvesVoicesByNumberAndName)
     };
     for (const auto &c : cases) {
         QString error;
-        EXPECT_EQ(say::resolveVoice(voices, QString::fromUtf8(c.spec), &error), c.index) << c.spec;
-        EXPECT_EQ(error.isEmpty(), c.index >= 0) << c.spec << ": " << error.toStdString();
+        EXPECT_EQ(say::resolveVoice(voices, QString::fromUtf8(c.wanted), &error), c.index) << c.wanted;
+        EXPECT_EQ(error.isEmpty(), c.index >= 0) << c.wanted << ": " << error.toStdString();
     }
 }
 
