@@ -63,12 +63,3 @@ void BM_ReadOneKeyOfTypicalFile(benchmark::State &state)
 BENCHMARK(BM_ReadOneKeyOfTypicalFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

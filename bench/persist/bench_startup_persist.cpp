@@ -69,12 +69,3 @@ void BM_StartupPersistence(benchmark::State &state)
 BENCHMARK(BM_StartupPersistence)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

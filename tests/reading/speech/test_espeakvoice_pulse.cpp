@@ -74,18 +74,35 @@ TEST(EspeakVoicePulse, SpeechIsHeardOnTheDefaultOutput)
     audio.streamFree(recording);
 }
 
-TEST(EspeakVoicePulse, KilledServerEndsTheSpeechWithAFailure)
-{
-    REQUIRE_SOUND();
-    PrivatePulseServer server;
-    ASSERT_TRUE(server.running());
-    PulseAudioLibrary audio(server.address());
-    ASSERT_TRUE(audio.init(-1, kRecordRate));
-    EspeakVoice voice(audio);
-    ASSERT_TRUE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+// A voice on a private server of the test's own, speaking a long text on another thread, so that
+// the test can do to the server what it likes.
+class SpeakingOnPrivateServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        REQUIRE_SOUND();
+        ASSERT_TRUE(server.running());
+        ASSERT_TRUE(audio.init(-1, kRecordRate));
+        voice = std::make_unique<EspeakVoice>(audio);
+        ASSERT_TRUE(voice->speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+        reading = std::async(std::launch::async, [this] { return voice->speak(longText(), SpeakPurgeBeforeSpeak); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    void TearDown() override
+    {
+        if (reading.valid())
+            reading.wait();
+        voice.reset();
+    }
 
-    auto reading = std::async(std::launch::async, [&] { return voice.speak(longText(), SpeakPurgeBeforeSpeak); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    PrivatePulseServer server;
+    PulseAudioLibrary audio{server.address()};
+    std::unique_ptr<EspeakVoice> voice;
+    std::future<bool> reading;
+};
+
+TEST_F(SpeakingOnPrivateServer, KilledServerEndsTheSpeechWithAFailure)
+{
     QElapsedTimer t;
     t.start();
     server.kill();
@@ -93,24 +110,14 @@ TEST(EspeakVoicePulse, KilledServerEndsTheSpeechWithAFailure)
     EXPECT_FALSE(reading.get());
 
     // Later speech fails too, without hanging, and leaves the voice usable for a reconnect.
-    EXPECT_FALSE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+    EXPECT_FALSE(voice->speak(u(u"你好"), SpeakPurgeBeforeSpeak));
     EXPECT_LT(t.elapsed(), 4000);
-    voice.reconnect();
-    EXPECT_TRUE(voice.waitUntilDone(2000));
+    voice->reconnect();
+    EXPECT_TRUE(voice->waitUntilDone(2000));
 }
 
-TEST(EspeakVoicePulse, StoppedServerFailsTheSpeechWithinItsTimeout)
+TEST_F(SpeakingOnPrivateServer, StoppedServerFailsTheSpeechWithinItsTimeout)
 {
-    REQUIRE_SOUND();
-    PrivatePulseServer server;
-    ASSERT_TRUE(server.running());
-    PulseAudioLibrary audio(server.address());
-    ASSERT_TRUE(audio.init(-1, kRecordRate));
-    EspeakVoice voice(audio);
-    ASSERT_TRUE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
-
-    auto reading = std::async(std::launch::async, [&] { return voice.speak(longText(), SpeakPurgeBeforeSpeak); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
     server.pause();
     const auto status = reading.wait_for(std::chrono::seconds(8));
     server.resume();
