@@ -1,8 +1,9 @@
 # Compile settings shared by every target of the project.
 add_library(velmora_common INTERFACE)
 target_compile_features(velmora_common INTERFACE cxx_std_20)
-target_compile_options(velmora_common INTERFACE -Wall -Wextra)
-target_compile_definitions(velmora_common INTERFACE QT_NO_KEYWORDS QT_NO_FOREACH)
+target_compile_options(velmora_common INTERFACE -Wall -Wextra -pedantic)
+target_compile_definitions(velmora_common INTERFACE QT_NO_KEYWORDS QT_NO_FOREACH QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII)
 if(VELMORA_SANITIZE)
   target_compile_options(velmora_common INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
     -fno-sanitize-recover=undefined)

@@ -1,6 +1,6 @@
 #pragma once
 // What the reading thread asks of the editor. Every position and length counts bytes of the
-// program's 8-bit encoding (app/core/GbkText.h): a Chinese character takes two, a line break the
+// program's 8-bit encoding (core/GbkText.h): a Chinese character takes two, a line break the
 // two bytes CR LF. The reading thread never calls these directly: it asks the user-interface thread
 // to (UiThreadInvoker), so implementations need not be thread-safe.
 

@@ -1,6 +1,6 @@
 #include "app/say/SayRunner.h"
 
-#include "app/core/FunctionUnit.h"
+#include "core/FunctionUnit.h"
 #include "app/say/Mp3Encoder.h"
 #include "audio/AudioLibrary.h"
 #include "reading/speech/EspeakVoice.h"

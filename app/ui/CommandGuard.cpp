@@ -1,6 +1,6 @@
 #include "app/ui/CommandGuard.h"
 
-#include "app/core/FunctionUnit.h"
+#include "core/FunctionUnit.h"
 
 #include <QCoreApplication>
 #include <QString>

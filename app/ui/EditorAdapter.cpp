@@ -1,6 +1,6 @@
 #include "app/ui/EditorAdapter.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 // of the document, so a request near any place of a large text costs about the size of what it
 // asks for, never the size of the text.
 
-#include "app/core/ByteOffsetIndex.h"
+#include "core/ByteOffsetIndex.h"
 #include "reading/ReadingEditor.h"
 
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // Opens files and pages with the desktop's default handler.
 
-#include "app/core/DesktopServices.h"
+#include "core/DesktopServices.h"
 
 namespace velmora {
 

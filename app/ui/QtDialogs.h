@@ -1,8 +1,8 @@
 #pragma once
 // The real common dialogs: file, folder, font and colour, parented to the active window.
 
-#include "app/core/DesktopServices.h"
-#include "app/ui/FontColorDialogs.h"
+#include "core/DesktopServices.h"
+#include "documents/ui/FontColorDialogs.h"
 
 namespace velmora {
 

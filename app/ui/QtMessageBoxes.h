@@ -1,7 +1,7 @@
 #pragma once
 // The program's message boxes drawn as QMessageBoxes, over the active window.
 
-#include "app/core/FunctionUnit.h"
+#include "core/FunctionUnit.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "app/ui/SingleInstanceLock.h"
 
-#include "app/core/FunctionUnit.h"
+#include "core/FunctionUnit.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // The start-up and exit steps that move values between the main window's controls and the
 // settings, the database and the voice lists.
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 #include <QStringList>
 

@@ -1,7 +1,7 @@
 #include "app/ui/Tf_vocarn.h"
 
-#include "app/core/DesktopServices.h"
-#include "app/core/FunctionUnit.h"
+#include "core/DesktopServices.h"
+#include "core/FunctionUnit.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/Icons.h"

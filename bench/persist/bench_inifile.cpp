@@ -1,6 +1,6 @@
 // Reading or writing one key of a 1 MB settings file (bar: under 20 ms each). The key sits in the
 // last section, so every read scans the whole file.
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

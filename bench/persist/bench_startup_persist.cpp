@@ -2,8 +2,8 @@
 // read the history, the drafts in grid order and every start-up setting, and build the voice
 // lists. The whole start-up to a usable window has a bar of 1 s; the window's part is measured
 // with the window.
-#include "app/core/DataModule.h"
-#include "app/core/Settings.h"
+#include "core/DataModule.h"
+#include "core/Settings.h"
 #include "reading/voices/VoiceList.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 // The reading engine over the test doubles, for timing: an instant voice, a FakeEditor that
 // records nothing, and the user-interface thread running a real event loop.
 
-#include "app/core/UiThreadInvoker.h"
+#include "core/UiThreadInvoker.h"
 #include "reading/engine/ReadingCommands.h"
 #include "tests/doubles/FakeEditor.h"
 #include "tests/doubles/FakeSpeechVoice.h"

@@ -3,7 +3,7 @@
 // (the cost must not grow with the position in the text). Bar: under 1 ms per chunk.
 #include "BenchRig.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <algorithm>
 #include <mutex>

@@ -3,7 +3,7 @@
 // start, the middle and the end of a 20 MB text, and again after an edit near the start. The bar is
 // 1 ms per chunk wherever the chunk lies.
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 #include "app/ui/EditorAdapter.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // settings, voice and sound layer (the sound server of PULSE_SERVER when set), on the offscreen
 // platform unless another was chosen. Prints the median of a few starts against the 1 s bar.
 
-#include "app/core/DataModule.h"
+#include "core/DataModule.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 

@@ -1,7 +1,7 @@
 #include "documents/files/DocumentFiles.h"
 
-#include "app/core/DesktopServices.h"
-#include "app/core/FunctionUnit.h"
+#include "core/DesktopServices.h"
+#include "core/FunctionUnit.h"
 
 #include <QFileInfo>
 

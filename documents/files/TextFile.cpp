@@ -1,6 +1,6 @@
 #include "documents/files/TextFile.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <QDir>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #include "documents/ui/EditorTools.h"
 
-#include "app/ui/FontColorDialogs.h"
+#include "documents/ui/FontColorDialogs.h"
 
 #include <QAction>
 #include <QPalette>

@@ -8,7 +8,7 @@
 // reaches the caller, which shows the application's standard error box. The keys written before the
 // failing one stay written.
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 #include <QObject>
 

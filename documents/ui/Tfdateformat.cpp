@@ -1,9 +1,9 @@
 #include "documents/ui/Tfdateformat.h"
 
-#include "app/core/Clock.h"
-#include "app/core/FunctionUnit.h"
+#include "core/Clock.h"
+#include "core/FunctionUnit.h"
 #include "documents/texttools/DateFormatHolder.h"
-#include "documents/texttools/DateTimeFormat.h"
+#include "core/DateTimeFormat.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

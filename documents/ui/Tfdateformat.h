@@ -2,7 +2,7 @@
 // The date window: chooses how "%Date%" is read and inserts the placeholder into the editor. It is
 // created once, shown without blocking the main window and hidden again on close.
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QWidget>
 

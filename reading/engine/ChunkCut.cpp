@@ -1,6 +1,6 @@
 #include "reading/engine/ChunkCut.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "reading/engine/MarkupText.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 #include "reading/voices/VoiceList.h"
 
 #include <limits>

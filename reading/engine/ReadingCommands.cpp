@@ -1,8 +1,8 @@
 #include "reading/engine/ReadingCommands.h"
 
-#include "app/core/FunctionUnit.h"
-#include "app/core/GbkText.h"
-#include "app/core/IniFile.h"
+#include "core/FunctionUnit.h"
+#include "core/GbkText.h"
+#include "core/IniFile.h"
 #include "reading/voices/VoiceList.h"
 
 namespace velmora {

@@ -4,8 +4,8 @@
 // whole text; stop; save the bookmark and the cycle defaults. Everything here runs on the
 // user-interface thread.
 
-#include "app/core/Clock.h"
-#include "app/core/UiThreadInvoker.h"
+#include "core/Clock.h"
+#include "core/UiThreadInvoker.h"
 #include "reading/ReadingEditor.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"

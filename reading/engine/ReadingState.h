@@ -1,7 +1,7 @@
 #pragma once
 // The state shared by the reading commands (user-interface thread) and the reading thread.
 
-#include "app/core/Clock.h"
+#include "core/Clock.h"
 
 #include <QDateTime>
 

@@ -2,7 +2,7 @@
 
 #include "reading/voices/VoiceList.h"
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
 namespace velmora {
 

@@ -15,8 +15,7 @@ struct TextTools {
     // Simplified to traditional characters, for the Cantonese voice.
     std::function<QString(const QString &text)> toTraditional;
 
-    // The program's own tools (documents/texttools). Where they are not built in, the placeholder
-    // stays as written and no conversion takes place.
+    // The program's own tools (core/DateTimeFormat, core/ChineseConvert).
     static TextTools standard();
 };
 

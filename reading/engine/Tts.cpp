@@ -1,7 +1,7 @@
 #include "reading/engine/Tts.h"
 
-#include "app/core/FunctionUnit.h"
-#include "app/core/GbkText.h"
+#include "core/FunctionUnit.h"
+#include "core/GbkText.h"
 #include "reading/engine/ChunkCut.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // its pause. Every request to the editor, the voice lists and the buttons is carried out by the
 // user-interface thread on the thread's behalf.
 
-#include "app/core/Clock.h"
-#include "app/core/UiThreadInvoker.h"
+#include "core/Clock.h"
+#include "core/UiThreadInvoker.h"
 #include "reading/ReadingEditor.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"

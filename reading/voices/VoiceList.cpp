@@ -1,6 +1,6 @@
 #include "reading/voices/VoiceList.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 namespace velmora {
 

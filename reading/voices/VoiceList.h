@@ -38,7 +38,7 @@ int indexOfVoice(const QStringList &raw, const QString &roleVoice);
 bool isCantoneseVoice(const QString &voiceName);
 
 // The volume slider's position before the settings are applied; the voice keeps the service's
-// own volume until the slider leaves it (the ranges are in app/core/Settings.h).
+// own volume until the slider leaves it (the ranges are in core/Settings.h).
 inline constexpr int kVolumeDesignPosition = 95;
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 #include "documents/texttools/DateFormatHolder.h"
 #include "documents/texttools/TextInsert.h"
 #include "documents/ui/EditorInsert.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A clock that moves only when the test says so.
 
-#include "app/core/Clock.h"
+#include "core/Clock.h"
 
 #include <atomic>
 #include <mutex>

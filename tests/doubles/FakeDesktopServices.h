@@ -1,7 +1,7 @@
 #pragma once
 // File dialogs and a default-handler opener that answer without a window and record the calls.
 
-#include "app/core/DesktopServices.h"
+#include "core/DesktopServices.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "tests/doubles/FakeEditor.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <QThread>
 

@@ -3,7 +3,7 @@
 // 20 MB text stays cheap), display lines split at '\n'. Records what the reading does to it and
 // counts calls made off the thread that created it.
 
-#include "app/core/ByteOffsetIndex.h"
+#include "core/ByteOffsetIndex.h"
 #include "reading/ReadingEditor.h"
 
 #include <QList>

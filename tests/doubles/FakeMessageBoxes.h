@@ -1,7 +1,7 @@
 #pragma once
 // Answers the program's message boxes without a window and records what they said.
 
-#include "app/core/FunctionUnit.h"
+#include "core/FunctionUnit.h"
 
 #include <QList>
 #include <QString>

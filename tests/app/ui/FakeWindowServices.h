@@ -1,7 +1,7 @@
 #pragma once
 // Doubles of the window-side services: the tray icon and the font and colour dialogs.
 
-#include "app/ui/FontColorDialogs.h"
+#include "documents/ui/FontColorDialogs.h"
 #include "app/ui/TrayIcon.h"
 
 #include <QList>

@@ -1,13 +1,13 @@
 // The program put together with an in-memory sound layer and a recording voice: the start-up steps
 // in their order, the reading commands on their controls, and the exit's writes.
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
-#include "tests/app/DeliveredDatabase.h"
+#include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/FakeSpeechVoice.h"

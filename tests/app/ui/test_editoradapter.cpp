@@ -1,6 +1,6 @@
 // The reading engine's byte view of a real QPlainTextEdit.
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 #include "app/ui/EditorAdapter.h"
 
 #include <QPlainTextEdit>

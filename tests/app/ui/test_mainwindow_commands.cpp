@@ -1,7 +1,7 @@
 // The main window's own commands: exit and the close box, caret moves and the caret display, the
 // command states, help, the sliders and the tray.
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/Tf_vocarn.h"
@@ -98,11 +98,11 @@ TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
         bool saved = true;
     };
     const Case cases[] = {
-        {"unchanged", false, true, {"stop", "settings", "quit"}},
-        {"changed, Yes", true, true, {"stop", "save", "settings", "quit"}},
-        {"changed, No", true, false, {"stop", "settings", "quit"}},
+        {"unchanged", false, true, {QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}},
+        {"changed, Yes", true, true, {QStringLiteral("stop"), QStringLiteral("save"), QStringLiteral("settings"), QStringLiteral("quit")}},
+        {"changed, No", true, false, {QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}},
         // The text exists only in the editor now: the program must not end with it.
-        {"changed, Yes, not written", true, true, {"stop", "save"}, false},
+        {"changed, Yes, not written", true, true, {QStringLiteral("stop"), QStringLiteral("save")}, false},
     };
     for (const Case &c : cases) {
         calls.clear();
@@ -127,13 +127,13 @@ TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
 TEST_F(MainWindowCommands, ExitCommandsOfMenuAndTrayRunTheSameExit)
 {
     window->ui().C1->trigger();
-    EXPECT_EQ(calls, (QStringList{"stop", "settings", "quit"}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
     calls.clear();
     window->ui().N7->trigger();
-    EXPECT_EQ(calls, (QStringList{"stop", "settings", "quit"}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
     calls.clear();
     window->ui().SB_close->click();
-    EXPECT_EQ(calls, (QStringList{"stop", "settings", "quit"}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
 }
 
 TEST_F(MainWindowCommands, EveryEditMarksTheTextModified)
@@ -256,7 +256,7 @@ TEST_F(MainWindowCommands, SettingsCommandsShowTheSettingsDialog)
 {
     window->ui().sb_delay->click();
     window->ui().N40->trigger();
-    EXPECT_EQ(calls, (QStringList{"dialog", "dialog"}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("dialog"), QStringLiteral("dialog")}));
 }
 
 TEST_F(MainWindowCommands, HelpOpensTheHelpFileOnlyWhenItExists)

@@ -7,7 +7,7 @@
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/ui/TFinsertrate.h"
-#include "tests/app/DeliveredDatabase.h"
+#include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/FakeDesktopServices.h"
 #include "tests/doubles/FakeMessageBoxes.h"

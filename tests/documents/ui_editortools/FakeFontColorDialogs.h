@@ -1,7 +1,7 @@
 #pragma once
 // Answers the font and colour dialogs without a window and remembers what they were loaded with.
 
-#include "app/ui/FontColorDialogs.h"
+#include "documents/ui/FontColorDialogs.h"
 
 namespace velmora::test {
 

@@ -1,4 +1,4 @@
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 #include "documents/ui/EditorTools.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/documents/ui_editortools/FakeFontColorDialogs.h"

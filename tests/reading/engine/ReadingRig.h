@@ -3,7 +3,7 @@
 // window's controls, the cycle timer and a FakeClock, with the reading threads running for real
 // and their editor requests carried out on the test's thread.
 
-#include "app/core/UiThreadInvoker.h"
+#include "core/UiThreadInvoker.h"
 #include "reading/engine/ReadingCommands.h"
 #include "tests/doubles/FakeClock.h"
 #include "tests/doubles/FakeEditor.h"

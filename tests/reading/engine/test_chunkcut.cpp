@@ -1,4 +1,4 @@
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 #include "reading/engine/ChunkCut.h"
 
 #include <gtest/gtest.h>

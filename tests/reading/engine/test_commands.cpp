@@ -1,7 +1,7 @@
 // The reading commands and the cycle, on the test's thread, with real reading threads.
 #include "ReadingRig.h"
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ TEST(ReadingCommands, RefuseWithoutVoiceSelectionOrText)
         } else {
             ASSERT_EQ(rig.boxes.shown.size(), 1) << c.what;
             EXPECT_EQ(rig.boxes.shown[0].text, c.message) << c.what;
-            EXPECT_EQ(rig.boxes.shown[0].kind, c.message == kNoVoice ? "warning" : "information") << c.what;
+            EXPECT_EQ(rig.boxes.shown[0].kind, c.message == kNoVoice ? QStringLiteral("warning") : QStringLiteral("information")) << c.what;
         }
         EXPECT_EQ(rig.commands->threads().runningCount(), 0) << c.what;
         EXPECT_FALSE(rig.timer.active) << c.what;

@@ -1,4 +1,4 @@
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/voices/VoiceList.h"
 #include "tests/doubles/TestSupport.h"

@@ -182,8 +182,8 @@ TEST(VoiceCatalog, ChineseFirstPlainMandarinAndMissingMbrolaLeftOut)
     const auto installed = [](const QString &id) { return id == QLatin1String("mb/mb-de2"); };
     const QList<VoiceInfo> voices = arrangeVoices(engineList(), installed);
     EXPECT_EQ(identifiers(voices),
-              (QStringList{"sit/cmn-Latn-pinyin", "sit/yue", "gmw/af", "gmw/en-US", "mb/mb-de2",
-                           "sit/yue-Latn-jyutping"}));
+              (QStringList{QStringLiteral("sit/cmn-Latn-pinyin"), QStringLiteral("sit/yue"), QStringLiteral("gmw/af"), QStringLiteral("gmw/en-US"), QStringLiteral("mb/mb-de2"),
+                           QStringLiteral("sit/yue-Latn-jyutping")}));
     ASSERT_GE(voices.size(), 2);
     EXPECT_EQ(voices[0].description, QStringLiteral("Chinese (Mandarin, latin as Pinyin)"));
     EXPECT_EQ(voices[0].name, QStringLiteral("Chinese_(Mandarin,_latin_as_Pinyin)"));
@@ -203,7 +203,7 @@ TEST(VoiceCatalog, WithoutChineseVoicesTheEngineOrderStays)
         {QStringLiteral("German"), QStringLiteral("gmw/de"), QStringLiteral("de")},
         {QStringLiteral("English (America)"), QStringLiteral("gmw/en-US"), QStringLiteral("en-us")},
     };
-    EXPECT_EQ(identifiers(arrangeVoices(list, {})), (QStringList{"gmw/de", "gmw/en-US"}));
+    EXPECT_EQ(identifiers(arrangeVoices(list, {})), (QStringList{QStringLiteral("gmw/de"), QStringLiteral("gmw/en-US")}));
     EXPECT_TRUE(arrangeVoices({}, {}).isEmpty());
 }
 

@@ -1,4 +1,4 @@
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 #include "reading/voices/VoiceList.h"
 
 #include <gtest/gtest.h>

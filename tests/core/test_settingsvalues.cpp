@@ -1,4 +1,4 @@
-#include "app/core/SettingsValues.h"
+#include "core/SettingsValues.h"
 
 #include <gtest/gtest.h>
 

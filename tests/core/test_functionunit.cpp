@@ -1,6 +1,6 @@
-#include "app/core/FunctionUnit.h"
-#include "app/core/GbkText.h"
-#include "app/core/UiThreadInvoker.h"
+#include "core/FunctionUnit.h"
+#include "core/GbkText.h"
+#include "core/UiThreadInvoker.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/TestSupport.h"
 

@@ -1,7 +1,7 @@
-#include "app/core/DataModule.h"
-#include "app/core/GbkText.h"
-#include "app/core/Settings.h"
-#include "tests/app/DeliveredDatabase.h"
+#include "core/DataModule.h"
+#include "core/GbkText.h"
+#include "core/Settings.h"
+#include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/TestSupport.h"
 

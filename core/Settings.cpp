@@ -1,8 +1,8 @@
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
-#include "app/core/DataModule.h"
-#include "app/core/FunctionUnit.h"
-#include "app/core/GbkText.h"
+#include "core/DataModule.h"
+#include "core/FunctionUnit.h"
+#include "core/GbkText.h"
 
 #include <QFileInfo>
 

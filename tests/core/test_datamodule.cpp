@@ -1,5 +1,5 @@
-#include "app/core/DataModule.h"
-#include "tests/app/DeliveredDatabase.h"
+#include "core/DataModule.h"
+#include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeClock.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/TestSupport.h"
@@ -162,7 +162,7 @@ TEST_F(DataModuleTest, DeliversThePauseSymbolsAndAnnouncementTimes)
         const bool onTheHour = i % 2 == 0;
         const TellTimeRecord &t = times[i];
         EXPECT_EQ(t.id, i + 1);
-        EXPECT_EQ(t.stime, QStringLiteral("%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(onTheHour ? "00" : "30"));
+        EXPECT_EQ(t.stime, QStringLiteral("%1:%2:00").arg(hour, 2, 10, QLatin1Char('0')).arg(onTheHour ? QStringLiteral("00") : QStringLiteral("30")));
         EXPECT_EQ(t.text, onTheHour ? QStringLiteral("整点报时") : QStringLiteral("半点报时"));
         EXPECT_TRUE(t.vocarn.isNull());
         EXPECT_EQ(t.isPlay, onTheHour && hour >= 8 && hour <= 20) << t.stime.toStdString();

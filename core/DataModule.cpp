@@ -1,7 +1,7 @@
-#include "app/core/DataModule.h"
+#include "core/DataModule.h"
 
-#include "app/core/Clock.h"
-#include "app/core/FunctionUnit.h"
+#include "core/Clock.h"
+#include "core/FunctionUnit.h"
 
 #include <QFile>
 #include <QFileInfo>

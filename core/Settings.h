@@ -3,8 +3,8 @@
 // start-up and exit steps that read or write many keys at once. Nothing is cached: each accessor
 // opens the file (see IniFile).
 
-#include "app/core/IniFile.h"
-#include "app/core/SettingsValues.h"
+#include "core/IniFile.h"
+#include "core/SettingsValues.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "app/core/ByteOffsetIndex.h"
+#include "core/ByteOffsetIndex.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "app/core/SettingsValues.h"
+#include "core/SettingsValues.h"
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
-#include "app/core/FunctionUnit.h"
-#include "app/core/GbkText.h"
+#include "core/FunctionUnit.h"
+#include "core/GbkText.h"
 
 #include <QFile>
 #include <QFileInfo>

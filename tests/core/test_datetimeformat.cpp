@@ -1,4 +1,4 @@
-#include "documents/texttools/DateTimeFormat.h"
+#include "core/DateTimeFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/core/ByteOffsetIndex.h"
-#include "app/core/GbkText.h"
+#include "core/ByteOffsetIndex.h"
+#include "core/GbkText.h"
 
 #include <QRandomGenerator>
 

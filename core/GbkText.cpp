@@ -1,4 +1,4 @@
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

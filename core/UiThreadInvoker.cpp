@@ -1,4 +1,4 @@
-#include "app/core/UiThreadInvoker.h"
+#include "core/UiThreadInvoker.h"
 
 #include <QMetaObject>
 #include <QSemaphore>

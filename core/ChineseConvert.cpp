@@ -1,4 +1,4 @@
-#include "documents/texttools/ChineseConvert.h"
+#include "core/ChineseConvert.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "app/core/FunctionUnit.h"
+#include "core/FunctionUnit.h"
 
-#include "app/core/GbkText.h"
+#include "core/GbkText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
