@@ -36,61 +36,6 @@ bool looksLikeSqlite(const QString &path)
     return file.read(header.size()) == header;
 }
 
-QVariant nullableText(const QString &text)
-{
-    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-// Sortable as text, so "order by opendate desc" is newest first.
-QString storedDate(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
-
-class Statement {
-public:
-    Statement(const QSqlDatabase &db, const char *sql)
-        : m_query(db)
-    {
-        m_query.setForwardOnly(true);
-        if (!m_query.prepare(QString::fromLatin1(sql)))
-            fail();
-    }
-    Statement &bind(const QVariant &value)
-    {
-        m_query.addBindValue(value);
-        return *this;
-    }
-    QSqlQuery &run()
-    {
-        if (!m_query.exec())
-            fail();
-        return m_query;
-    }
-    int rowsAffected() { return m_query.numRowsAffected(); }
-
-private:
-    [[noreturn]] void fail() { throw DatabaseError(m_query.lastError().text()); }
-    QSqlQuery m_query;
-};
-
-DraftRecord draftOf(const QSqlQuery &q)
-{
-    const QSqlRecord r = q.record();
-    DraftRecord d;
-    d.id = q.value(r.indexOf(QStringLiteral("id"))).toInt();
-    d.name = q.value(r.indexOf(QStringLiteral("name"))).toString();
-    d.orderNo = q.value(r.indexOf(QStringLiteral("orderno"))).toInt();
-    const QVariant memory = q.value(r.indexOf(QStringLiteral("memory")));
-    d.memory = memory.isNull() ? QString() : memory.toString();
-    return d;
-}
-
-QList<DraftRecord> draftsOf(QSqlQuery &q)
-{
-    QList<DraftRecord> list;
-    while (q.next())
-        list.append(draftOf(q));
-    return list;
-}
-
 } // namespace
 
 DatabaseError::DatabaseError(const QString &text)
@@ -168,161 +113,34 @@ QSqlDatabase TDM::database() const { return QSqlDatabase::database(m_connectionN
 
 Clock &TDM::clock() const { return m_options.clock ? *m_options.clock : systemClock(); }
 
-QStringList TDM::historyFileNames() const
+QString storedDate(const QDateTime &t) { return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")); }
+
+QVariant nullableText(const QString &text)
 {
-    Statement s(database(), HistoryQuery);
-    QSqlQuery &q = s.run();
-    const int field = q.record().indexOf(QStringLiteral("filename"));
-    QStringList names;
-    while (q.next())
-        names.append(q.value(field).toString());
-    return names;
+    return text.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
 }
 
-void TDM::recordHistory(const QString &fileName)
+SqlStatement::SqlStatement(const QSqlDatabase &db, const char *sql)
+    : m_query(db)
 {
-    if (refreshHistory(fileName))
-        return;
-    Statement(database(), "insert into history (filename, opendate) values (?, ?)")
-        .bind(fileName)
-        .bind(storedDate(clock().now()))
-        .run();
+    m_query.setForwardOnly(true);
+    if (!m_query.prepare(QString::fromLatin1(sql)))
+        fail();
 }
 
-bool TDM::refreshHistory(const QString &fileName)
+SqlStatement &SqlStatement::bind(const QVariant &value)
 {
-    // The first row of that name, as locating it in the dataset would find.
-    Statement s(database(),
-                "update history set opendate = ? where rowid = "
-                "(select rowid from history where filename = ? order by rowid limit 1)");
-    s.bind(storedDate(clock().now())).bind(fileName).run();
-    return s.rowsAffected() > 0;
+    m_query.addBindValue(value);
+    return *this;
 }
 
-bool TDM::deleteHistory(const QString &fileName)
+QSqlQuery &SqlStatement::run()
 {
-    Statement s(database(),
-                "delete from history where rowid = "
-                "(select rowid from history where filename = ? order by rowid limit 1)");
-    s.bind(fileName).run();
-    return s.rowsAffected() > 0;
+    if (!m_query.exec())
+        fail();
+    return m_query;
 }
 
-QList<DelayTimeRecord> TDM::delayTimes() const
-{
-    // The dataset's statement with the rowid added; the rows come in the same order.
-    Statement s(database(), "select rowid, * from delaytime");
-    QSqlQuery &q = s.run();
-    const QSqlRecord r = q.record();
-    const int rowId = 0;
-    const int name = r.indexOf(QStringLiteral("name"));
-    const int descript = r.indexOf(QStringLiteral("descript"));
-    const int delay = r.indexOf(QStringLiteral("delaytime"));
-    const int canDelete = r.indexOf(QStringLiteral("candelete"));
-    QList<DelayTimeRecord> list;
-    while (q.next()) {
-        list.append({q.value(rowId).toLongLong(), q.value(name).toString(), q.value(descript).toString(),
-                     q.value(delay).toInt(), q.value(canDelete).toBool()});
-    }
-    return list;
-}
-
-qint64 TDM::appendDelayTime(const DelayTimeRecord &record)
-{
-    Statement s(database(), "insert into delaytime (name, descript, delaytime, candelete) values (?, ?, ?, ?)");
-    QSqlQuery &q = s.bind(record.name).bind(record.descript).bind(record.delayTime).bind(record.canDelete).run();
-    return q.lastInsertId().toLongLong();
-}
-
-bool TDM::updateDelayTime(const DelayTimeRecord &record)
-{
-    Statement s(database(), "update delaytime set name = ?, descript = ?, delaytime = ?, candelete = ? where rowid = ?");
-    s.bind(record.name).bind(record.descript).bind(record.delayTime).bind(record.canDelete).bind(record.rowId).run();
-    return s.rowsAffected() > 0;
-}
-
-bool TDM::deleteDelayTime(qint64 rowId)
-{
-    Statement s(database(), "delete from delaytime where rowid = ?");
-    s.bind(rowId).run();
-    return s.rowsAffected() > 0;
-}
-
-QList<TellTimeRecord> TDM::tellTimes() const
-{
-    Statement s(database(), TellTimeQuery);
-    QSqlQuery &q = s.run();
-    const QSqlRecord r = q.record();
-    const int id = r.indexOf(QStringLiteral("id"));
-    const int stime = r.indexOf(QStringLiteral("stime"));
-    const int text = r.indexOf(QStringLiteral("text"));
-    const int vocarn = r.indexOf(QStringLiteral("vocarn"));
-    const int isPlay = r.indexOf(QStringLiteral("isplay"));
-    QList<TellTimeRecord> list;
-    while (q.next()) {
-        const QVariant v = q.value(vocarn);
-        list.append({q.value(id).toInt(), q.value(stime).toString(), q.value(text).toString(),
-                     v.isNull() ? QString() : v.toString(), q.value(isPlay).toBool()});
-    }
-    return list;
-}
-
-bool TDM::setTellTimePlay(int id, bool isPlay)
-{
-    Statement s(database(), "update telltime set isplay = ? where id = ?");
-    s.bind(isPlay).bind(id).run();
-    return s.rowsAffected() > 0;
-}
-
-QList<DraftRecord> TDM::drafts() const
-{
-    // The table's own order is that of its key (id is the rowid).
-    Statement s(database(), "select * from draft order by rowid");
-    return draftsOf(s.run());
-}
-
-QList<DraftRecord> TDM::draftsByOrder() const
-{
-    Statement s(database(), DraftByOrderQuery);
-    return draftsOf(s.run());
-}
-
-std::optional<DraftRecord> TDM::draft(int id) const
-{
-    Statement s(database(), "select * from draft where id = ?");
-    QSqlQuery &q = s.bind(id).run();
-    if (!q.next())
-        return std::nullopt;
-    return draftOf(q);
-}
-
-int TDM::addDraft(const DraftRecord &record)
-{
-    Statement s(database(), "insert into draft (name, orderno, memory) values (?, ?, ?)");
-    QSqlQuery &q = s.bind(record.name).bind(record.orderNo).bind(nullableText(record.memory)).run();
-    const int id = q.lastInsertId().toInt();
-    Q_EMIT draftsChanged();
-    return id;
-}
-
-bool TDM::updateDraft(const DraftRecord &record)
-{
-    Statement s(database(), "update draft set name = ?, orderno = ?, memory = ? where id = ?");
-    s.bind(record.name).bind(record.orderNo).bind(nullableText(record.memory)).bind(record.id).run();
-    const bool changed = s.rowsAffected() > 0;
-    if (changed)
-        Q_EMIT draftsChanged();
-    return changed;
-}
-
-bool TDM::deleteDraft(int id)
-{
-    Statement s(database(), "delete from draft where id = ?");
-    s.bind(id).run();
-    const bool changed = s.rowsAffected() > 0;
-    if (changed)
-        Q_EMIT draftsChanged();
-    return changed;
-}
+void SqlStatement::fail() { throw DatabaseError(m_query.lastError().text()); }
 
 } // namespace velmora

@@ -1,11 +1,14 @@
 #pragma once
-// The data module: the one connection to "draft.dat" (SQLite) and the typed operations on its
-// tables history, delaytime, telltime and draft. The file is delivered with the program and never
-// created here. Everything runs on the user-interface thread.
+// The data module: the one connection to "draft.dat" (SQLite). The file is delivered with the
+// program and never created here. Each subsystem reaches its own tables through a small store of
+// its own (history and drafts, the pause table, the announcement times) built on this connection.
+// Everything runs on the user-interface thread.
 
 #include <QList>
 #include <QObject>
+#include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -24,29 +27,6 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
-struct DelayTimeRecord {
-    qint64 rowId = -1; // the table has no key of its own; rows are told apart by SQLite's rowid
-    QString name;
-    QString descript;
-    int delayTime = 0; // milliseconds
-    bool canDelete = true;
-};
-
-struct TellTimeRecord {
-    int id = 0;
-    QString stime; // "hh:nn:ss"
-    QString text;
-    QString vocarn; // null when the row holds none
-    bool isPlay = false;
-};
-
-struct DraftRecord {
-    int id = 0;
-    QString name;
-    int orderNo = 0;
-    QString memory; // a null QString stands for a null body
-};
-
 struct DataModuleOptions {
     // Empty: AppDir() + "draft.dat".
     QString path;
@@ -61,14 +41,6 @@ struct DataModuleOptions {
 class TDM : public QObject {
     Q_OBJECT
 public:
-    // The datasets' statements. Window code may run them (or build models) on connectionName().
-    static constexpr const char *HistoryQuery = "select * from history where filename<>'' order by opendate desc";
-    static constexpr const char *DelayTimeQuery = "select * from delaytime";
-    static constexpr const char *TellTimeQuery = "select * from telltime order by stime";
-    static constexpr const char *DraftTable = "draft"; // Q_draft: the table in its own order
-    // Q_draft1; drafts of equal orderno keep the order in which they were added.
-    static constexpr const char *DraftByOrderQuery = "select * from draft order by orderno  ASC, id ASC";
-
     explicit TDM(QObject *parent = nullptr);
     explicit TDM(DataModuleOptions options, QObject *parent = nullptr);
     // Models built on the connection must be gone before the data module.
@@ -85,48 +57,34 @@ public:
     QString connectionName() const { return m_connectionName; }
     QSqlDatabase database() const;
 
-    // history. File names as stored, newest first, rows with an empty or null name left out.
-    QStringList historyFileNames() const;
-    // Opening a file: refresh the date of the row with exactly this name, or add one.
-    void recordHistory(const QString &fileName);
-    // Reopening from the history list: refresh the date only; false when no row has the name.
-    bool refreshHistory(const QString &fileName);
-    // Removes the row with exactly this name; false when there is none.
-    bool deleteHistory(const QString &fileName);
-
-    // delaytime, in the order of the dataset's statement.
-    QList<DelayTimeRecord> delayTimes() const;
-    // Returns the new row's rowId.
-    qint64 appendDelayTime(const DelayTimeRecord &record);
-    // By record.rowId; false when there is no such row.
-    bool updateDelayTime(const DelayTimeRecord &record);
-    bool deleteDelayTime(qint64 rowId);
-
-    // telltime, by stime.
-    QList<TellTimeRecord> tellTimes() const;
-    bool setTellTimePlay(int id, bool isPlay);
-
-    // draft: in the table's own order, and in the order of the main window's grid.
-    QList<DraftRecord> drafts() const;
-    QList<DraftRecord> draftsByOrder() const;
-    std::optional<DraftRecord> draft(int id) const;
-    // Returns the new draft's id (record.id is ignored).
-    int addDraft(const DraftRecord &record);
-    // By record.id; false when there is no such draft.
-    bool updateDraft(const DraftRecord &record);
-    bool deleteDraft(int id);
-
-Q_SIGNALS:
-    // Every change made to the drafts through this module.
-    void draftsChanged();
+    // For the stores: the clock of stored dates.
+    Clock &clock() const;
 
 private:
     bool connect();
-    Clock &clock() const;
 
     DataModuleOptions m_options;
     QString m_connectionName;
     bool m_open = false;
 };
+
+// One prepared statement with bound parameters; a failure throws DatabaseError. Values from
+// outside always travel as bound parameters, never inside the statement's text.
+class SqlStatement {
+public:
+    SqlStatement(const QSqlDatabase &db, const char *sql);
+    SqlStatement &bind(const QVariant &value);
+    QSqlQuery &run();
+    int rowsAffected() { return m_query.numRowsAffected(); }
+
+private:
+    [[noreturn]] void fail();
+    QSqlQuery m_query;
+};
+
+// Dates as the tables store them: sortable as text, so "order by opendate desc" is newest first.
+QString storedDate(const QDateTime &t);
+// A null string stored as SQL NULL.
+QVariant nullableText(const QString &text);
 
 } // namespace velmora

@@ -163,15 +163,4 @@ void writeExitSettings(Settings &settings, const ExitSettings &values)
     settings.setPlayMode(values.playMode);
 }
 
-QString recordFirstRunDocument(const Settings &settings, TDM &dm)
-{
-    if (!settings.isFirstRun())
-        return QString();
-    const QString path = AppDir() + QStringLiteral("报价单.txt");
-    if (!QFileInfo(path).isFile())
-        return QString();
-    dm.recordHistory(path);
-    return path;
-}
-
 } // namespace velmora

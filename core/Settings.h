@@ -14,8 +14,6 @@
 
 namespace velmora {
 
-class TDM;
-
 enum class SettingType { Integer, Boolean, String, Colour, FontStyle };
 
 struct SettingKey {
@@ -204,11 +202,5 @@ struct ExitSettings {
 
 // Throws IniWriteError at the first key that cannot be written.
 void writeExitSettings(Settings &settings, const ExitSettings &values);
-
-// The first-run document: on a first run (no "setinfo.ini") with "报价单.txt" in the program
-// folder, records that file in the history and returns its full path, which becomes the current
-// file name. Otherwise returns an empty string and touches nothing. Run it before
-// readStartupSettings, which creates the settings file.
-QString recordFirstRunDocument(const Settings &settings, TDM &dm);
 
 } // namespace velmora

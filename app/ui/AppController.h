@@ -1,43 +1,37 @@
 #pragma once
-// Puts the program together: creates the desktop services and the subsystems' objects in the
-// start-up order, hands them to the main window and runs the window's creation steps.
+// Puts the program together: the platform defaults, the database, the sound layer and the voice,
+// the main window, and the ordered list of the subsystems' parts, each created in turn and
+// destroyed in the reverse order.
+
+#include "app/parts/AppPart.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
 class AudioLibrary;
-class ComboVoiceSelection;
-class EditorTools;
+class DocumentFiles;
 class MessageBoxes;
 class QtDesktopOpener;
 class QtFileDialogs;
 class QtFontColorDialogs;
 class QtTrayIcon;
+class ReadingActivity;
 class ReadingCommands;
 class ReadingState;
 class SpeechMarkup;
 class SpeechVoice;
 class TDM;
 class Tf_vocarn;
-class Tfdateformat;
-class UiThreadInvoker;
-class QtCycleTimer;
-class WindowReadingControls;
-class DateFormatHolder;
-class DocumentFiles;
-class DocumentText;
 class FileDialogs;
-class MarkupInsertCommands;
-class TFinsertrate;
-struct StartupSettings;
 
-// The parts a test replaces; by default the real ones.
-struct AppParts {
+// The platform services a test replaces; by default the real ones.
+struct AppPlatform {
     std::function<std::unique_ptr<AudioLibrary>()> makeAudio;
     std::function<std::unique_ptr<SpeechVoice>(AudioLibrary &)> makeVoice;
     // Installed for the program's life; nullptr: the real message boxes.
@@ -49,7 +43,7 @@ struct AppParts {
 class AppController final : public QObject {
     Q_OBJECT
 public:
-    explicit AppController(AppParts parts = {});
+    explicit AppController(AppPlatform platform = {});
     ~AppController() override;
 
     // Creates everything and shows the main window. False when the program must end (the
@@ -57,27 +51,28 @@ public:
     bool start();
 
     Tf_vocarn &window() { return *m_window; }
-    ReadingCommands *readingCommands() { return m_reading.get(); }
+    ReadingCommands *readingCommands();
     SpeechMarkup &markup() { return *m_markup; }
     AudioLibrary &audio() { return *m_audio; }
-    DocumentFiles &documents() { return *m_documents; }
+    DocumentFiles &documents();
     // The current document's file name; empty while the document is untitled.
-    QString currentFileName() const;
+    QString currentFileName();
     // Whether the sound layer's output and recording started (the roles are bound only then).
-    bool audioStarted() const { return m_audioStarted; }
+    bool audioStarted() const { return m_context && m_context->audioStarted; }
+
+    template <class P>
+    P *part() const
+    {
+        return m_context ? m_context->part<P>() : nullptr;
+    }
 
 private:
     void createWindow();
-    void createReading();
-    void createEditorTools();
-    void createDocuments();
-    void createMarkupInserts();
-    bool formCreate();
-    void formShow();
-    void startAudio();
+    void addOwnSteps(StartSteps &steps);
+    bool startAudio();
     void exitSettings();
 
-    AppParts m_parts;
+    AppPlatform m_platform;
     std::unique_ptr<MessageBoxes> m_ownBoxes;
     std::unique_ptr<QtFileDialogs> m_fileDialogs;
     std::unique_ptr<QtFontColorDialogs> m_fontColorDialogs;
@@ -87,26 +82,11 @@ private:
     std::unique_ptr<SpeechVoice> m_voice;
     std::unique_ptr<ReadingState> m_state;
     std::unique_ptr<SpeechMarkup> m_markup;
-    std::unique_ptr<DateFormatHolder> m_dateFormat;
     std::unique_ptr<Tf_vocarn> m_window;
+    std::unique_ptr<ReadingActivity> m_activity;
     std::unique_ptr<QtTrayIcon> m_tray;
-    std::unique_ptr<UiThreadInvoker> m_invoker;
-    std::unique_ptr<ComboVoiceSelection> m_voiceSelection;
-    std::unique_ptr<WindowReadingControls> m_readingControls;
-    std::unique_ptr<QtCycleTimer> m_cycleTimer;
-    std::unique_ptr<ReadingCommands> m_reading;
-    std::unique_ptr<EditorTools> m_editorTools;
-    std::unique_ptr<Tfdateformat> m_dateWindow;
-    std::unique_ptr<DocumentText> m_documentText;
-    std::unique_ptr<DocumentFiles> m_documents;
-    std::unique_ptr<TFinsertrate> m_rateWindow;
-    std::unique_ptr<MarkupInsertCommands> m_markupInserts;
-
-    bool m_audioStarted = false;
-    // Kept for the parts that come with the hot keys and the background music.
-    bool m_hotKeys[4] = {false, false, false, false}; // F5, F7, F9, F11
-    QString m_musicFolder;
-    int m_readingMusicVolume = 0;
+    std::unique_ptr<AppContext> m_context;
+    std::vector<std::unique_ptr<AppPart>> m_parts;
 };
 
 } // namespace velmora

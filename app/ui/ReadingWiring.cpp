@@ -1,6 +1,6 @@
 #include "app/ui/ReadingWiring.h"
 
-#include "app/ui/CommandGuard.h"
+#include "core/CommandGuard.h"
 #include "app/ui/Tf_vocarn.h"
 
 #include <QAction>
@@ -39,7 +39,9 @@ int WindowReadingControls::cycleCountValue() const { return m_window.ui().SpinEd
 int WindowReadingControls::cycleIntervalValue() const { return m_window.ui().SpinEdit2->value(); }
 int WindowReadingControls::rateSliderValue() const { return m_window.ui().TrackBar2->value(); }
 int WindowReadingControls::volumeSliderValue() const { return m_window.ui().TrackBar1->value(); }
-void WindowReadingControls::conv_yyClick() { m_window.ui().Memo1->document()->setModified(false); }
+// The command once cleared the modified flag, and with it the only sign of unsaved edits; it
+// leaves the flag alone.
+void WindowReadingControls::conv_yyClick() {}
 
 QtCycleTimer::QtCycleTimer(QTimer *timer)
     : m_timer(timer)

@@ -160,6 +160,8 @@ void Tf_vocarn::SB_closeClick()
         if (m_hooks.save && !m_hooks.save())
             return;
     }
+    if (m_hooks.canExit && !m_hooks.canExit())
+        return;
     if (m_services.tray)
         m_services.tray->remove();
     if (m_hooks.writeExitSettings)

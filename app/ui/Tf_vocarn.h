@@ -32,7 +32,8 @@ struct VocarnServices {
 // Commands of other subsystems that the window's own commands run at their place.
 struct VocarnHooks {
     std::function<void()> requestStop;        // exit: tell a running reading to stop
-    std::function<bool()> save;               // exit: the document's save command; false: a write failed
+    std::function<bool()> save;               // exit: the document's save command; false: nothing written
+    std::function<bool()> canExit;            // exit: every part agrees; false keeps the program open
     std::function<void()> writeExitSettings;  // exit: voice, rate, volume, music settings
     std::function<void()> showSettingsDialog; // sb_delay, N40
     std::function<void()> quit;               // exit: end the program (default: the event loop)

@@ -3,6 +3,8 @@
 // lists. The whole start-up to a usable window has a bar of 1 s; the window's part is measured
 // with the window.
 #include "core/DataModule.h"
+#include "documents/drafts/DraftStore.h"
+#include "documents/files/HistoryStore.h"
 #include "core/Settings.h"
 #include "reading/voices/VoiceList.h"
 
@@ -34,7 +36,7 @@ struct ProgramFolder {
         conn.transaction();
         const QString body = QStringLiteral("尊敬的各位顾客，欢迎光临本店。今天的特价商品有：").repeated(8);
         for (int i = 0; i < 1000; ++i)
-            dm.addDraft({0, QStringLiteral("稿件 %1").arg(i), i % 37, body});
+            DraftStore(dm).addDraft({0, QStringLiteral("稿件 %1").arg(i), i % 37, body});
         conn.commit();
         Settings settings;
         readStartupSettings(settings); // a file as a second start finds it
@@ -58,8 +60,8 @@ void BM_StartupPersistence(benchmark::State &state)
         TDM dm;
         if (!dm.open())
             state.SkipWithError("open failed");
-        benchmark::DoNotOptimize(dm.historyFileNames());
-        benchmark::DoNotOptimize(dm.draftsByOrder());
+        benchmark::DoNotOptimize(HistoryStore(dm).historyFileNames());
+        benchmark::DoNotOptimize(DraftStore(dm).draftsByOrder());
         Settings settings;
         benchmark::DoNotOptimize(readStartupSettings(settings));
         benchmark::DoNotOptimize(buildVoiceLists(voices));

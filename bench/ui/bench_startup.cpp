@@ -3,6 +3,7 @@
 // platform unless another was chosen. Prints the median of a few starts against the 1 s bar.
 
 #include "core/DataModule.h"
+#include "documents/drafts/DraftStore.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
         if (!dm.open())
             return 1;
         for (int i = 0; i < 1000; ++i) {
-            dm.addDraft({0, QStringLiteral("草稿 %1").arg(i), i % 50,
+            DraftStore(dm).addDraft({0, QStringLiteral("草稿 %1").arg(i), i % 50,
                          QStringLiteral("欢迎光临，本店今日特价商品有：苹果、香蕉。第%1条。").arg(i)});
         }
     }

@@ -34,25 +34,26 @@ void DocumentFiles::setNameOfUnloadedFile(const QString &fileName)
     m_textIsFromFile = false;
 }
 
-void DocumentFiles::SB_saveClick()
+bool DocumentFiles::SB_saveClick()
 {
     if (m_services.requestStop)
         m_services.requestStop();
     if (hasSaveTarget()) {
         write(m_fileName);
-        return;
+        return true;
     }
 
     QString target = askForFile();
     if (target.isEmpty())
-        return;
+        return false;
     if (!isSaveTarget(target))
         target += kTextSuffix;
     if (QFileInfo::exists(target)
         && !AskYesNo(QStringLiteral("该文件: ") + target + QStringLiteral(" 已存在，要覆盖它吗？")))
-        return;
+        return false;
     // The document stays untitled: the next Save asks again.
     write(target);
+    return true;
 }
 
 void DocumentFiles::N21Click()

@@ -47,9 +47,10 @@ public:
     bool hasSaveTarget() const { return m_textIsFromFile && isSaveTarget(m_fileName); }
 
     // Save. A file that cannot be written throws FileWriteError and leaves the modified flag set;
-    // cancelling the dialog or refusing to overwrite saves nothing and is no error.
-    void SB_saveClick();
-    void N12Click() { SB_saveClick(); }
+    // cancelling the dialog or refusing to overwrite saves nothing and is no error. True when the
+    // text was written (the exit command keeps the program open otherwise).
+    bool SB_saveClick();
+    bool N12Click() { return SB_saveClick(); }
     // Save as: to exactly the chosen name, also over an existing file.
     void N21Click();
 

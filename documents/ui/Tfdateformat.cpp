@@ -1,5 +1,8 @@
 #include "documents/ui/Tfdateformat.h"
 
+#include "core/CommandGuard.h"
+#include "core/Settings.h"
+
 #include "core/Clock.h"
 #include "core/FunctionUnit.h"
 #include "documents/texttools/DateFormatHolder.h"
@@ -20,8 +23,6 @@ namespace velmora {
 
 namespace {
 
-const QString kSection = QStringLiteral("Vocarn");
-const QString kKey = QStringLiteral("Datetimetype");
 
 void name(QWidget *widget, const QString &objectName, const QString &caption)
 {
@@ -173,12 +174,8 @@ void Tfdateformat::SpeedButton2Click()
     const int number = checkedNumber();
     if (number == 0)
         return; // nothing chosen: storing the old number again would not be the user's choice
-    try {
-        m_settings.writeInteger(kSection, kKey, number);
-    } catch (const IniWriteError &e) {
-        messageBoxes().error(QCoreApplication::applicationName(), e.message());
+    if (!runCommand([&] { Settings(m_settings).setDatetimeType(number); }))
         return;
-    }
     readdefault();
 }
 
@@ -190,7 +187,7 @@ void Tfdateformat::BitBtn1Click()
 
 void Tfdateformat::readdefault()
 {
-    const int stored = m_settings.readInteger(kSection, kKey, 1);
+    const int stored = Settings(m_settings).datetimeType();
     if (!isDateFormatNumber(stored))
         return;
     const QString caption = QStringLiteral("默认格式是：") + formatDateTime(m_clock.now(), dateFormatString(stored));

@@ -2,7 +2,8 @@
 
 #include "core/FunctionUnit.h"
 #include "core/GbkText.h"
-#include "core/IniFile.h"
+#include "core/CommandGuard.h"
+#include "core/Settings.h"
 #include "reading/voices/VoiceList.h"
 
 namespace velmora {
@@ -12,8 +13,6 @@ namespace {
 const QString kNoVoice = QStringLiteral("请选择语音引擎!");
 const QString kNoSelection = QStringLiteral("请选择所要朗读的内容!");
 const QString kDefaultsSaved = QStringLiteral("参数已设为默认！ ");
-const QString kPosition = QStringLiteral("Position");
-const QString kSystem = QStringLiteral("System");
 
 ReadingContext contextOf(const ReadingServices &s)
 {
@@ -24,16 +23,12 @@ ReadingContext contextOf(const ReadingServices &s)
 
 // A settings write that fails ends only the command, with the application's standard error box.
 template<typename Write>
-bool writeSettings(Write write)
+bool writeSettings(const IniFile &file, Write write)
 {
-    try {
-        IniFile ini = IniFile::program();
-        write(ini);
-        return true;
-    } catch (const IniWriteError &e) {
-        messageBoxes().error(QStringLiteral("Velmora"), e.message());
-        return false;
-    }
+    return runCommand([&] {
+        Settings settings(file);
+        write(settings);
+    });
 }
 
 } // namespace
@@ -56,13 +51,7 @@ bool ReadingCommands::voiceMissing() const { return GbkText::isBlank(m_s.voices.
 
 bool ReadingCommands::cantoneseShown() const { return isCantoneseVoice(m_s.voices.shownText()); }
 
-void ReadingCommands::selectVoice()
-{
-    const int index = m_s.voices.shownIndex();
-    m_s.voices.selectRaw(index);
-    m_s.voice.voices(); // the engine's list as it is now, as every voice selection asks for it
-    m_s.voice.setVoice(index);
-}
+void ReadingCommands::selectVoice() { selectListedVoice(m_s.voices, m_s.voice); }
 
 void ReadingCommands::selectWholeText()
 {
@@ -109,14 +98,14 @@ void ReadingCommands::N1Click()
 
 void ReadingCommands::ToolButton9Click()
 {
-    m_s.state.readingActive = false;
+    m_s.state.setReadingActive(false);
     N1Click();
 }
 
 void ReadingCommands::SB_jexuClick()
 {
     m_s.editor.setCaretPosition(0);
-    m_s.state.readingActive = false;
+    m_s.state.setReadingActive(false);
     N1Click();
 }
 
@@ -126,7 +115,7 @@ void ReadingCommands::N41Click()
         ShowWarning(kNoVoice);
         return;
     }
-    const int last = IniFile::program().readInteger(kPosition, QStringLiteral("Lastposi"), 0);
+    const int last = Settings(m_s.settingsFile).lastPosition();
     if (last != 0)
         m_s.editor.setCaretPosition(last);
     if (cantoneseShown())
@@ -137,7 +126,7 @@ void ReadingCommands::N41Click()
 void ReadingCommands::N3Click()
 {
     const qint64 caret = m_s.editor.selectionStart();
-    if (!writeSettings([&](IniFile &ini) { ini.writeInteger(kPosition, QStringLiteral("Lastposi"), int(caret)); }))
+    if (!writeSettings(m_s.settingsFile, [&](Settings &settings) { settings.setLastPosition(int(caret)); }))
         return;
     const QString display = m_s.controls.caretDisplay();
     const auto line = caretDisplayLine(display);
@@ -145,7 +134,7 @@ void ReadingCommands::N3Click()
         invalidNumber(display.left(display.indexOf(u':')));
         return;
     }
-    writeSettings([&](IniFile &ini) { ini.writeInteger(kPosition, QStringLiteral("Line"), *line - 1); });
+    writeSettings(m_s.settingsFile, [&](Settings &settings) { settings.setBookmarkLine(*line - 1); });
 }
 
 void ReadingCommands::L1Click()
@@ -281,7 +270,7 @@ void ReadingCommands::readcycledTimer()
             ++m_repetitionsStarted;
             m_s.editor.setCaretPosition(m_cycleSelStart);
             m_s.editor.setSelectionLength(m_cycleSelLength);
-            st.readingActive = true;
+            st.setReadingActive(true);
             readtxt();
         }
     }
@@ -295,7 +284,7 @@ void ReadingCommands::SB_stopClick()
     m_s.state.requestStop();
     if (!m_s.state.threadReading)
         m_s.voice.speak(QString(), SpeakAsync);
-    m_s.state.readingActive = false;
+    m_s.state.setReadingActive(false);
     m_s.timer.stop();
     m_s.voice.reconnect();
     m_s.voice.setVoice(m_s.voices.shownIndex());
@@ -307,9 +296,9 @@ void ReadingCommands::SpeedButton5Click()
 {
     const int times = m_s.controls.cycleCountValue();
     const int interval = m_s.controls.cycleIntervalValue();
-    if (!writeSettings([&](IniFile &ini) {
-            ini.writeInteger(kSystem, QStringLiteral("Readtimes"), times);
-            ini.writeInteger(kSystem, QStringLiteral("Intervaltime"), interval);
+    if (!writeSettings(m_s.settingsFile, [&](Settings &settings) {
+            settings.setReadTimes(times);
+            settings.setIntervalTime(interval);
         }))
         return;
     ShowInformation(kDefaultsSaved);

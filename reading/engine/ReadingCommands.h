@@ -5,6 +5,7 @@
 // user-interface thread.
 
 #include "core/Clock.h"
+#include "core/IniFile.h"
 #include "core/UiThreadInvoker.h"
 #include "reading/ReadingEditor.h"
 #include "reading/engine/ReadingState.h"
@@ -60,6 +61,8 @@ struct ReadingServices {
     TextTools textTools = TextTools::standard();
     // The reading thread's pauses; WaitMsUnless when not set.
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait = {};
+    // "setinfo.ini": bookmarks and cycle defaults.
+    IniFile settingsFile = IniFile::program();
 };
 
 class ReadingCommands {

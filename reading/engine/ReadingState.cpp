@@ -12,7 +12,25 @@ void ReadingState::beginReading()
 {
     std::lock_guard lock(m_mutex);
     ++m_generation;
-    readingActive.store(true);
+    changeActive(true);
+}
+
+void ReadingState::setReadingActive(bool active)
+{
+    std::lock_guard lock(m_mutex);
+    changeActive(active);
+}
+
+void ReadingState::setActivityListener(std::function<void(bool active)> listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
+void ReadingState::changeActive(bool active)
+{
+    if (readingActive.exchange(active) != active && m_listener)
+        m_listener(active);
 }
 
 quint64 ReadingState::generation() const
@@ -43,7 +61,7 @@ bool ReadingState::endReading(quint64 generation, const Clock &clock)
     std::lock_guard lock(m_mutex);
     if (m_generation != generation)
         return false;
-    readingActive.store(false);
+    changeActive(false);
     m_lastEnd = ReadingEnd{clock.monotonicMs(), clock.now()};
     return true;
 }

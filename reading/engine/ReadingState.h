@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 namespace velmora {
@@ -32,6 +33,12 @@ public:
     std::atomic<bool> threadReading{false};
     std::atomic<bool> readSelection{false};
     std::atomic<bool> singleReading{true};
+
+    // Sets readingActive; a change is told to the activity listener.
+    void setReadingActive(bool active);
+    // Called, from whichever thread changed it, each time readingActive changes. Set once, before
+    // any reading starts (see ReadingActivity for the user-interface thread's side).
+    void setActivityListener(std::function<void(bool active)> listener);
 
     // Held by a reading thread for its whole run, so that readings follow one another.
     std::mutex readingLock;
@@ -62,6 +69,9 @@ public:
     }
 
 private:
+    void changeActive(bool active);
+
+    std::function<void(bool)> m_listener;
     mutable std::mutex m_mutex; // generation and lastReadingEnd against the starters
     quint64 m_generation = 0;
     ReadingEnd m_lastEnd;

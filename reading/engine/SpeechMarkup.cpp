@@ -3,6 +3,7 @@
 #include "reading/voices/VoiceList.h"
 
 #include "core/IniFile.h"
+#include "core/Settings.h"
 
 namespace velmora {
 
@@ -54,7 +55,7 @@ QStringList SpeechMarkup::getreader(const IniFile &settings)
 {
     QStringList bindings;
     for (int n = 1; n <= 6; ++n)
-        bindings.append(settings.readString(QStringLiteral("character"), QStringLiteral("reader%1").arg(n), QString()));
+        bindings.append(Settings(settings).reader(n));
     return applyRoleBindings(bindings);
 }
 

@@ -3,6 +3,8 @@
 // (flatComboBox1) and the hidden raw list (comb_temp) of voice descriptions. Index i of either is
 // voice i of the speech engine. Implemented by the window; called on the user-interface thread only.
 
+#include "reading/speech/SpeechVoice.h"
+
 #include <QString>
 
 namespace velmora {
@@ -35,5 +37,16 @@ public:
         return -1;
     }
 };
+
+// Makes the voice list's current voice the speaking voice: the raw list follows the shown one and
+// the engine takes voice i. Every command that speaks in "the chosen voice" (reading, export, the
+// hourly announcement) starts with this.
+inline void selectListedVoice(VoiceSelection &voices, SpeechVoice &voice)
+{
+    const int index = voices.shownIndex();
+    voices.selectRaw(index);
+    voice.voices(); // the engine's list as it is now, as every voice selection asks for it
+    voice.setVoice(index);
+}
 
 } // namespace velmora

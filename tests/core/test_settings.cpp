@@ -188,26 +188,3 @@ TEST_F(SettingsTest, TheKeyTableHasEveryKeyOnce)
     EXPECT_FALSE(settings.hotKey(5));
 }
 
-TEST(FirstRunDocument, IsRecordedOnlyOnTheFirstRun)
-{
-    test::ProgramFolder folder;
-    test::FakeMessageBoxes boxes;
-    ASSERT_FALSE(test::copyDeliveredDatabase(folder).isEmpty());
-    TDM dm;
-    ASSERT_TRUE(dm.open());
-    Settings settings;
-
-    // No document beside the program: nothing happens.
-    EXPECT_EQ(recordFirstRunDocument(settings, dm), QString());
-    EXPECT_TRUE(dm.historyFileNames().isEmpty());
-
-    const QString doc = folder.file(QStringLiteral("报价单.txt"));
-    writeRaw(doc, "offer");
-    EXPECT_EQ(recordFirstRunDocument(settings, dm), doc);
-    EXPECT_EQ(dm.historyFileNames(), QStringList{doc});
-    EXPECT_TRUE(settings.isFirstRun()); // the step itself writes no settings
-
-    readStartupSettings(settings);
-    EXPECT_EQ(recordFirstRunDocument(settings, dm), QString());
-    EXPECT_EQ(dm.historyFileNames(), QStringList{doc});
-}

@@ -53,7 +53,7 @@ protected:
 
     bool start()
     {
-        AppParts parts;
+        AppPlatform parts;
         parts.boxes = &boxes;
         parts.makeAudio = [this] {
             auto a = std::make_unique<test::FakeAudioLibrary>();

@@ -40,7 +40,7 @@ protected:
 
     void start()
     {
-        AppParts parts;
+        AppPlatform parts;
         parts.boxes = &boxes;
         parts.fileDialogs = &dialogs;
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };

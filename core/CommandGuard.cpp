@@ -1,4 +1,4 @@
-#include "app/ui/CommandGuard.h"
+#include "core/CommandGuard.h"
 
 #include "core/FunctionUnit.h"
 
@@ -24,6 +24,8 @@ bool runCommand(const std::function<void()> &command)
         return true;
     } catch (const std::exception &e) {
         showStandardError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showStandardError(QStringLiteral("未知错误"));
     }
     return false;
 }

@@ -1,0 +1,106 @@
+#pragma once
+// One subsystem's share of the program: the objects it owns, their wiring to the main window, its
+// steps in the window's creation, the exit check it may veto, and the end of its threads. The
+// controller keeps the parts in one ordered list, creates them in that order and destroys them in
+// the reverse one.
+
+#include "core/IniFile.h"
+#include "core/Settings.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+class AppPart;
+class AudioLibrary;
+class DesktopOpener;
+class FileDialogs;
+class FontColorDialogs;
+class ReadingActivity;
+class ReadingState;
+class SpeechMarkup;
+class SpeechVoice;
+class TDM;
+class Tf_vocarn;
+
+// The steps of the main window's creation, each at its number in the program's start-up order.
+// A step that returns false ends the program; steps of equal number run in the order added.
+class StartSteps {
+public:
+    void add(int order, std::function<bool()> step) { m_steps.push_back({order, m_steps.size(), std::move(step)}); }
+    // Runs them by number; false at the first step that ends the program.
+    bool run();
+
+private:
+    struct Step {
+        int order;
+        size_t added;
+        std::function<bool()> run;
+    };
+    std::vector<Step> m_steps;
+};
+
+// What the assembly hands every part: the shared objects, the desktop services and the others parts.
+struct AppContext {
+    Tf_vocarn &window;
+    TDM &dm;
+    AudioLibrary &audio;
+    SpeechVoice &voice;
+    ReadingState &state;
+    ReadingActivity &activity;
+    SpeechMarkup &markup;
+    FileDialogs &fileDialogs;
+    FontColorDialogs &fontColorDialogs;
+    DesktopOpener &opener;
+    // The settings file every part reads and writes through (the typed accessors of Settings).
+    IniFile settingsFile;
+    // Filled by the creation step that reads the settings (7); parts read their start values here.
+    StartupSettings startup;
+    // Whether the sound layer's output and recording started (step 15).
+    bool audioStarted = false;
+    const std::vector<std::unique_ptr<AppPart>> *parts = nullptr;
+
+    Settings settings() const { return Settings(settingsFile); }
+
+    // Another part of the program, or nullptr when it is not part of this assembly.
+    template <class P>
+    P *part() const;
+};
+
+class AppPart {
+public:
+    virtual ~AppPart() = default;
+
+    // Makes the part's objects and wires them to the window. Runs once, in the list's order.
+    virtual void create(AppContext &context) = 0;
+    // The part's steps of the window's creation.
+    virtual void addStartSteps(StartSteps &steps, AppContext &context)
+    {
+        (void)steps;
+        (void)context;
+    }
+    // After the window was first shown.
+    virtual void shown(AppContext &context) { (void)context; }
+    // The exit command asks every part before the program ends; false keeps it open.
+    virtual bool canExit() { return true; }
+    // Ends the part's threads; runs for every part before any part is destroyed.
+    virtual void shutdown() {}
+};
+
+template <class P>
+P *AppContext::part() const
+{
+    if (parts) {
+        for (const auto &p : *parts) {
+            if (auto *found = dynamic_cast<P *>(p.get()))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace velmora

@@ -1,0 +1,84 @@
+#include "app/parts/DocumentsPart.h"
+
+#include "app/ui/StartupSteps.h"
+#include "app/ui/Tf_vocarn.h"
+#include "core/CommandGuard.h"
+#include "documents/files/DocumentFiles.h"
+#include "documents/files/HistoryStore.h"
+#include "reading/engine/ReadingState.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QToolButton>
+
+namespace velmora {
+
+namespace {
+
+// The main editor's text for the file commands.
+class MemoText final : public DocumentText {
+public:
+    explicit MemoText(QPlainTextEdit *memo)
+        : m_memo(memo)
+    {
+    }
+
+    QString text() const override
+    {
+        // The raw text, since the plain text turns no-break spaces into ordinary ones; only the
+        // separators between lines become the '\n' that the file's CR LF stands for.
+        QString text = m_memo->document()->toRawText();
+        for (QChar &c : text) {
+            const char16_t u = c.unicode();
+            if (u == QChar::ParagraphSeparator || u == QChar::LineSeparator || u == 0xfdd0 || u == 0xfdd1)
+                c = QLatin1Char('\n');
+        }
+        return text;
+    }
+    void setModified(bool modified) override { m_memo->document()->setModified(modified); }
+
+private:
+    QPlainTextEdit *m_memo;
+};
+
+} // namespace
+
+DocumentsPart::DocumentsPart() = default;
+DocumentsPart::~DocumentsPart() = default;
+
+void DocumentsPart::create(AppContext &context)
+{
+    Tf_vocarn &window = context.window;
+    VocarnControls &c = window.ui();
+    m_history = std::make_unique<HistoryStore>(context.dm);
+    m_text = std::make_unique<MemoText>(c.Memo1);
+    ReadingState *state = &context.state;
+    m_files = std::make_unique<DocumentFiles>(DocumentServices{*m_text, context.fileDialogs, [state] { state->requestStop(); }});
+    DocumentFiles *files = m_files.get();
+    QObject::connect(c.SB_save, &QToolButton::clicked, &window, guarded([files] { files->SB_saveClick(); }));
+    QObject::connect(c.N12, &QAction::triggered, &window, guarded([files] { files->N12Click(); }));
+    QObject::connect(c.N21, &QAction::triggered, &window, guarded([files] { files->N21Click(); }));
+
+    // Exit, "要保存吗" answered Yes: the program ends only when the text was written, not when the
+    // save dialog was cancelled or the write failed.
+    window.hooks().save = [files] {
+        bool saved = false;
+        runCommand([&] { saved = files->N12Click(); });
+        return saved;
+    };
+}
+
+void DocumentsPart::addStartSteps(StartSteps &steps, AppContext &context)
+{
+    steps.add(4, [this, &context] {
+        runCommand([&] { m_files->setNameOfUnloadedFile(recordFirstRunDocument(context.settings(), *m_history)); });
+        return true;
+    });
+    steps.add(9, [this, &context] {
+        runCommand([&] { fillHistory(context.window.ui(), m_history->historyFileNames()); });
+        return true;
+    });
+}
+
+} // namespace velmora

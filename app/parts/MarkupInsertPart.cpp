@@ -1,0 +1,31 @@
+#include "app/parts/MarkupInsertPart.h"
+
+#include "app/ui/Tf_vocarn.h"
+#include "core/CommandGuard.h"
+#include "reading/ui/MarkupInsertCommands.h"
+#include "reading/ui/TFinsertrate.h"
+
+#include <QAction>
+
+namespace velmora {
+
+MarkupInsertPart::MarkupInsertPart() = default;
+// The commands go before their window; the window is a child of the main window and goes before it.
+MarkupInsertPart::~MarkupInsertPart() = default;
+
+void MarkupInsertPart::create(AppContext &context)
+{
+    Tf_vocarn &window = context.window;
+    VocarnControls &c = window.ui();
+    m_rateWindow = std::make_unique<TFinsertrate>(&window);
+    m_inserts = std::make_unique<MarkupInsertCommands>(c.Memo1, *m_rateWindow);
+    MarkupInsertCommands *inserts = m_inserts.get();
+    QObject::connect(c.Y1, &QAction::triggered, &window, guarded([inserts] { inserts->Y1Click(); }));
+    for (int role = 1; role <= c.Nreader.size(); ++role) {
+        QObject::connect(c.Nreader.at(role - 1), &QAction::triggered, &window,
+                         guarded([inserts, role] { inserts->NreaderClick(role); }));
+    }
+    QObject::connect(c.N46, &QAction::triggered, &window, guarded([inserts] { inserts->N46Click(); }));
+}
+
+} // namespace velmora

@@ -1,0 +1,25 @@
+#pragma once
+// The editor menu's markup insertions: delay symbols, role tags and rate tags with their window.
+
+#include "app/parts/AppPart.h"
+
+#include <memory>
+
+namespace velmora {
+
+class MarkupInsertCommands;
+class TFinsertrate;
+
+class MarkupInsertPart final : public AppPart {
+public:
+    MarkupInsertPart();
+    ~MarkupInsertPart() override;
+
+    void create(AppContext &context) override;
+
+private:
+    std::unique_ptr<TFinsertrate> m_rateWindow;
+    std::unique_ptr<MarkupInsertCommands> m_inserts;
+};
+
+} // namespace velmora

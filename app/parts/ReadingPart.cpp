@@ -1,0 +1,103 @@
+#include "app/parts/ReadingPart.h"
+
+#include "app/ui/EditorAdapter.h"
+#include "app/ui/ReadingWiring.h"
+#include "app/ui/StartupSteps.h"
+#include "app/ui/Tf_vocarn.h"
+#include "core/CommandGuard.h"
+#include "core/UiThreadInvoker.h"
+#include "reading/engine/PauseStore.h"
+#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/SpeechMarkup.h"
+#include "reading/speech/SpeechVoice.h"
+#include "reading/voices/VoiceList.h"
+
+#include <QPlainTextEdit>
+
+namespace velmora {
+
+namespace {
+
+QList<DelayRecord> delayRecordsOf(const QList<DelayTimeRecord> &rows)
+{
+    QList<DelayRecord> records;
+    records.reserve(rows.size());
+    for (const DelayTimeRecord &r : rows)
+        records.append({r.name, r.descript, r.delayTime, r.canDelete});
+    return records;
+}
+
+} // namespace
+
+ReadingPart::ReadingPart() = default;
+ReadingPart::~ReadingPart() = default;
+
+VoiceSelection &ReadingPart::voiceSelection() { return *m_voiceSelection; }
+
+void ReadingPart::selectListedVoice() { velmora::selectListedVoice(*m_voiceSelection, m_context->voice); }
+
+void ReadingPart::create(AppContext &context)
+{
+    m_context = &context;
+    Tf_vocarn &window = context.window;
+    VocarnControls &c = window.ui();
+    m_pauses = std::make_unique<PauseStore>(context.dm);
+    m_invoker = std::make_unique<UiThreadInvoker>(&window);
+    m_voiceSelection = std::make_unique<ComboVoiceSelection>(c.flatComboBox1, c.comb_temp);
+    m_controls = std::make_unique<WindowReadingControls>(window);
+    m_cycleTimer = std::make_unique<QtCycleTimer>(c.readcycled);
+    ReadingServices services{context.state,   context.markup,   window.editor(), context.voice, *m_voiceSelection,
+                             *m_controls,     *m_cycleTimer,    *m_invoker};
+    services.settingsFile = context.settingsFile;
+    m_commands = std::make_unique<ReadingCommands>(services);
+    wireReadingCommands(window, *m_commands, *m_controls);
+}
+
+bool ReadingPart::loadPauseTable()
+{
+    return runCommand([this] { m_context->markup.getdelaystring(delayRecordsOf(m_pauses->delayTimes())); });
+}
+
+void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
+{
+    steps.add(2, [&context] {
+        context.state.singleReading = true;
+        return true;
+    });
+    steps.add(7, [&context] {
+        context.markup.setDateFormat(context.startup.datetimeType);
+        context.markup.setDelaySymbolMs(context.startup.delay2);
+        return true;
+    });
+    steps.add(10, [&context] {
+        VocarnControls &c = context.window.ui();
+        c.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
+        QStringList descriptions;
+        for (const VoiceInfo &v : context.voice.voices())
+            descriptions.append(v.description);
+        const VoiceLists lists = buildVoiceLists(descriptions);
+        fillVoiceLists(c, lists.raw, lists.shown,
+                       selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
+        return true;
+    });
+    // A table that cannot be read ends only this step: the reading then has no pause symbols.
+    steps.add(13, [this] {
+        loadPauseTable();
+        return true;
+    });
+    // The role bindings need the started sound layer (its voices are those of the bindings).
+    steps.add(16, [&context] {
+        if (context.audioStarted)
+            runCommand([&] { setRoleCaptions(context.window.ui(), context.markup.getreader(context.settingsFile)); });
+        return true;
+    });
+}
+
+void ReadingPart::shutdown()
+{
+    // Reading threads use the editor, the voice lists and the voice: they end first.
+    if (m_commands)
+        m_commands->shutdown();
+}
+
+} // namespace velmora
