@@ -20,9 +20,13 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -30,6 +34,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace velmora;
 using velmora::test::waitUntil;
@@ -227,6 +233,71 @@ TEST_F(Program, WithoutTheDatabaseNothingStartsAndNothingIsWritten)
     EXPECT_EQ(boxes.shown.first().text, QStringLiteral("数据连接失败!"));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("setinfo.ini"))));
     EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("draft.dat"))));
+}
+
+TEST_F(Program, APauseTableThatCannotBeReadEndsOnlyItsStep)
+{
+    // The table's layout is intact, but reading its rows fails (an integer overflow per row).
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("break-delaytime"));
+        db.setDatabaseName(folder.file(QStringLiteral("draft.dat")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("alter table delaytime rename to delaytime_rows")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create view delaytime as select rowid as rowid, name, descript, "
+                                          "abs(-9223372036854775807 - 1) as delaytime, candelete from delaytime_rows")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("break-delaytime"));
+    ASSERT_TRUE(start());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("error"));
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(app->markup().values()->pauses.isEmpty());
+}
+
+TEST_F(Program, AFirstRunWithADatabaseThatCannotBeWrittenShowsTheErrorAndStarts)
+{
+    writeFile(QStringLiteral("报价单.txt"), "price list");
+    QFile::setPermissions(folder.file(QStringLiteral("draft.dat")), QFileDevice::ReadOwner | QFileDevice::ReadUser);
+    if (QFileInfo(folder.file(QStringLiteral("draft.dat"))).isWritable() && ::geteuid() == 0) {
+        // root writes anyway: make the history table itself refuse the insert.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock-history"));
+        db.setDatabaseName(folder.file(QStringLiteral("draft.dat")));
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create trigger no_history before insert on history "
+                                          "begin select raise(abort, 'history is read-only'); end")));
+        db.close();
+        QSqlDatabase::removeDatabase(QStringLiteral("lock-history"));
+    }
+    ASSERT_TRUE(start());
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("error"));
+    EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(Program, ASettingsFileThatCannotBeWrittenAtStartIsSaidBeforeTheProgramEnds)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("setinfo.ini")));
+    EXPECT_FALSE(start());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("error"));
+    EXPECT_FALSE(boxes.shown.first().text.isEmpty());
+}
+
+TEST_F(Program, TheCaretDisplayIsThereFromTheStartAndTheYueCommandKeepsEdits)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(window().statusText(0), QStringLiteral("   1:1"));
+    // The bookmark command works before any click in the editor.
+    ui().N3->trigger();
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    ui().Memo1->setPlainText(QStringLiteral("未保存"));
+    ui().Memo1->document()->setModified(true);
+    ui().conv_yy->click();
+    EXPECT_TRUE(ui().Memo1->document()->isModified());
 }
 
 TEST_F(Program, ReadingCommandsRunFromTheirControls)

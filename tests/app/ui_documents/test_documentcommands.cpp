@@ -221,6 +221,19 @@ TEST_F(Program, ExitAnsweredYesSavesAndAFailedSaveKeepsTheProgram)
     EXPECT_EQ(contentOf(target + QStringLiteral(".txt")), QByteArray("\xbc\xd7\r\n\xd2\xd2"));
 }
 
+TEST_F(Program, ExitAnsweredYesThenTheSaveDialogCancelledKeepsTheProgramAndItsText)
+{
+    start();
+    setText(QStringLiteral("未保存的文字"));
+    memo->document()->setModified(true);
+    boxes.nextAnswers = {true};
+    dialogs.nextPaths = {QString()}; // the dialog is cancelled
+    ui().C1->trigger();
+    EXPECT_EQ(quits, 0);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("未保存的文字"));
+    EXPECT_TRUE(memo->document()->isModified());
+}
+
 TEST_F(Program, TheFirstRunsSampleFileIsNamedButNotWrittenOver)
 {
     {
