@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps build run test test-plain test-sanitize bench clean
+.PHONY: deps build run test test-plain test-sanitize bench deb clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -27,6 +27,10 @@ test-sanitize: deps
 
 bench: build
 	bash scripts/with-pulse.sh bash bench/run.sh build
+
+# A Debian package of the program in build/ (install it with: sudo apt install ./build/velmora_*.deb).
+deb: build
+	cd build && cpack -G DEB
 
 clean:
 	rm -rf build build-sanitize

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
@@ -83,7 +84,58 @@ QString AppDir()
     QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
     if (dir.isEmpty())
         dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(QLatin1Char('/'), 0, -2);
+    // Beside its database the program is portable (the build folder, a copied folder); installed
+    // in a system folder it keeps the user's files in the user's own data folder.
+    if (!QFileInfo::exists(dir + QStringLiteral("/draft.dat"))
+        && (QFileInfo::exists(pristineDatabaseOf(dir)) || !QFileInfo(dir).isWritable()))
+        return AddBackslash(userDataFolder());
     return AddBackslash(dir);
+}
+
+QString pristineDatabaseOf(const QString &executableDir)
+{
+    return QDir::cleanPath(executableDir + QStringLiteral("/../share/velmora/draft.dat"));
+}
+
+bool preparePrivateDataFolder(QString *error)
+{
+    const QString folder = AppDir();
+    const QString target = folder + QStringLiteral("draft.dat");
+    if (QFileInfo::exists(target))
+        return true; // never replace the user's own database
+    if (QDir::cleanPath(folder) != userDataFolder())
+        return true; // a portable folder keeps its own files, or has none to be told about
+    QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    const QString pristine = pristineDatabaseOf(exeDir);
+    if (!QFileInfo::exists(pristine))
+        return true;
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("Cannot create ") + folder;
+        return false;
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // Copied beside under another name and renamed, so that no half copy ever stands as the database.
+    const QString partial = folder + QStringLiteral("draft.dat.copying");
+    QFile::remove(partial);
+    if (!QFile::copy(pristine, partial)) {
+        *error = QStringLiteral("Cannot copy ") + pristine + QStringLiteral(" to ") + folder;
+        return false;
+    }
+    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(partial, target)) {
+        QFile::remove(partial);
+        *error = QStringLiteral("Cannot write ") + target;
+        return false;
+    }
+    return true;
+}
+
+QString userDataFolder()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(base + QStringLiteral("/velmora"));
 }
 
 QString TempDir()

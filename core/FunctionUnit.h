@@ -40,8 +40,19 @@ QString RightChars(const QString &text, int n);
 // The path with one separator ('/') appended when it is not empty and does not end in one.
 QString AddBackslash(const QString &path);
 
-// The program folder: VELMORA_HOME when set, otherwise the executable's folder; with a trailing '/'.
+// The program folder: VELMORA_HOME when set; otherwise the executable's folder, unless that holds
+// no database and is an installed program's (or not writable): then userDataFolder(). With a
+// trailing '/'.
 QString AppDir();
+// XDG_DATA_HOME/velmora (~/.local/share/velmora): the program folder of an installed program,
+// whose own folder holds no database and is not writable.
+QString userDataFolder();
+// <prefix>/share/velmora/draft.dat for an executable in <prefix>/bin: the pristine database an
+// installed program carries.
+QString pristineDatabaseOf(const QString &executableDir);
+// An installed program's first start: copies the pristine database into the user's data folder.
+// Never replaces an existing database. False, with the reason in error, when the copy fails.
+bool preparePrivateDataFolder(QString *error);
 
 // The user's private temporary folder for this program (mode 0700, under XDG_RUNTIME_DIR when set),
 // created on first use; with a trailing '/'.

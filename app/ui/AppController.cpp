@@ -85,6 +85,9 @@ QString AppController::currentFileName()
 bool AppController::start()
 {
     // The data module comes first; without its database nothing else is made.
+    QString folderError;
+    if (!preparePrivateDataFolder(&folderError))
+        showStandardError(folderError);
     m_dm = std::make_unique<TDM>();
     if (!m_dm->open())
         return false;

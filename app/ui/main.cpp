@@ -5,6 +5,7 @@
 #include "app/ui/SingleInstanceLock.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -32,6 +33,9 @@ int main(int argc, char **argv)
         velmora::AppController controller;
         if (!controller.start())
             return 1;
+        // For checks of an installed copy: start, show the window, end.
+        if (qEnvironmentVariableIsSet("VELMORA_QUIT_WHEN_SHOWN"))
+            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
         result = QApplication::exec();
     }
     lock.release();
