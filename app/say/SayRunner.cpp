@@ -103,8 +103,13 @@ int SayRunner::writeWav(const QString &text, const QString &path, int formatInde
         return fail(ExitFailed, QStringLiteral("cannot write %1").arg(path));
     const bool spoken = m_voice.speak(text, SpeakAsync) && m_voice.waitUntilDone(-1);
     const bool closed = m_voice.closeFileStream();
-    if (!spoken || !closed)
-        return fail(ExitFailed, QStringLiteral("writing %1 failed").arg(path));
+    if (!closed) {
+        const QString why = m_voice.fileStreamError();
+        return fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
+                                    .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    if (!spoken)
+        return fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path));
     return ExitOk;
 }
 
