@@ -60,6 +60,24 @@ bool writeFully(int fd, const char *data, qint64 size, qint64 offset)
     return true;
 }
 
+// What is at the name now: our file, or one another program wrote there in its place.
+bool syncTemporary(int ours, const QByteArray &path)
+{
+    struct stat mine {}, there {};
+    if (::fstat(ours, &mine) != 0 || ::stat(path.constData(), &there) != 0)
+        return false;
+    if (mine.st_dev == there.st_dev && mine.st_ino == there.st_ino)
+        return ::fsync(ours) == 0;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
 } // namespace
 
 AtomicFile::AtomicFile(const QString &path)
@@ -146,13 +164,13 @@ bool AtomicFile::commit()
         discard();
         return false;
     }
+    const QByteArray from = QFile::encodeName(m_temporary);
     // On most disks a full disk or a failing device shows only here, not in write().
-    if (::fsync(m_fd) != 0) {
+    if (!syncTemporary(m_fd, from)) {
         fail(QString(), errno);
         discard();
         return false;
     }
-    const QByteArray from = QFile::encodeName(m_temporary);
     const QByteArray to = QFile::encodeName(m_target);
     if (::rename(from.constData(), to.constData()) != 0) {
         fail(QString(), errno);
@@ -170,6 +188,14 @@ bool AtomicFile::commit()
         ::close(dir);
     }
     return true;
+}
+
+qint64 AtomicFile::temporarySize() const
+{
+    struct stat st {};
+    if (m_temporary.isEmpty() || ::stat(QFile::encodeName(m_temporary).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return qint64(st.st_size);
 }
 
 void AtomicFile::discard()

@@ -29,7 +29,8 @@ public:
     // Writes at an offset without moving the write position (for headers completed at the end).
     bool writeAt(qint64 offset, const char *data, qint64 size);
     // Syncs the new file to the disk and renames it over the old one. False, with the old file
-    // kept, when any step up to the rename failed, or when an earlier write did.
+    // kept, when any step up to the rename failed, or when an earlier write did. Another program
+    // may have written the new file by its name (temporaryPath()): what is there then is synced.
     bool commit();
     void discard();
 
@@ -39,6 +40,8 @@ public:
     QString errorString() const { return m_error; }
     QString targetPath() const { return m_target; }
     QString temporaryPath() const { return m_temporary; }
+    // The size of what is at temporaryPath() now; -1 when nothing is.
+    qint64 temporarySize() const;
 
     // The whole cycle for bytes already in memory. On failure the old file is untouched and
     // *error (when given) says why.

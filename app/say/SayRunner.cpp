@@ -27,6 +27,17 @@ int SayRunner::fail(int code, const QString &message)
 int SayRunner::run(const SayOptions &options,
                    const std::function<std::optional<QString>(QString *error)> &readText)
 {
+    const int code = runSteps(options, readText);
+    // A listing that did not reach its reader (a full disk, a closed pipe) is no success.
+    m_out.flush();
+    if (m_out.status() != QTextStream::Ok)
+        return fail(ExitFailed, QStringLiteral("cannot write to standard output"));
+    return code;
+}
+
+int SayRunner::runSteps(const SayOptions &options,
+                        const std::function<std::optional<QString>(QString *error)> &readText)
+{
     if (options.help) {
         m_out << usage();
         return ExitOk;
