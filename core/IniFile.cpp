@@ -1,11 +1,11 @@
 #include "core/IniFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 #include "core/GbkText.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -295,14 +295,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
 
     // A crash or a full disk leaves either the old file or the new one, never half of it.
-    QSaveFile out(m_path);
-    if (!out.open(QIODevice::WriteOnly))
-        throw IniWriteError(m_path);
-    if (out.write(data) != data.size()) {
-        out.cancelWriting();
-        throw IniWriteError(m_path);
-    }
-    if (!out.commit())
+    if (!AtomicFile::writeAll(m_path, data))
         throw IniWriteError(m_path);
 }
 

@@ -1,5 +1,7 @@
 #include "app/say/Mp3Encoder.h"
 
+#include "core/AtomicFile.h"
+
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -10,9 +12,16 @@ QString findLame() { return QStandardPaths::findExecutable(QStringLiteral("lame"
 
 bool encodeMp3(const QString &lame, const QString &wavPath, const QString &mp3Path, QString *error)
 {
+    // The encoder writes a new file beside the user's, which takes the old one's place only when
+    // it is there and not empty: a failing encoder or a full disk leaves the old file as it was.
+    AtomicFile target(mp3Path);
+    if (!target.open()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(mp3Path, target.errorString());
+        return false;
+    }
     // Absolute paths, so that a file name starting with '-' is never taken for an option.
     const QString in = QFileInfo(wavPath).absoluteFilePath();
-    const QString out = QFileInfo(mp3Path).absoluteFilePath();
+    const QString out = QFileInfo(target.temporaryPath()).absoluteFilePath();
     QProcess lameProcess;
     lameProcess.setProcessChannelMode(QProcess::SeparateChannels);
     lameProcess.setStandardOutputFile(QProcess::nullDevice());
@@ -23,14 +32,19 @@ bool encodeMp3(const QString &lame, const QString &wavPath, const QString &mp3Pa
     }
     lameProcess.closeWriteChannel();
     lameProcess.waitForFinished(-1);
-    const bool ok = lameProcess.exitStatus() == QProcess::NormalExit && lameProcess.exitCode() == 0
-                    && QFileInfo(out).isFile();
-    if (!ok) {
+    const bool ran = lameProcess.exitStatus() == QProcess::NormalExit && lameProcess.exitCode() == 0;
+    if (!ran || target.temporarySize() <= 0) {
         const QString said = QString::fromLocal8Bit(lameProcess.readAllStandardError()).trimmed();
         *error = QStringLiteral("the MP3 encoder failed to write %1%2")
-                     .arg(mp3Path, said.isEmpty() ? QString() : QStringLiteral(": ") + said.right(400));
+                     .arg(mp3Path, !ran ? (said.isEmpty() ? QString() : QStringLiteral(": ") + said.right(400))
+                                        : QStringLiteral(": it wrote nothing"));
+        return false;
     }
-    return ok;
+    if (!target.commit()) {
+        *error = QStringLiteral("cannot write %1: %2").arg(mp3Path, target.errorString());
+        return false;
+    }
+    return true;
 }
 
 } // namespace velmora::say

@@ -27,6 +27,17 @@ int SayRunner::fail(int code, const QString &message)
 int SayRunner::run(const SayOptions &options,
                    const std::function<std::optional<QString>(QString *error)> &readText)
 {
+    const int code = runSteps(options, readText);
+    // A listing that did not reach its reader (a full disk, a closed pipe) is no success.
+    m_out.flush();
+    if (m_out.status() != QTextStream::Ok)
+        return fail(ExitFailed, QStringLiteral("cannot write to standard output"));
+    return code;
+}
+
+int SayRunner::runSteps(const SayOptions &options,
+                        const std::function<std::optional<QString>(QString *error)> &readText)
+{
     if (options.help) {
         m_out << usage();
         return ExitOk;
@@ -103,8 +114,13 @@ int SayRunner::writeWav(const QString &text, const QString &path, int formatInde
         return fail(ExitFailed, QStringLiteral("cannot write %1").arg(path));
     const bool spoken = m_voice.speak(text, SpeakAsync) && m_voice.waitUntilDone(-1);
     const bool closed = m_voice.closeFileStream();
-    if (!spoken || !closed)
-        return fail(ExitFailed, QStringLiteral("writing %1 failed").arg(path));
+    if (!closed) {
+        const QString why = m_voice.fileStreamError();
+        return fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
+                                    .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+    }
+    if (!spoken)
+        return fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path));
     return ExitOk;
 }
 

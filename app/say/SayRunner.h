@@ -26,6 +26,7 @@ public:
     int run(const SayOptions &options, const std::function<std::optional<QString>(QString *error)> &readText);
 
 private:
+    int runSteps(const SayOptions &options, const std::function<std::optional<QString>(QString *error)> &readText);
     int fail(int code, const QString &message);
     bool checkWritable(const QString &path, QString *error) const;
     int speakToDevice(const QString &text);

@@ -3,25 +3,68 @@
 #include "core/FunctionUnit.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace velmora {
 
-QString SingleInstanceLock::runtimeFolder()
+namespace {
+
+bool isPrivateFolder(const struct stat &st) { return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && !(st.st_mode & 077); }
+
+// The folder itself, never what a link of that name points to; made when missing.
+QString checkedUserFolder(const QString &path, QString *error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
+        *error = QStringLiteral("cannot make %1: %2").arg(path, qt_error_string(errno));
+        return QString();
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno == ELOOP || errno == ENOTDIR
+            ? QStringLiteral("%1 is not a folder of its own (a link or a file)").arg(path)
+            : QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno));
+        return QString();
+    }
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (!ok)
+        *error = QStringLiteral("%1 belongs to another user").arg(path);
+    else if ((st.st_mode & 077) && ::fchmod(fd, 0700) != 0) {
+        *error = QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno));
+        ok = false;
+    }
+    ::close(fd);
+    return ok ? AddBackslash(path) : QString();
+}
+
+} // namespace
+
+QString SingleInstanceLock::runtimeFolder(QString *error)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty()) {
-        const QFileInfo info(runtime);
-        if (info.isDir() && info.isWritable())
-            return AddBackslash(info.absoluteFilePath());
-    }
-    return TempDir();
+    struct stat st {};
+    if (!runtime.isEmpty() && ::lstat(QFile::encodeName(runtime).constData(), &st) == 0 && isPrivateFolder(st))
+        return AddBackslash(QDir(runtime).absolutePath());
+    QString reason;
+    const QString folder = checkedUserFolder(QDir::tempPath() + QStringLiteral("/velmora-%1").arg(::geteuid()), &reason);
+    if (error)
+        *error = reason;
+    return folder;
 }
 
 SingleInstanceLock::SingleInstanceLock(const QString &name, const QString &folder)
-    : m_path(AddBackslash(folder) + name + QStringLiteral(".lock"))
-    , m_lock(std::make_unique<QLockFile>(m_path))
 {
+    const QString where = folder.isEmpty() ? runtimeFolder(&m_error) : folder;
+    if (where.isEmpty())
+        return;
+    m_path = AddBackslash(where) + name + QStringLiteral(".lock");
+    m_lock = std::make_unique<QLockFile>(m_path);
     // Age alone never makes the lock stale: a copy may run for weeks. Only a holder that is no
     // longer running gives its lock up.
     m_lock->setStaleLockTime(0);
@@ -31,13 +74,23 @@ SingleInstanceLock::~SingleInstanceLock() = default;
 
 bool SingleInstanceLock::tryAcquire()
 {
+    if (!m_lock)
+        return false;
     if (m_lock->isLocked())
         return true;
-    return m_lock->tryLock(0);
+    if (m_lock->tryLock(0))
+        return true;
+    if (m_lock->error() != QLockFile::LockFailedError)
+        m_error = QStringLiteral("cannot make the lock file %1").arg(m_path);
+    return false;
 }
 
-bool SingleInstanceLock::isHeld() const { return m_lock->isLocked(); }
+bool SingleInstanceLock::isHeld() const { return m_lock && m_lock->isLocked(); }
 
-void SingleInstanceLock::release() { m_lock->unlock(); }
+void SingleInstanceLock::release()
+{
+    if (m_lock)
+        m_lock->unlock();
+}
 
 } // namespace velmora

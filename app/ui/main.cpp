@@ -3,6 +3,8 @@
 #include "app/ui/AppController.h"
 #include "app/ui/QtMessageBoxes.h"
 #include "app/ui/SingleInstanceLock.h"
+#include "core/AtomicFile.h"
+#include "core/FunctionUnit.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -15,13 +17,17 @@ int main(int argc, char **argv)
 
     velmora::SingleInstanceLock lock;
     if (!lock.tryAcquire()) {
-        const QString text = QStringLiteral("程序已经在运行中!");
+        // Without a lock of its own a copy cannot tell whether another runs: better not to start.
+        const QString text = lock.error().isEmpty() ? QStringLiteral("程序已经在运行中!") : lock.error();
         // Also on the error stream, for whoever started the copy from a terminal or a script.
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
         std::fflush(stderr);
         velmora::QtMessageBoxes().error(QStringLiteral("Velmora! !"), text);
         return 1;
     }
+
+    // Only now that no other copy runs: new files that a killed copy left half written.
+    velmora::AtomicFile::removeStale(velmora::AppDir());
 
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     // The window may be hidden in the tray while a box closes: only the exit commands end the

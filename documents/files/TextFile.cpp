@@ -1,9 +1,9 @@
 #include "documents/files/TextFile.h"
 
+#include "core/AtomicFile.h"
 #include "core/GbkText.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QStringEncoder>
 
 namespace velmora {
@@ -46,19 +46,9 @@ FileWriteError::FileWriteError(const QString &path, const QString &reason)
 
 void writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    // No fallback to writing in place: in a folder where no new file can be made, overwriting the
-    // old one directly would leave it half written when the disk fills up.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        throw FileWriteError(path, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!AtomicFile::writeAll(path, bytes, &reason))
         throw FileWriteError(path, reason);
-    }
-    if (!file.commit())
-        throw FileWriteError(path, file.errorString());
 }
 
 } // namespace velmora

@@ -83,6 +83,7 @@ struct EspeakVoice::Private {
 
     // Synthesis thread only.
     std::unique_ptr<FileStreamWriter> fileWriter;
+    QString fileError; // of the last file stream closed; guarded by mutex
 };
 
 const QList<VoiceInfo> &EspeakVoice::Private::voiceList()
@@ -176,7 +177,10 @@ bool EspeakVoice::Private::run(Job &job)
         return true;
     case Job::Kind::CloseFile: {
         const bool ok = fileWriter && fileWriter->close();
+        const QString error = ok || !fileWriter ? QString() : fileWriter->errorString();
         fileWriter.reset();
+        std::lock_guard lock(mutex);
+        fileError = error;
         return ok;
     }
     }
@@ -434,6 +438,12 @@ bool EspeakVoice::closeFileStream()
     d->enqueueLocked(std::move(job));
     d->changed.wait(lock, [&] { return done->finished; });
     return done->ok;
+}
+
+QString EspeakVoice::fileStreamError() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->fileError;
 }
 
 void EspeakVoice::reconnect()

@@ -69,6 +69,13 @@ void FileStreamWriter::run()
     const bool closed = m_writer->close();
     std::lock_guard lock(m_mutex);
     m_result = closed && !m_failed;
+    m_error = m_writer->errorString();
+}
+
+QString FileStreamWriter::errorString()
+{
+    std::lock_guard lock(m_mutex);
+    return m_error;
 }
 
 } // namespace velmora

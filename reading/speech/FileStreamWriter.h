@@ -24,6 +24,8 @@ public:
     bool write(const qint16 *samples, size_t count);
     // Waits until everything queued is written, then finalises the file; false when anything failed.
     bool close();
+    // Why it failed, once close() has returned.
+    QString errorString();
 
 private:
     void run();
@@ -35,6 +37,7 @@ private:
     bool m_closing = false;
     bool m_failed = false;
     bool m_result = false;
+    QString m_error;
     std::thread m_thread;
 };
 

@@ -1,12 +1,13 @@
 #include "reading/speech/WavFileWriter.h"
 
+#include "core/AtomicFile.h"
+
 #include <QtEndian>
 
 #include <soxr.h>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace velmora {
 
@@ -14,8 +15,6 @@ namespace {
 
 constexpr int kHeaderBytes = 44;
 constexpr qsizetype kFlushThreshold = 256 * 1024;
-// RIFF sizes are 32-bit: stop counting beyond what the header can state.
-constexpr qint64 kMaxDataBytes = std::numeric_limits<quint32>::max() - kHeaderBytes - 1;
 
 void putU32(char *at, quint32 value) { qToLittleEndian(value, at); }
 void putU16(char *at, quint16 value) { qToLittleEndian(value, at); }
@@ -29,18 +28,17 @@ WavFileWriter::WavFileWriter(const AudioFormat &format, int inputRate)
 }
 
 std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const AudioFormat &format,
-                                                     int inputRate)
+                                                     int inputRate, qint64 dataLimit)
 {
     if (inputRate <= 0 || path.isEmpty())
         return nullptr;
     std::unique_ptr<WavFileWriter> writer(new WavFileWriter(format, inputRate));
-    writer->m_file.setFileName(path);
-    if (!writer->m_file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        writer->m_closed = true;
-        return nullptr;
-    }
-    if (!writer->writeHeader()) {
-        writer->m_file.close();
+    // Whole frames only, so that the last one written is never cut.
+    const qint64 frame = format.bytesPerFrame();
+    writer->m_dataLimit = std::min(dataLimit, kMaxDataBytes) / frame * frame;
+    writer->m_file = std::make_unique<AtomicFile>(path);
+    if (!writer->m_file->open() || !writer->m_file->write(writer->header())) {
+        writer->m_file->discard();
         writer->m_closed = true;
         return nullptr;
     }
@@ -55,7 +53,7 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
         writer->m_resampler = soxr_create(double(inputRate), double(format.sampleRate), 1, &error, &io,
                                           &quality, &runtime);
         if (error || !writer->m_resampler) {
-            writer->m_file.close();
+            writer->m_file->discard();
             writer->m_closed = true;
             return nullptr;
         }
@@ -71,9 +69,18 @@ WavFileWriter::~WavFileWriter()
         soxr_delete(m_resampler);
 }
 
-bool WavFileWriter::writeHeader()
+bool WavFileWriter::fail(const QString &reason)
 {
-    char header[kHeaderBytes];
+    if (!m_failed)
+        m_error = reason;
+    m_failed = true;
+    return false;
+}
+
+QByteArray WavFileWriter::header() const
+{
+    QByteArray bytes(kHeaderBytes, '\0');
+    char *header = bytes.data();
     const qint64 riffSize = 4 + 8 + 16 + 8 + m_dataBytes + (m_dataBytes & 1);
     std::copy_n("RIFF", 4, header);
     putU32(header + 4, quint32(riffSize));
@@ -87,7 +94,7 @@ bool WavFileWriter::writeHeader()
     putU16(header + 34, quint16(m_format.bitsPerSample));
     std::copy_n("data", 4, header + 36);
     putU32(header + 40, quint32(m_dataBytes));
-    return m_file.write(header, kHeaderBytes) == kHeaderBytes;
+    return bytes;
 }
 
 bool WavFileWriter::write(const qint16 *samples, size_t count)
@@ -105,10 +112,8 @@ bool WavFileWriter::write(const qint16 *samples, size_t count)
     while (consumed < count) {
         size_t used = 0, produced = 0;
         if (soxr_process(m_resampler, samples + consumed, count - consumed, &used, m_resampled.data(),
-                         m_resampled.size(), &produced)) {
-            m_failed = true;
-            return false;
-        }
+                         m_resampled.size(), &produced))
+            return fail(QStringLiteral("the rate conversion failed"));
         if (!emitFrames(m_resampled.data(), produced))
             return false;
         consumed += used;
@@ -123,6 +128,11 @@ bool WavFileWriter::emitFrames(const qint16 *mono, size_t frames)
     if (frames == 0)
         return true;
     const qsizetype bytes = qsizetype(frames) * m_format.bytesPerFrame();
+    if (m_dataBytes + bytes > m_dataLimit) {
+        return fail(QStringLiteral("the sound is longer than a WAV file can hold (%1 MiB); choose a format "
+                                   "with a lower rate, 8 bits or one channel, or export less text")
+                        .arg(m_dataLimit >> 20));
+    }
     const qsizetype start = m_buffer.size();
     m_buffer.resize(start + bytes);
     char *out = m_buffer.data() + start;
@@ -145,7 +155,7 @@ bool WavFileWriter::emitFrames(const qint16 *mono, size_t frames)
             }
         }
     }
-    m_dataBytes = std::min(m_dataBytes + bytes, kMaxDataBytes);
+    m_dataBytes += bytes;
     return m_buffer.size() < kFlushThreshold || flushBuffer();
 }
 
@@ -153,8 +163,8 @@ bool WavFileWriter::flushBuffer()
 {
     if (m_buffer.isEmpty())
         return !m_failed;
-    if (m_file.write(m_buffer) != m_buffer.size())
-        m_failed = true;
+    if (!m_file->write(m_buffer))
+        fail(m_file->errorString());
     m_buffer.clear();
     return !m_failed;
 }
@@ -170,25 +180,27 @@ bool WavFileWriter::close()
             size_t produced = 0;
             if (soxr_process(m_resampler, nullptr, 0, nullptr, m_resampled.data(), m_resampled.size(),
                              &produced)) {
-                m_failed = true;
+                fail(QStringLiteral("the rate conversion failed"));
                 break;
             }
             if (produced == 0 || !emitFrames(m_resampled.data(), produced))
                 break;
         }
     }
-    flushBuffer();
-    if (!m_failed && (m_dataBytes & 1)) {
-        // Chunks are word-aligned; the pad byte is not part of the data.
-        if (m_file.write("\0", 1) != 1)
-            m_failed = true;
+    if (!m_failed)
+        flushBuffer();
+    // Chunks are word-aligned; the pad byte is not part of the data.
+    if (!m_failed && (m_dataBytes & 1) && !m_file->write("\0", 1))
+        fail(m_file->errorString());
+    if (!m_failed && !m_file->writeAt(0, header().constData(), kHeaderBytes))
+        fail(m_file->errorString());
+    if (m_failed) {
+        m_file->discard();
+        return false;
     }
-    if (!m_failed && !(m_file.seek(0) && writeHeader()))
-        m_failed = true;
-    if (!m_file.flush())
-        m_failed = true;
-    m_file.close();
-    return !m_failed;
+    if (!m_file->commit())
+        return fail(m_file->errorString());
+    return true;
 }
 
 } // namespace velmora

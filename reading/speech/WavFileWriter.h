@@ -1,12 +1,12 @@
 #pragma once
 // Writes the engine's 16-bit mono samples into a RIFF WAVE (PCM) file of one of the export formats:
-// the rate is converted by a streaming resampler, bits and channels in plain code. The header is
-// finalised by close().
+// the rate is converted by a streaming resampler, bits and channels in plain code. The file is
+// written beside the one it replaces and takes its place only when close() has completed the header
+// and every byte is on the disk: a failed export leaves the old file as it was.
 
 #include "reading/speech/AudioFormats.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <memory>
@@ -16,34 +16,47 @@ struct soxr;
 
 namespace velmora {
 
+class AtomicFile;
+
 class WavFileWriter {
 public:
-    // Creates (or truncates) the file and writes a provisional header; nullptr when the file cannot
-    // be created.
+    // The most sound bytes the format's 32-bit sizes can state (the RIFF size counts the header
+    // and a pad byte too); a longer export fails instead of getting a wrong header.
+    static constexpr qint64 kMaxDataBytes = qint64(0xFFFFFFFFu) - 36 - 1;
+
+    // Starts the new file with a provisional header; nullptr when it cannot be created. dataLimit
+    // below kMaxDataBytes only for tests of what happens at the limit.
     static std::unique_ptr<WavFileWriter> create(const QString &path, const AudioFormat &format,
-                                                 int inputRate);
+                                                 int inputRate, qint64 dataLimit = kMaxDataBytes);
     ~WavFileWriter(); // closes the file when close() was not called
 
     WavFileWriter(const WavFileWriter &) = delete;
     WavFileWriter &operator=(const WavFileWriter &) = delete;
 
-    // Mono samples at the input rate. False once writing has failed (disk full, ...).
+    // Mono samples at the input rate. False once writing has failed (disk full, the format's size
+    // limit reached, ...).
     bool write(const qint16 *samples, size_t count);
-    // Flushes the resampler, completes the header and closes the file; false when anything failed.
+    // Flushes the resampler, completes the header and puts the file in place of the old one; false
+    // when anything failed, and then the old file is kept.
     bool close();
+    // Why writing failed, for the user.
+    QString errorString() const { return m_error; }
 
     const AudioFormat &format() const { return m_format; }
     qint64 dataBytes() const { return m_dataBytes; }
 
 private:
     WavFileWriter(const AudioFormat &format, int inputRate);
-    bool writeHeader();
+    QByteArray header() const;
+    bool fail(const QString &reason);
     bool emitFrames(const qint16 *mono, size_t frames);
     bool flushBuffer();
 
     AudioFormat m_format;
     int m_inputRate;
-    QFile m_file;
+    std::unique_ptr<AtomicFile> m_file;
+    qint64 m_dataLimit = kMaxDataBytes;
+    QString m_error;
     soxr *m_resampler = nullptr;
     std::vector<qint16> m_resampled;
     QByteArray m_buffer;

@@ -1,4 +1,5 @@
 #include "app/say/SayOptions.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QDir>
@@ -254,6 +255,71 @@ TEST(Say, MissingEncoderIsReportedBeforeAnythingIsWritten)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("no MP3 encoder"))) << r.err.toStdString();
     EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST(Say, AFailedExportLeavesTheOldFileAsItWas)
+{
+    test::ProgramFolder folder;
+    QTemporaryDir fakes;
+    // Encoders that say they succeeded but leave nothing, or an empty file, and one that fails.
+    const struct {
+        const char *what, *script;
+    } encoders[] = {
+        {"exits 0 without writing", "#!/bin/sh\nexit 0\n"},
+        {"writes 0 bytes", "#!/bin/sh\n: > \"$2\"\nexit 0\n"},
+        {"fails part way", "#!/bin/sh\necho half > \"$2\"\necho 'disk trouble' >&2\nexit 1\n"},
+    };
+    const QString mp3 = folder.file(QStringLiteral("announcement.mp3"));
+    for (const auto &e : encoders) {
+        SCOPED_TRACE(e.what);
+        const QString dir = fakes.filePath(QString::fromUtf8(e.what));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        QFile lame(dir + QStringLiteral("/lame"));
+        ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
+        lame.write(e.script);
+        lame.close();
+        lame.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        {
+            QFile old(mp3);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old announcement");
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), dir + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        const SayRun r = runSay({QStringLiteral("--out"), mp3, QStringLiteral("你好")}, {}, env);
+        EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("MP3 encoder failed"))) << r.err.toStdString();
+        EXPECT_EQ(test::fileBytes(mp3), QByteArray("the old announcement"));
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("announcement.mp3")});
+    }
+
+    // A WAV that does not fit on the disk.
+    test::FullDisk disk;
+    const QString wav = disk.file(QStringLiteral("announcement.wav"));
+    {
+        QFile old(wav);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the old announcement");
+    }
+    disk.fill();
+    const SayRun r = runSay({QStringLiteral("--out"), wav, QStringLiteral("现在是北京时间八点整")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(wav)) << r.err.toStdString();
+    EXPECT_EQ(test::fileBytes(wav), QByteArray("the old announcement"));
+}
+
+TEST(Say, OutputThatCannotBeWrittenIsAFailure)
+{
+    for (const QStringList &args : {QStringList{QStringLiteral("--help")}, QStringList{QStringLiteral("--list-voices")},
+                                    QStringList{QStringLiteral("--show"), QStringLiteral("你好")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(program(), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardError().contains("cannot write to standard output"));
+    }
 }
 
 TEST(Say, ListsTheVoicesChineseFirst)

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 using velmora::test::waitUntil;
@@ -51,6 +54,42 @@ TEST(SingleInstanceLock, ARenamedApplicationStillKnowsItsOwnLock)
     QCoreApplication::setApplicationName(before);
 }
 
+namespace {
+
+// Points TMPDIR at a private folder and takes XDG_RUNTIME_DIR away for the lifetime of a test.
+class NoRuntimeFolder {
+public:
+    NoRuntimeFolder()
+        : m_oldTmp(qgetenv("TMPDIR"))
+        , m_hadTmp(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+    ~NoRuntimeFolder()
+    {
+        if (m_hadTmp)
+            qputenv("TMPDIR", m_oldTmp);
+        else
+            qunsetenv("TMPDIR");
+    }
+    QString tmp() const { return m_tmp.path(); }
+    QString userFolder() const { return m_tmp.path() + QStringLiteral("/velmora-%1").arg(::geteuid()); }
+
+private:
+    QTemporaryDir m_tmp;
+    QByteArray m_oldTmp;
+    bool m_hadTmp;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+} // namespace
+
 TEST(SingleInstanceLock, RuntimeFolderFollowsXdgRuntimeDir)
 {
     test::ProgramFolder folder;
@@ -59,12 +98,68 @@ TEST(SingleInstanceLock, RuntimeFolderFollowsXdgRuntimeDir)
     SingleInstanceLock lock;
     EXPECT_EQ(lock.path(), runtime + QStringLiteral("/Velmora.lock"));
 
-    // Without a runtime folder the lock goes to the user's private temporary folder.
-    qunsetenv("XDG_RUNTIME_DIR");
-    const QString fallback = SingleInstanceLock::runtimeFolder();
-    EXPECT_TRUE(fallback.startsWith(QDir::tempPath())) << fallback.toStdString();
-    EXPECT_EQ(QFileInfo(fallback).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
-              QFile::Permissions());
+    // A runtime folder that others may enter is no place for the lock.
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFile::permissions(runtime) | QFile::ReadOther | QFile::ExeOther));
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    EXPECT_EQ(SingleInstanceLock::runtimeFolder(), tmp.path() + QStringLiteral("/velmora-%1/").arg(::geteuid()));
+    qputenv("TMPDIR", oldTmp);
+}
+
+TEST(SingleInstanceLock, WithoutARuntimeFolderEveryCopyMeetsInOnePrivateFolder)
+{
+    test::ProgramFolder program;
+    NoRuntimeFolder env;
+    const QString folder = SingleInstanceLock::runtimeFolder();
+    EXPECT_EQ(folder, env.userFolder() + QLatin1Char('/'));
+    EXPECT_EQ(modeOf(env.userFolder()), 0700u);
+    EXPECT_EQ(SingleInstanceLock::runtimeFolder(), folder); // the same place every time
+
+    SingleInstanceLock first, second;
+    ASSERT_TRUE(first.tryAcquire());
+    EXPECT_EQ(first.path(), folder + QStringLiteral("Velmora.lock"));
+    EXPECT_FALSE(second.tryAcquire());
+    EXPECT_TRUE(second.error().isEmpty()); // refused because one runs, not because of the folder
+    first.release();
+
+    // Opened up by somebody: made private again, still the same place.
+    ASSERT_EQ(::chmod(QFile::encodeName(env.userFolder()).constData(), 0777), 0);
+    EXPECT_EQ(SingleInstanceLock::runtimeFolder(), folder);
+    EXPECT_EQ(modeOf(env.userFolder()), 0700u);
+}
+
+TEST(SingleInstanceLock, AFolderUnderOurNameThatIsNotOursIsRefused)
+{
+    test::ProgramFolder program;
+    NoRuntimeFolder env;
+    const QByteArray user = QFile::encodeName(env.userFolder());
+    QTemporaryDir elsewhere;
+    const struct {
+        const char *what;
+        bool needsRoot; // only root can give a folder away
+        std::function<bool()> plant;
+    } cases[] = {
+        {"a link to another folder", false, [&] { return QFile::link(elsewhere.path(), env.userFolder()); }},
+        {"a plain file", false, [&] { QFile f(env.userFolder()); return f.open(QIODevice::WriteOnly); }},
+        {"another user's folder", true,
+         [&] { return ::mkdir(user.constData(), 0777) == 0 && ::chown(user.constData(), 65534, 65534) == 0; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        ::unlink(user.constData());
+        ::rmdir(user.constData());
+        ASSERT_TRUE(c.plant());
+        QString error;
+        EXPECT_EQ(SingleInstanceLock::runtimeFolder(&error), QString());
+        EXPECT_TRUE(error.contains(env.userFolder())) << error.toStdString();
+        SingleInstanceLock lock;
+        EXPECT_FALSE(lock.tryAcquire());
+        EXPECT_FALSE(lock.error().isEmpty());
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty()); // nothing was made through the link
 }
 
 namespace {
@@ -184,4 +279,37 @@ TEST_F(ProgramCopies, TheLockOfACopyThatDiedIsTakenOver)
     ASSERT_TRUE(waitUntil([&] { return holdsLock(third); }, 15000)) << third.readAllStandardError().toStdString();
     EXPECT_EQ(third.state(), QProcess::Running);
     EXPECT_FALSE(third.readAllStandardError().contains("程序已经在运行中!"));
+}
+
+TEST_F(ProgramCopies, WithoutARuntimeFolderASecondCopyIsStillRefusedAndLeftoversGo)
+{
+    QTemporaryDir tmp;
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    lockPath = tmp.path() + QStringLiteral("/velmora-%1/Velmora.lock").arg(::geteuid());
+    // What a copy killed in the middle of writing the settings leaves behind.
+    for (const char *name : {".setinfo.ini.Kx7Qp2.velmora-new", "setinfo.ini.Ab3xQ9"}) {
+        QFile f(folder.file(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[Vocarn]\r\nVol");
+    }
+
+    startCopy(first);
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(first); }, 15000)) << first.readAllStandardError().toStdString();
+    // Removed right after the lock is taken.
+    EXPECT_TRUE(waitUntil([&] {
+        return !QFileInfo::exists(folder.file(QStringLiteral(".setinfo.ini.Kx7Qp2.velmora-new")))
+            && !QFileInfo::exists(folder.file(QStringLiteral("setinfo.ini.Ab3xQ9")));
+    }));
+
+    startCopy(second);
+    QByteArray said;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            said += second.readAllStandardError();
+            return said.contains("程序已经在运行中!") || second.state() == QProcess::NotRunning;
+        },
+        15000));
+    EXPECT_TRUE(said.contains("程序已经在运行中!")) << said.toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
 }

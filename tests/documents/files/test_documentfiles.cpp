@@ -5,6 +5,7 @@
 #include "documents/files/DocumentFiles.h"
 #include "tests/doubles/FakeDesktopServices.h"
 #include "tests/doubles/FakeMessageBoxes.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QDir>
@@ -248,6 +249,27 @@ TEST_F(Saving, AWriteThatRunsOutOfSpaceLeavesTheOldFileWhole)
     EXPECT_TRUE(editor.modified);
     EXPECT_EQ(contentOf(file(QStringLiteral("keep.txt"))), QByteArray("the text saved before"));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("keep.txt")});
+}
+
+TEST_F(Saving, ASmallSaveOnAFullDiskFailsAndLeavesTheOldFileWhole)
+{
+    // Up to 16 KiB sits in a write buffer; the disk's refusal must still reach the user.
+    test::FullDisk disk;
+    const QString path = disk.file(QStringLiteral("keep.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the text saved before");
+    }
+    disk.fill();
+    files.setCurrentFileName(path);
+    for (const int characters : {1, 2000, 8000}) {
+        editor.content = QString(characters, QChar(u'字'));
+        editor.modified = true;
+        EXPECT_THROW(files.SB_saveClick(), FileWriteError) << characters;
+        EXPECT_TRUE(editor.modified);
+        EXPECT_EQ(test::fileBytes(path), QByteArray("the text saved before"));
+    }
 }
 
 TEST_F(Saving, TheBytesFollowTheDocumentsEncodingWithCrLf)

@@ -2,11 +2,13 @@
 // format (rate converted or not, 8 or 16 bits, mono or stereo).
 #include "reading/speech/FileStreamWriter.h"
 #include "reading/speech/WavFileWriter.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/reading/speech/WavInspect.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cmath>
@@ -147,6 +149,78 @@ TEST(WavFileWriter, UnwritablePlacesFail)
     EXPECT_EQ(WavFileWriter::create(folder.file(QStringLiteral("no/such/folder/x.wav")), *audioFormat(24), kInputRate), nullptr);
     EXPECT_EQ(WavFileWriter::create(folder.path(), *audioFormat(24), kInputRate), nullptr); // a folder
     EXPECT_EQ(WavFileWriter::create(QString(), *audioFormat(24), kInputRate), nullptr);
+}
+
+TEST(WavFileWriter, TheOldFileStaysUntilTheNewOneIsComplete)
+{
+    ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("announcement.wav"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old export");
+    }
+    auto writer = WavFileWriter::create(path, *audioFormat(18), kInputRate);
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(feed(*writer, sine(0.5, 300, 0.3)));
+    EXPECT_EQ(fileBytes(path), QByteArray("the user's old export"));
+    ASSERT_TRUE(writer->close());
+    const WavInfo wav = readWav(path);
+    ASSERT_TRUE(wav.valid);
+    EXPECT_NEAR(wav.seconds(), 0.5, 0.01);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("announcement.wav")});
+}
+
+TEST(WavFileWriter, AFullDiskFailsTheExportAndKeepsTheOldFile)
+{
+    FullDisk disk;
+    const QString path = disk.file(QStringLiteral("announcement.wav"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the user's old export");
+    }
+    disk.fill();
+    // Small and large: the small one sits in the writer's buffer until close().
+    for (const double seconds : {0.01, 3.0}) {
+        SCOPED_TRACE(seconds);
+        auto writer = WavFileWriter::create(path, *audioFormat(18), kInputRate);
+        if (writer) { // the header alone may already find the disk full
+            feed(*writer, sine(seconds, 300, 0.3));
+            EXPECT_FALSE(writer->close());
+            EXPECT_FALSE(writer->errorString().isEmpty());
+        }
+        EXPECT_EQ(fileBytes(path), QByteArray("the user's old export"));
+    }
+}
+
+TEST(WavFileWriter, SoundBeyondTheFormatsSizeLimitFailsInsteadOfAWrongHeader)
+{
+    // The 32-bit RIFF size counts 36 header bytes and a pad byte besides the data.
+    EXPECT_EQ(WavFileWriter::kMaxDataBytes + 36 + 1, qint64(0xFFFFFFFFu));
+
+    // The limit made small; 22050 Hz 16-bit stereo passes the samples through, 4 bytes a frame.
+    ProgramFolder folder;
+    const QString path = folder.file(QStringLiteral("long.wav"));
+    const std::vector<qint16> tone = sine(0.1, 300, 0.3); // 2205 frames
+    const qint64 bytes = qint64(tone.size()) * 4;
+    {
+        auto writer = WavFileWriter::create(path, *audioFormat(19), kInputRate, bytes + 3);
+        ASSERT_NE(writer, nullptr);
+        ASSERT_TRUE(feed(*writer, tone)); // exactly up to the last whole frame that fits
+        ASSERT_TRUE(writer->close());
+        const WavInfo wav = readWav(path);
+        ASSERT_TRUE(wav.valid);
+        EXPECT_EQ(qint64(wav.dataSize), bytes);
+    }
+    const QByteArray written = fileBytes(path);
+    auto writer = WavFileWriter::create(path, *audioFormat(19), kInputRate, bytes - 1);
+    ASSERT_NE(writer, nullptr);
+    EXPECT_FALSE(feed(*writer, tone));
+    EXPECT_FALSE(writer->close());
+    EXPECT_TRUE(writer->errorString().contains(QStringLiteral("longer than a WAV file can hold")))
+        << writer->errorString().toStdString();
+    EXPECT_EQ(fileBytes(path), written);
 }
 
 TEST(FileStreamWriter, WritesExactlyWhatTheDirectWriterWrites)

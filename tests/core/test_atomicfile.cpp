@@ -1,0 +1,181 @@
+// Replacing files on a full or read-only disk, and the leftovers of a writer that was killed.
+#include "core/AtomicFile.h"
+#include "core/IniFile.h"
+#include "tests/doubles/FullDisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+const QByteArray kOld = "[Vocarn]\r\nVolume=80\r\n";
+
+void put(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.removeAll(QStringLiteral("filler"));
+    return names;
+}
+
+} // namespace
+
+TEST(AtomicFile, AFullDiskReportsTheFailureAndKeepsTheOldFile)
+{
+    FullDisk disk;
+    const QString path = disk.file(QStringLiteral("setinfo.ini"));
+    put(path, kOld);
+    disk.fill();
+    // Sizes that fit in a write buffer as well as larger ones: none may be taken for a success.
+    for (const qsizetype size : {qsizetype(1), qsizetype(100), qsizetype(4000), qsizetype(16384)}) {
+        SCOPED_TRACE(size);
+        QString error;
+        EXPECT_FALSE(AtomicFile::writeAll(path, QByteArray(size, 'n'), &error));
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_THROW(IniFile(path).writeString(QStringLiteral("Memo"), QStringLiteral("Text"),
+                                               QString(size, QLatin1Char('n'))),
+                     IniWriteError);
+        EXPECT_EQ(fileBytes(path), kOld);
+        EXPECT_EQ(entries(disk.path()), QStringList{QStringLiteral("setinfo.ini")});
+    }
+    disk.release();
+    IniFile(path).writeString(QStringLiteral("Memo"), QStringLiteral("Text"), QString(16384, QLatin1Char('n')));
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("Memo"), QStringLiteral("Text"), QString()).size(), 16384);
+    EXPECT_EQ(IniFile(path).readInteger(QStringLiteral("Vocarn"), QStringLiteral("Volume"), 0), 80);
+    EXPECT_EQ(entries(disk.path()), QStringList{QStringLiteral("setinfo.ini")});
+}
+
+TEST(AtomicFile, AReadOnlyDiskReportsTheFailureAndKeepsTheOldFile)
+{
+    FullDisk disk;
+    const QString path = disk.file(QStringLiteral("doc.txt"));
+    put(path, kOld);
+    disk.makeReadOnly();
+    QString error;
+    EXPECT_FALSE(AtomicFile::writeAll(path, "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(AtomicFile::writeAll(disk.file(QStringLiteral("new.txt")), "new", &error));
+    EXPECT_EQ(fileBytes(path), kOld);
+    EXPECT_EQ(entries(disk.path()), QStringList{QStringLiteral("doc.txt")});
+}
+
+TEST(AtomicFile, ReplacesTheTargetOfALinkAndKeepsThePermissions)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.ini"));
+    const QString link = dir.filePath(QStringLiteral("link.ini"));
+    put(real, kOld);
+    ASSERT_TRUE(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::link(real, link));
+
+    ASSERT_TRUE(AtomicFile::writeAll(link, "replaced"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(fileBytes(real), QByteArray("replaced"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+    // A folder under the name is never replaced.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    EXPECT_FALSE(AtomicFile::writeAll(dir.filePath(QStringLiteral("sub")), "x"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("sub"))).isDir());
+}
+
+TEST(AtomicFile, AStreamIsSeenOnlyOnceCommitted)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.wav"));
+    put(path, kOld);
+    {
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open());
+        ASSERT_TRUE(file.write("....body"));
+        EXPECT_EQ(fileBytes(path), kOld); // the old file while the new one is written
+        // Dropped without commit: the old file stays and the new one goes.
+    }
+    EXPECT_EQ(fileBytes(path), kOld);
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.wav")});
+
+    AtomicFile file(path);
+    ASSERT_TRUE(file.open());
+    ASSERT_TRUE(file.write("....body"));
+    ASSERT_TRUE(file.writeAt(0, "HEAD", 4));
+    ASSERT_TRUE(file.write("!"));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(fileBytes(path), QByteArray("HEADbody!"));
+    EXPECT_FALSE(file.write("late"));
+    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("out.wav")});
+}
+
+TEST(AtomicFile, LeftoversOfAKilledWriterAreRemovedAndNothingElse)
+{
+    QTemporaryDir dir;
+    const auto at = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+    put(at("setinfo.ini"), kOld);
+    put(at("setinfo.ini.Ab3xQ9"), "left by an earlier version");
+    put(at("setinfo.ini.bak"), "the user's own copy");
+    put(at("notes.txt.velmora-new"), "not our naming");
+    put(at(".draft.txt.Zz0aa1.velmora-new"), "dropped when its writer died");
+    ASSERT_TRUE(QFile::link(at("setinfo.ini"), at(".link.ini.Qq1234.velmora-new")));
+
+    // A writer still at work, in a process of its own that is then killed mid-write.
+    const QByteArray killed = QFile::encodeName(at(".report.txt.K1ll3d.velmora-new"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(killed.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        ::flock(fd, LOCK_EX);
+        (void)::write(ready[1], "1", 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+
+    AtomicFile ours(at("open.txt"));
+    ASSERT_TRUE(ours.open());
+    const QString oursName = QFileInfo(ours.temporaryPath()).fileName();
+    EXPECT_TRUE(AtomicFile::isTemporaryName(oursName)) << oursName.toStdString();
+
+    QStringList removed = AtomicFile::removeStale(dir.path());
+    removed.sort();
+    EXPECT_EQ(removed, (QStringList{QStringLiteral(".draft.txt.Zz0aa1.velmora-new"), QStringLiteral("setinfo.ini.Ab3xQ9")}));
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(AtomicFile::removeStale(dir.path()), QStringList{QStringLiteral(".report.txt.K1ll3d.velmora-new")});
+
+    QStringList left = entries(dir.path());
+    left.sort();
+    QStringList expected{QStringLiteral(".link.ini.Qq1234.velmora-new"), oursName, QStringLiteral("notes.txt.velmora-new"),
+                         QStringLiteral("setinfo.ini"), QStringLiteral("setinfo.ini.bak")};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(fileBytes(at("setinfo.ini")), kOld); // the link was not followed
+    ASSERT_TRUE(ours.write("still writing"));
+    EXPECT_TRUE(ours.commit());
+}
