@@ -221,7 +221,9 @@ bool AtomicFile::isTemporaryName(const QString &fileName)
 {
     static const QRegularExpression ours(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.velmora-new$"),
                                          QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression earlier(QStringLiteral("^setinfo\\.ini\\.[A-Za-z0-9]{6}$"));
+    // The random suffix of the earlier writer mixed cases and digits; a name of six small letters
+    // ("setinfo.ini.backup") is the user's own and stays.
+    static const QRegularExpression earlier(QStringLiteral("^setinfo\\.ini\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}$"));
     return ours.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
 }
 

@@ -134,6 +134,7 @@ TEST(AtomicFile, LeftoversOfAKilledWriterAreRemovedAndNothingElse)
     put(at("setinfo.ini"), kOld);
     put(at("setinfo.ini.Ab3xQ9"), "left by an earlier version");
     put(at("setinfo.ini.bak"), "the user's own copy");
+    put(at("setinfo.ini.backup"), "the user's own copy too");
     put(at("notes.txt.velmora-new"), "not our naming");
     put(at(".draft.txt.Zz0aa1.velmora-new"), "dropped when its writer died");
     ASSERT_TRUE(QFile::link(at("setinfo.ini"), at(".link.ini.Qq1234.velmora-new")));
@@ -172,7 +173,7 @@ TEST(AtomicFile, LeftoversOfAKilledWriterAreRemovedAndNothingElse)
     QStringList left = entries(dir.path());
     left.sort();
     QStringList expected{QStringLiteral(".link.ini.Qq1234.velmora-new"), oursName, QStringLiteral("notes.txt.velmora-new"),
-                         QStringLiteral("setinfo.ini"), QStringLiteral("setinfo.ini.bak")};
+                         QStringLiteral("setinfo.ini"), QStringLiteral("setinfo.ini.bak"), QStringLiteral("setinfo.ini.backup")};
     expected.sort();
     EXPECT_EQ(left, expected);
     EXPECT_EQ(fileBytes(at("setinfo.ini")), kOld); // the link was not followed
