@@ -39,7 +39,8 @@
 //   A '-' right after a letter or a digit is a hyphen, never a minus (COVID-19 → COVID-十九), and
 //   a single-letter unit does not follow a Latin word (iPhone 5s keeps its s).
 // - A comma between digits that is no thousands separator separates a list: it is given as a
-//   Chinese comma, at which the voice pauses (1,2,3号 → 一，二，三号).
+//   Chinese comma, at which the voice pauses (1,2,3号 → 一，二，三号). A colon or a slash that no
+//   rule took between two numbers is a pause too (、).
 // - 两 for an amount's leading 2 before 百 (under a thousand), 千, 万 and 亿 (两百, 两千, 两万),
 //   for a lone 2 before a measure word or a unit (两个, 两年后, 两公斤) and for the hour 2 (两点).
 //   二 everywhere else: digit strings, ordinals (第二), months and days, decimals, 二百万.
@@ -76,7 +77,8 @@ constexpr std::array kRules{
     Rule{"fraction", fraction, false},           // 3/4, -1/2
     Rule{"range", range, true},                  // 3-5天
     Rule{"calendar word", calendarWord, true},   // 04月07日, 2点
-    Rule{"quantity", quantity, false},           // -25.5℃, ¥5, HKD 50, ≥90, 2个, 5元/斤
+    Rule{"sign", sign, false},                   // ≥90, ±0.5, x=5
+    Rule{"quantity", quantity, false},           // -25.5℃, ¥5, HKD 50, 2个, 5元/斤
 };
 
 // Where a rule without a leading digit may start: a sign or a currency sign or code.
@@ -147,9 +149,12 @@ QString normalizeChinese(const QString &text, ChineseVariant variant)
         out += QStringView(text).mid(copied, i - copied);
         out += inVariant(std::move(match->spoken), variant);
         i = copied = match->end;
-        // A list's comma (1,2,3): numberAt took every thousands separator already.
-        if (s.at(i) == u',' && s.isDigit(i + 1)) {
-            out += u'，';
+        // A list's comma (1,2,3): numberAt took every thousands separator already. A colon or a
+        // slash left between two tokens (9:00/10:00, 1/2:30) would be read in English or not at
+        // all; it becomes a pause as well.
+        const char16_t sep = s.folded(i);
+        if ((sep == u',' || sep == u':' || sep == u'/') && s.isDigit(i + 1)) {
+            out += sep == u',' ? u'，' : u'、';
             copied = ++i;
         }
     }

@@ -27,6 +27,18 @@ std::optional<Match> signOperator(const TextScanner &s, qsizetype i, bool blanks
     return std::nullopt;
 }
 
+// A number after a slash; before a dotted chain (1/2.5.6) just its first digits, which leaves
+// the chain to the dotted-groups rule.
+std::optional<Number> operandAt(const TextScanner &s, qsizetype i)
+{
+    if (std::optional<Number> n = numberAt(s, i))
+        return n;
+    const DigitRun run = s.digits(i);
+    if (run.isEmpty())
+        return std::nullopt;
+    return Number{run.end, run.ascii, {}, false};
+}
+
 bool isHyphen(const QString &word) { return word == u"减"; }
 
 // One term of a calculation: -2, 3.5, 50%, 1/2.
@@ -44,7 +56,7 @@ std::optional<Match> term(const TextScanner &s, qsizetype p, bool signAllowed)
     QString number = decimal(n->integer, n->fraction);
     if (!n->hasFraction() && s.folded(p) == u'/' && s.isDigit(p + 1)) {
         const DigitRun below = s.digits(p + 1);
-        if (smallValue(below.ascii.right(9)) == 0 || (s.folded(below.end) == u'.' && s.isDigit(below.end + 1)))
+        if (s.folded(below.end) == u'.' && s.isDigit(below.end + 1))
             return std::nullopt;
         number = cardinal(below.ascii) + QStringLiteral("分之") + number;
         p = below.end;
@@ -128,7 +140,8 @@ std::optional<Match> calculation(const TextScanner &s, qsizetype pos)
     return out;
 }
 
-// 3/4 → 四分之三, -1/2 → 负二分之一. A slash chain (1/2/3) or a date shape is not a fraction.
+// 3/4 → 四分之三, -1/2 → 负二分之一; 1/2/3 → 一、二、三. A date shape is never a fraction (the date
+// rules come first); any other slash between two digits is read, so that none reaches the engine.
 std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
 {
     QString out;
@@ -137,13 +150,27 @@ std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
         out = QStringLiteral("负");
         ++p;
     }
-    const DigitRun a = s.digits(p);
-    if (a.isEmpty() || s.folded(a.end) != u'/')
+    const std::optional<Number> a = numberAt(s, p);
+    if (!a || s.folded(a->end) != u'/')
         return std::nullopt;
-    const DigitRun b = s.digits(a.end + 1);
-    if (b.isEmpty() || b.hasLeadingZero() || continuesAt(s, b.end) || b.ascii.count(u'0') == b.size())
+    const std::optional<Number> b = operandAt(s, a->end + 1);
+    if (!b)
         return std::nullopt;
-    return Match{b.end, out + cardinal(b.ascii) + QStringLiteral("分之") + cardinal(a.ascii)};
+    if (s.folded(b->end) == u'/' && s.isDigit(b->end + 1) && out.isEmpty() && !a->hasFraction()) {
+        // 1/2/3号线: the choices of a list (dates with a slash were read before).
+        std::optional<Number> item = b;
+        out = decimal(a->integer, {}, Two::Liang);
+        for (;;) {
+            out += u'、' + decimal(item->integer, item->fraction, Two::Liang);
+            if (s.folded(item->end) != u'/' || !s.isDigit(item->end + 1))
+                break;
+            item = operandAt(s, item->end + 1);
+        }
+        return Match{item->end, out};
+    }
+    if (continuesAt(s, b->end))
+        return std::nullopt;
+    return Match{b->end, out + decimal(b->integer, b->fraction) + QStringLiteral("分之") + decimal(a->integer, a->fraction)};
 }
 
 } // namespace velmora::normalize

@@ -26,25 +26,6 @@ bool followsLatinWord(const TextScanner &s, qsizetype pos)
     return s.isLatinLetter(pos - 1) || (s.at(pos - 1) == u' ' && s.isLatinLetter(pos - 2));
 }
 
-// The sign before a number, with the index after it: -5, ±0.5, ≥90, +3.
-std::optional<Match> prefixSign(const TextScanner &s, qsizetype pos)
-{
-    if (isMinusAt(s, pos))
-        return Match{pos + 1, QStringLiteral("负")};
-    const char16_t c = s.folded(pos);
-    for (const SignWord &sign : kPrefixSigns) {
-        if (sign.sign != c)
-            continue;
-        // A plus after a digit is a sum's, which the calculation rule reads; one after a letter
-        // or another plus is part of a name (C++11) and stays.
-        if (c == u'+' && (s.isDigit(pos - 1) || s.isLatinLetter(pos - 1) || s.folded(pos - 1) == u'+'))
-            return std::nullopt;
-        const qsizetype after = c == u'+' ? pos + 1 : skipBlanks(s, pos + 1);
-        return Match{after, str(sign.word)};
-    }
-    return std::nullopt;
-}
-
 // After a unit or measure word: /天, /kg → 每天, 每公斤.
 std::optional<Match> perUnit(const TextScanner &s, qsizetype slash)
 {
@@ -94,15 +75,15 @@ std::optional<Match> range(const TextScanner &s, qsizetype pos)
     return Match{unit->end, withUnit(spoken, u)};
 }
 
-// -25.5℃, ¥1,234.50, HKD 50, 50%, ≥90分, 第1234567, 1234567人, 2个, 5元/斤; 13800138000, 1234567
+// -25.5℃, ¥1,234.50, HKD 50, 50%, 第1234567, 1234567人, 2个, 5元/斤; 13800138000, 1234567
 // and 0571 digit by digit.
 std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
 {
     qsizetype p = pos;
     QString spoken;
-    if (const std::optional<Match> sign = prefixSign(s, p)) {
-        spoken = sign->spoken;
-        p = sign->end;
+    if (isMinusAt(s, p)) {
+        spoken = QStringLiteral("负");
+        ++p;
     }
     const std::optional<CurrencyHit> currency = currencyAt(s, p);
     if (currency)
@@ -150,6 +131,27 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
         end = per->end;
     }
     return Match{end, spoken};
+}
+
+// ≥90 → 大于等于九十, ±0.5 → 正负零点五, x=5 → x等于五, ¥5×3 → 五元乘三: the sign alone, so that
+// the number after it is still free to start a calculation (=7×2).
+std::optional<Match> sign(const TextScanner &s, qsizetype pos)
+{
+    const char16_t c = s.folded(pos);
+    for (const SignWord &sign : kPrefixSigns) {
+        if (sign.sign != c)
+            continue;
+        // A plus after a letter or another plus is part of a name (C++11) and stays; one after
+        // an amount the calculation rule did not take (¥5+3) is still a sum's.
+        if (c == u'+' && (s.isLatinLetter(pos - 1) || s.folded(pos - 1) == u'+'))
+            return std::nullopt;
+        const qsizetype after = c == u'+' ? pos + 1 : skipBlanks(s, pos + 1);
+        if (!s.isDigit(after) && !currencyAt(s, after))
+            return std::nullopt;
+        const bool sum = c == u'+' && s.isDigit(pos - 1);
+        return Match{after, sum ? QStringLiteral("加") : str(sign.word)};
+    }
+    return std::nullopt;
 }
 
 } // namespace velmora::normalize

@@ -121,6 +121,7 @@ std::optional<Match> fraction(const TextScanner &s, qsizetype pos);
 
 // QuantityRules.cpp
 std::optional<Match> range(const TextScanner &s, qsizetype pos);
+std::optional<Match> sign(const TextScanner &s, qsizetype pos);
 std::optional<Match> quantity(const TextScanner &s, qsizetype pos);
 
 } // namespace velmora::normalize

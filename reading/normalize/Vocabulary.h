@@ -130,7 +130,8 @@ inline constexpr std::u16string_view kScoreAfter[] = {
     u"领先", u"落后", u"客队", u"主队", u"獲勝", u"勝", u"擊敗", u"戰勝", u"負於", u"領先", u"落後",
 };
 
-// Signs before a number: ±0.5 → 正负零点五, ≥90 → 大于等于九十.
+// Signs before a number: ±0.5 → 正负零点五, ≥90 → 大于等于九十; × and ÷ after an amount that
+// started no calculation (¥5×3).
 struct SignWord {
     char16_t sign;
     std::u16string_view word;
@@ -138,6 +139,7 @@ struct SignWord {
 inline constexpr SignWord kPrefixSigns[] = {
     {u'±', u"正负"}, {u'≤', u"小于等于"}, {u'≥', u"大于等于"}, {u'≦', u"小于等于"}, {u'≧', u"大于等于"},
     {u'<', u"小于"}, {u'>', u"大于"}, {u'≈', u"约等于"}, {u'≠', u"不等于"}, {u'=', u"等于"}, {u'+', u"正"},
+    {u'×', u"乘"}, {u'÷', u"除以"},
 };
 
 // Operators between numbers in a calculation: 1+2=3 → 一加二等于三.
