@@ -88,7 +88,12 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     const std::optional<CurrencyHit> currency = currencyAt(s, p);
     if (currency)
         p = currency->end;
-    const std::optional<Number> n = numberAt(s, p);
+    std::optional<Number> n = numberAt(s, p);
+    if (!n && currency && s.isDigit(p)) {
+        // A sign before a dotted chain (¥1.2.3) takes the first group: no sign reaches the engine.
+        const DigitRun run = s.digits(p);
+        n = Number{run.end, run.ascii, {}, false};
+    }
     if (!n)
         return std::nullopt;
     const qsizetype numberStart = p;
