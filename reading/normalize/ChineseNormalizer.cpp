@@ -93,11 +93,7 @@ bool mayStartSignedToken(const TextScanner &s, qsizetype i)
     }
     if (TextScanner::isLatinLetter(c) && s.isLatinLetter(i - 1))
         return false; // a code starts a word
-    for (const Currency &cur : kCurrencies) {
-        if (cur.sign.front() == c)
-            return true;
-    }
-    return false;
+    return mayStartCurrency(c);
 }
 
 // The Cantonese voice is given traditional text (the reading engine converts it before speaking);

@@ -18,7 +18,7 @@ struct DigitGroups {
 DigitGroups groupsAt(const TextScanner &s, qsizetype pos, bool blanks)
 {
     DigitRun run = s.digits(pos);
-    DigitGroups g{run.end, run.ascii, 1, run.size()};
+    DigitGroups g{run.end, run.ascii.toString(), 1, run.size()};
     for (;;) {
         const char16_t sep = s.folded(g.end);
         const DigitRun next = s.digits(g.end + 1);

@@ -36,7 +36,7 @@ std::optional<Number> operandAt(const TextScanner &s, qsizetype i)
     const DigitRun run = s.digits(i);
     if (run.isEmpty())
         return std::nullopt;
-    return Number{run.end, run.ascii, {}, false};
+    return Number{run.end, run.ascii.toString(), {}, false};
 }
 
 bool isHyphen(const QString &word) { return word == u"减"; }

@@ -16,7 +16,7 @@ QString amountWords(const Number &n, const TextScanner &s, qsizetype after, cons
 
 QString amountWords(const DigitRun &run, const TextScanner &s, qsizetype after, const UnitHit *unit)
 {
-    return amountWords(Number{run.end, run.ascii, {}, false}, s, after, unit, Two::Liang);
+    return amountWords(Number{run.end, run.ascii.toString(), {}, false}, s, after, unit, Two::Liang);
 }
 
 bool isOrdinalAt(const TextScanner &s, qsizetype pos) { return s.at(pos - 1) == u'第'; }
@@ -92,7 +92,7 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     if (!n && currency && s.isDigit(p)) {
         // A sign before a dotted chain (¥1.2.3) takes the first group: no sign reaches the engine.
         const DigitRun run = s.digits(p);
-        n = Number{run.end, run.ascii, {}, false};
+        n = Number{run.end, run.ascii.toString(), {}, false};
     }
     if (!n)
         return std::nullopt;

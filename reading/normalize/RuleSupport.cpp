@@ -11,6 +11,9 @@ qsizetype skipBlanks(const TextScanner &s, qsizetype i)
 
 std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatinWord)
 {
+    static const CharSet firstCharacters(kUnits, [](const Unit &u) { return u.text.front(); });
+    if (!firstCharacters.has(s.at(i)) && s.folded(i) != u'%' && !(s.at(i) == u' ' && (firstCharacters.has(s.at(i + 1)) || s.folded(i + 1) == u'%')))
+        return std::nullopt;
     std::optional<UnitHit> best;
     for (const Unit &u : kUnits) {
         const bool bareLetter = u.text.size() == 1 && contains(kBareLetterUnits, u.text.front());
@@ -34,8 +37,16 @@ std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatin
     return best;
 }
 
+bool mayStartCurrency(char16_t c)
+{
+    static const CharSet firstCharacters(kCurrencies, [](const Currency &cur) { return cur.sign.front(); });
+    return firstCharacters.has(c);
+}
+
 std::optional<CurrencyHit> currencyAt(const TextScanner &s, qsizetype i)
 {
+    if (!mayStartCurrency(s.at(i)))
+        return std::nullopt;
     for (const Currency &c : kCurrencies) {
         const QStringView sign = view(c.sign);
         if (!s.startsWith(i, sign))
@@ -71,7 +82,7 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
     DigitRun run = s.digits(i);
     if (run.isEmpty())
         return std::nullopt;
-    Number n{run.end, run.ascii, {}, false};
+    Number n{run.end, run.ascii.toString(), {}, false};
     // Thousands separators: groups of exactly three digits after a lead of one to three. Any
     // other comma between digits separates the items of a list (1,2,3号).
     if (run.size() <= 3) {
@@ -90,7 +101,7 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
         // with a sign or thousands separators before such a chain stops before its first dot.
         if (s.folded(fraction.end) == u'.' && s.isDigit(fraction.end + 1))
             return n.grouped ? std::optional<Number>(n) : std::nullopt;
-        n.fraction = fraction.ascii;
+        n.fraction = fraction.ascii.toString();
         n.end = fraction.end;
     }
     return n;

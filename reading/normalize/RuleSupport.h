@@ -7,6 +7,7 @@
 #include "reading/normalize/TextScanner.h"
 #include "reading/normalize/Vocabulary.h"
 
+#include <bitset>
 #include <optional>
 #include <string_view>
 
@@ -23,6 +24,22 @@ inline bool contains(std::u16string_view set, char16_t c) { return c && set.find
 inline QStringView view(std::u16string_view v) { return QStringView(v.data(), qsizetype(v.size())); }
 inline QString str(std::u16string_view v) { return view(v).toString(); }
 
+// A set of UTF-16 code units, for the quick "can a word of this table start (or end) here?"
+// before a table is searched.
+class CharSet {
+public:
+    template<typename Range, typename Key>
+    CharSet(const Range &words, Key key)
+    {
+        for (const auto &w : words)
+            m_bits.set(key(w));
+    }
+    bool has(char16_t c) const { return m_bits.test(c); }
+
+private:
+    std::bitset<65536> m_bits;
+};
+
 // The index after the blanks that start at i.
 qsizetype skipBlanks(const TextScanner &s, qsizetype i);
 
@@ -33,6 +50,9 @@ bool wordBefore(const TextScanner &s, qsizetype i, const std::u16string_view (&w
 {
     while (i > 0 && contains(links, s.at(i - 1)))
         --i;
+    static const CharSet lastCharacters(words, [](std::u16string_view w) { return w.back(); });
+    if (!lastCharacters.has(s.at(i - 1)))
+        return false;
     for (std::u16string_view w : words) {
         if (s.startsWith(i - qsizetype(w.size()), view(w)))
             return true;
@@ -44,6 +64,9 @@ template<std::size_t N>
 bool wordAfter(const TextScanner &s, qsizetype i, const std::u16string_view (&words)[N])
 {
     i = skipBlanks(s, i);
+    static const CharSet firstCharacters(words, [](std::u16string_view w) { return w.front(); });
+    if (!firstCharacters.has(s.at(i)))
+        return false;
     for (std::u16string_view w : words) {
         if (s.startsWith(i, view(w)))
             return true;
@@ -68,6 +91,9 @@ struct CurrencyHit {
 };
 
 std::optional<CurrencyHit> currencyAt(const TextScanner &s, qsizetype i);
+
+// True when a currency sign or code of kCurrencies may start with c.
+bool mayStartCurrency(char16_t c);
 
 // A '-' or '−' at i that is a minus sign, not a hyphen.
 bool isMinusAt(const TextScanner &s, qsizetype i);
