@@ -26,7 +26,7 @@ QString digitByDigit(QStringView digits)
     return out;
 }
 
-QString cardinal(QStringView digits)
+QString cardinal(QStringView digits, Two two)
 {
     const QStringView s = withoutLeadingZeros(digits);
     if (s.isEmpty())
@@ -35,8 +35,9 @@ QString cardinal(QStringView digits)
         return digitByDigit(s);
 
     // Positions come in groups of four (个十百千); a group's unit (万, 亿, 万 again for 万亿) is
-    // said once after a group that holds a value. A run of zeros, also one that crosses a group
-    // boundary, is said as a single 零, and only when a digit follows it.
+    // said once after a group that holds a value. A run of zeros is said as a single 零, and only
+    // when a digit follows it; zeros that end a group are silent once its unit is said, so only a
+    // lower group that starts with a zero brings one (十万一千一百, but 十万零一百).
     QString out;
     out.reserve(s.size() * 2 + 2);
     bool zeroPending = false;
@@ -52,8 +53,12 @@ QString cardinal(QStringView digits)
             if (zeroPending)
                 out += u'零';
             zeroPending = false;
+            const bool leading = out.isEmpty();
             // 十二, not 一十二, when the number starts with its tens.
-            if (!(d == 1 && place == 1 && out.isEmpty()))
+            if (d == 2 && leading && two == Two::Liang
+                && (place == 3 || (place == 2 && group == 0) || (place == 0 && group > 0)))
+                out += u'两';
+            else if (!(d == 1 && place == 1 && leading))
                 out += QChar(kDigits[d]);
             if (place > 0)
                 out += QChar(kSmallUnits[place]);
@@ -65,8 +70,10 @@ QString cardinal(QStringView digits)
             if ((group == 1 || group == 3) && groupHasValue) {
                 out += u'万';
                 highGroupHasValue = group == 3;
+                zeroPending = false;
             } else if (group == 2 && (groupHasValue || highGroupHasValue)) {
                 out += u'亿';
+                zeroPending = false;
             }
             groupHasValue = false;
         }
@@ -74,9 +81,9 @@ QString cardinal(QStringView digits)
     return out;
 }
 
-QString decimal(QStringView integerDigits, QStringView fractionDigits)
+QString decimal(QStringView integerDigits, QStringView fractionDigits, Two two)
 {
-    QString out = cardinal(integerDigits);
+    QString out = cardinal(integerDigits, two);
     if (!fractionDigits.isEmpty()) {
         out += u'点';
         out += digitByDigit(fractionDigits);

@@ -5,12 +5,14 @@
 #include <QString>
 #include <QStringView>
 
+#include <utility>
+
 namespace velmora::normalize {
 
 struct DigitRun {
     qsizetype begin = 0;
     qsizetype end = 0;
-    QString ascii; // the digits folded to '0' .. '9'
+    QStringView ascii; // the digits folded to '0' .. '9', a view into the scanner's folded copy
     qsizetype size() const { return end - begin; }
     bool isEmpty() const { return end == begin; }
     bool hasLeadingZero() const { return size() > 1 && ascii.front() == u'0'; }
@@ -18,7 +20,17 @@ struct DigitRun {
 
 class TextScanner {
 public:
-    explicit TextScanner(QStringView text) : m_text(text) {}
+    // The text must outlive the scanner. Its digits are folded to ASCII once, so that a digit run
+    // is a view, never a copy.
+    explicit TextScanner(QStringView text) : m_text(text), m_folded(text.toString())
+    {
+        for (auto &run : m_runs)
+            run = {-1, -1};
+        for (QChar &c : m_folded) {
+            if (c.unicode() >= u'０' && c.unicode() <= u'９')
+                c = QChar(c.unicode() - u'０' + u'0');
+        }
+    }
 
     QStringView text() const { return m_text; }
     qsizetype size() const { return m_text.size(); }
@@ -42,28 +54,36 @@ public:
     // True when the text at i starts with s, compared character by character as written.
     bool startsWith(qsizetype i, QStringView s) const
     {
-        return i >= 0 && i + s.size() <= size() && m_text.mid(i, s.size()) == s;
+        // The rules ask this for every word of their tables at every token; most fail on the
+        // first character, so that is compared without a call.
+        if (i < 0 || i + s.size() > size())
+            return false;
+        for (qsizetype k = 0; k < s.size(); ++k) {
+            if (m_text[i + k] != s[k])
+                return false;
+        }
+        return true;
     }
 
     // The run of digits that starts at i (empty when there is no digit at i). The rules ask for
-    // the same few runs over and over while they try a token, so the last ones are kept.
+    // the same few runs over and over while they try a token, so the last ends are kept.
     DigitRun digits(qsizetype i) const
     {
-        for (const DigitRun &cached : m_runs) {
-            if (cached.begin == i && !cached.isEmpty())
-                return cached;
+        if (!isAsciiDigit(i))
+            return DigitRun{i, i, {}};
+        qsizetype end = -1;
+        for (const auto &[begin, cachedEnd] : m_runs) {
+            if (begin == i)
+                end = cachedEnd;
         }
-        DigitRun run{i, i, {}};
-        while (isDigit(run.end))
-            ++run.end;
-        if (run.isEmpty())
-            return run;
-        run.ascii.resize(run.size());
-        for (qsizetype k = run.begin; k < run.end; ++k)
-            run.ascii[k - run.begin] = QChar(u'0' + digit(k));
-        m_runs[m_nextRun] = run;
-        m_nextRun = (m_nextRun + 1) % kCachedRuns;
-        return run;
+        if (end < 0) {
+            end = i + 1;
+            while (isAsciiDigit(end))
+                ++end;
+            m_runs[m_nextRun] = {i, end};
+            m_nextRun = (m_nextRun + 1) % kCachedRuns;
+        }
+        return DigitRun{i, end, QStringView(m_folded).mid(i < 0 ? 0 : i, end - i)};
     }
 
     // ASCII letters and the letters of Latin-1 and Latin Extended-A/B.
@@ -74,9 +94,18 @@ public:
     }
 
 private:
-    static constexpr int kCachedRuns = 4;
+    bool isAsciiDigit(qsizetype i) const
+    {
+        if (i < 0 || i >= m_folded.size())
+            return false;
+        const char16_t c = m_folded[i].unicode();
+        return c >= u'0' && c <= u'9';
+    }
+
+    static constexpr int kCachedRuns = 8;
     QStringView m_text;
-    mutable DigitRun m_runs[kCachedRuns];
+    QString m_folded;
+    mutable std::pair<qsizetype, qsizetype> m_runs[kCachedRuns]; // begin, end
     mutable int m_nextRun = 0;
 };
 

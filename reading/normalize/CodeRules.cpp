@@ -1,0 +1,104 @@
+// Digits that are read one by one: numbers after a keyword, phone numbers, addresses and versions.
+
+#include "reading/normalize/RuleSupport.h"
+
+namespace velmora::normalize {
+
+namespace {
+
+// Digit groups joined by hyphens, or by hyphens and single blanks where a blank is followed by
+// a group of three or more (138 0013 8000); the joins are not spoken.
+struct DigitGroups {
+    qsizetype end = 0;
+    QString digits;
+    int count = 0;
+    qsizetype largest = 0;
+};
+
+DigitGroups groupsAt(const TextScanner &s, qsizetype pos, bool blanks)
+{
+    DigitRun run = s.digits(pos);
+    DigitGroups g{run.end, run.ascii.toString(), 1, run.size()};
+    for (;;) {
+        const char16_t sep = s.folded(g.end);
+        const DigitRun next = s.digits(g.end + 1);
+        if (next.isEmpty() || !(sep == u'-' || (blanks && sep == u' ' && next.size() >= 3)))
+            break;
+        g.digits += next.ascii;
+        g.end = next.end;
+        ++g.count;
+        g.largest = std::max(g.largest, next.size());
+    }
+    return g;
+}
+
+// What follows a number that counts something rather than names it (手机2部, 电话费100元).
+bool countedAfter(const TextScanner &s, qsizetype end)
+{
+    const char16_t c = s.at(end);
+    if (c == u'号' || c == u'號')
+        return false;
+    return contains(kMeasureWords, c) || contains(kLiangMeasureWords, c) || unitAt(s, end).has_value();
+}
+
+} // namespace
+
+// 拨打12345 → 拨打一二三四五, 电话 010-12345678 → 零一零一二三四五六七八, 12345热线.
+std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
+{
+    const bool keyword = wordBefore(s, pos, kDigitStringKeywords, kKeywordLinks);
+    const DigitGroups g = groupsAt(s, pos, true);
+    if (!keyword && !wordAfter(s, g.end, kDigitStringFollowers))
+        return std::nullopt;
+    const char16_t after = s.folded(g.end);
+    if ((after == u'.' || after == u':' || after == u'/') && s.isDigit(g.end + 1))
+        return std::nullopt; // a decimal, a time or a fraction after all
+    if (countedAfter(s, g.end))
+        return std::nullopt;
+    return Match{g.end, digitByDigit(g.digits)};
+}
+
+// +86 13800138000, 0421-33441122, 400-820-8820: digit by digit, without the joins.
+std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
+{
+    const char16_t c = s.folded(pos);
+    if (c == u'+') {
+        const DigitRun country = s.digits(pos + 1);
+        if (country.isEmpty() || country.size() > 3 || s.isDigit(pos - 1))
+            return std::nullopt;
+        const char16_t sep = s.folded(country.end);
+        const qsizetype rest = sep == u' ' || sep == u'-' ? country.end + 1 : country.end;
+        if (rest == country.end)
+            return std::nullopt;
+        const DigitGroups g = groupsAt(s, rest, true);
+        if (g.digits.size() < 7)
+            return std::nullopt;
+        return Match{g.end, digitByDigit(country.ascii) + digitByDigit(g.digits)};
+    }
+    if (!s.isDigit(pos))
+        return std::nullopt;
+    const DigitGroups g = groupsAt(s, pos, false);
+    const bool areaCode = g.count == 2 && s.folded(pos) == u'0' && s.digits(pos).size() >= 3;
+    if (g.count < 2 || (g.count == 2 && !areaCode && g.largest < 7))
+        return std::nullopt;
+    return Match{g.end, digitByDigit(g.digits)};
+}
+
+// 192.168.1.1 → 一九二点一六八点一点一, 3.10.2 → 三点一零点二.
+std::optional<Match> dottedGroups(const TextScanner &s, qsizetype pos)
+{
+    QString out;
+    DigitRun run = s.digits(pos);
+    int count = 1;
+    out = digitByDigit(run.ascii);
+    while (s.folded(run.end) == u'.' && s.isDigit(run.end + 1)) {
+        run = s.digits(run.end + 1);
+        out += u'点' + digitByDigit(run.ascii);
+        ++count;
+    }
+    if (count < 3)
+        return std::nullopt;
+    return Match{run.end, out};
+}
+
+} // namespace velmora::normalize

@@ -1,0 +1,226 @@
+// Dates, partial dates, clock times (with a.m. and p.m.) and the calendar words 月, 日, 点.
+
+#include "reading/normalize/RuleSupport.h"
+
+namespace velmora::normalize {
+
+namespace {
+
+QString dateWords(const DigitRun *y, int month, int day, QChar daySign = QChar(u'日'))
+{
+    QString out;
+    if (y)
+        out = digitByDigit(y->ascii) + u'年';
+    if (month > 0)
+        out += cardinal(QString::number(month)) + u'月';
+    if (day > 0)
+        out += cardinal(QString::number(day)) + daySign;
+    return out;
+}
+
+bool isDateSeparator(char16_t c) { return c == u'-' || c == u'/' || c == u'.'; }
+
+bool validMonth(int m) { return m >= 1 && m <= 12; }
+bool validDay(int d) { return d >= 1 && d <= 31; }
+
+struct ClockTime {
+    qsizetype end = 0;
+    int hour = 0, minute = 0, second = -1;
+};
+
+std::optional<ClockTime> clockTimeAt(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun h = s.digits(pos);
+    if (h.isEmpty() || h.size() > 2 || s.folded(h.end) != u':')
+        return std::nullopt;
+    const DigitRun m = s.digits(h.end + 1);
+    if (m.size() != 2)
+        return std::nullopt;
+    ClockTime t{m.end, smallValue(h.ascii), smallValue(m.ascii), -1};
+    if (s.folded(m.end) == u':' && s.isDigit(m.end + 1)) {
+        const DigitRun sec = s.digits(m.end + 1);
+        if (sec.size() != 2)
+            return std::nullopt;
+        t.second = smallValue(sec.ascii);
+        t.end = sec.end;
+        if (s.folded(t.end) == u':' && s.isDigit(t.end + 1))
+            return std::nullopt;
+    }
+    const bool midnightEnd = t.hour == 24 && t.minute == 0 && t.second <= 0; // 营业时间9:00-24:00
+    if (!midnightEnd && (t.hour > 23 || t.minute > 59 || t.second > 59))
+        return std::nullopt;
+    return t;
+}
+
+QString twoDigitWords(int v) // minutes and seconds: 00 → 零, 05 → 零五, 30 → 三十
+{
+    if (v == 0)
+        return QStringLiteral("零");
+    return v < 10 ? QStringLiteral("零") + digitByDigit(QString::number(v)) : cardinal(QString::number(v));
+}
+
+QString hourWords(int hour) { return hour == 2 ? QStringLiteral("两") : cardinal(QString::number(hour)); }
+
+QString clockWords(const ClockTime &t)
+{
+    QString out = hourWords(t.hour) + u'点';
+    // ":00" is 点 alone, so 08:00正 is 八点正.
+    if (t.minute > 0 || t.second > 0)
+        out += twoDigitWords(t.minute) + u'分';
+    if (t.second > 0)
+        out += twoDigitWords(t.second) + u'秒';
+    return out;
+}
+
+struct Meridiem {
+    qsizetype end = 0;
+    bool pm = false;
+};
+
+// am, AM, a.m., A.M. and the same for pm, after an optional blank, as a word of its own.
+std::optional<Meridiem> meridiemAt(const TextScanner &s, qsizetype i)
+{
+    i = skipBlanks(s, i);
+    const char16_t first = s.at(i) | 0x20;
+    if (first != u'a' && first != u'p')
+        return std::nullopt;
+    qsizetype end = 0;
+    if ((s.at(i + 1) | 0x20) == u'm')
+        end = i + 2;
+    else if (s.at(i + 1) == u'.' && (s.at(i + 2) | 0x20) == u'm' && s.at(i + 3) == u'.')
+        end = i + 4;
+    else
+        return std::nullopt;
+    if (s.isLatinLetter(end) || s.isDigit(end))
+        return std::nullopt;
+    return Meridiem{end, first == u'p'};
+}
+
+// The part of the day a 12-hour clock time belongs to: 9:30am → 上午, 8 p.m. → 晚上.
+QString partOfDay(int hour, bool pm)
+{
+    if (hour > 12)
+        return {};
+    if (!pm)
+        return QString::fromUtf16(hour < 5 || hour == 12 ? u"凌晨" : u"上午");
+    if (hour == 12)
+        return QStringLiteral("中午");
+    return QString::fromUtf16(hour < 6 ? u"下午" : u"晚上");
+}
+
+} // namespace
+
+// 2014-04-07, 2014/4/7, 2014.04.07; 4/7/2014 and 20/4/2014 with the year last.
+std::optional<Match> numericDate(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun a = s.digits(pos);
+    const char16_t sep = s.folded(a.end);
+    if (!isDateSeparator(sep) || a.size() > 4)
+        return std::nullopt;
+    const DigitRun b = s.digits(a.end + 1);
+    if (b.isEmpty() || b.size() > 2 || s.folded(b.end) != sep)
+        return std::nullopt;
+    const DigitRun c = s.digits(b.end + 1);
+    if (c.isEmpty() || (s.folded(c.end) == sep && s.isDigit(c.end + 1)))
+        return std::nullopt; // four groups: a code or an address, not a date
+    if (a.size() == 4 && c.size() <= 2) {
+        const int month = smallValue(b.ascii), day = smallValue(c.ascii);
+        if (validMonth(month) && validDay(day))
+            return Match{c.end, dateWords(&a, month, day)};
+    } else if (a.size() <= 2 && c.size() == 4 && isYearLike(c) && sep != u'.') {
+        const int first = smallValue(a.ascii), second = smallValue(b.ascii);
+        if (validMonth(first) && validDay(second))
+            return Match{c.end, dateWords(&c, first, second)};
+        if (validDay(first) && validMonth(second))
+            return Match{c.end, dateWords(&c, second, first)};
+    }
+    return std::nullopt;
+}
+
+// 2024-05 and 2024/05 → 二零二四年五月; 05/20 and 05-20 → 五月二十日. A month and a day need two
+// digits each, so that 3/4 stays a fraction and 5-20 a range; with a hyphen one of them also
+// needs its leading zero, so that 10-20 stays a range too.
+std::optional<Match> partialDate(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun a = s.digits(pos);
+    const char16_t sep = s.folded(a.end);
+    if (sep != u'-' && sep != u'/')
+        return std::nullopt;
+    const DigitRun b = s.digits(a.end + 1);
+    if (b.isEmpty() || b.size() > 2 || continuesAt(s, b.end) || s.isLatinLetter(b.end))
+        return std::nullopt;
+    const int second = smallValue(b.ascii);
+    if (isYearLike(a) && validMonth(second) && !contains(kMeasureWords, s.at(b.end)))
+        return Match{b.end, dateWords(&a, second, 0)};
+    const bool zeroPadded = a.ascii.front() == u'0' || b.ascii.front() == u'0';
+    if (a.size() == 2 && b.size() == 2 && validMonth(smallValue(a.ascii)) && validDay(second)
+        && (sep == u'/' || zeroPadded)) {
+        if (contains(kDaySigns, s.at(b.end)))
+            return Match{b.end + 1, dateWords(nullptr, smallValue(a.ascii), second, QChar(s.at(b.end)))};
+        if (!contains(kMeasureWords, s.at(b.end)) && !unitAt(s, b.end))
+            return Match{b.end, dateWords(nullptr, smallValue(a.ascii), second)};
+    }
+    return std::nullopt;
+}
+
+// 2014年4月7日, 2014年04月, 2014年
+std::optional<Match> chineseDate(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun y = s.digits(pos);
+    if (y.size() != 4 || s.at(y.end) != u'年')
+        return std::nullopt;
+    const DigitRun m = s.digits(y.end + 1);
+    const int month = m.size() <= 2 ? smallValue(m.ascii) : -1;
+    if (validMonth(month) && s.at(m.end) == u'月') {
+        const DigitRun d = s.digits(m.end + 1);
+        const int day = d.size() <= 2 ? smallValue(d.ascii) : -1;
+        if (validDay(day) && contains(kDaySigns, s.at(d.end)))
+            return Match{d.end + 1, dateWords(&y, month, day, QChar(s.at(d.end)))};
+        return Match{m.end + 1, dateWords(&y, month, 0)};
+    }
+    if (!isYearLike(y))
+        return std::nullopt;
+    return Match{y.end + 1, dateWords(&y, 0, 0)};
+}
+
+// 8:30, 09:05:03, 9:00-18:00, 9:30am, 8:00 p.m., 9am
+std::optional<Match> clockTime(const TextScanner &s, qsizetype pos)
+{
+    const std::optional<ClockTime> t = clockTimeAt(s, pos);
+    if (!t) {
+        const DigitRun h = s.digits(pos);
+        const int hour = h.size() <= 2 ? smallValue(h.ascii) : -1;
+        const std::optional<Meridiem> m = hour >= 0 && hour <= 12 ? meridiemAt(s, h.end) : std::nullopt;
+        if (!m)
+            return std::nullopt;
+        return Match{m->end, partOfDay(hour, m->pm) + hourWords(hour) + u'点'};
+    }
+    Match match{t->end, clockWords(*t)};
+    qsizetype q = skipBlanks(s, t->end);
+    if (contains(kRangeSigns, s.folded(q))) {
+        if (const std::optional<ClockTime> to = clockTimeAt(s, skipBlanks(s, q + 1)))
+            match = Match{to->end, match.spoken + u'到' + clockWords(*to)};
+    }
+    if (const std::optional<Meridiem> m = meridiemAt(s, match.end))
+        match = Match{m->end, partOfDay(t->hour, m->pm) + match.spoken};
+    return match;
+}
+
+// 04月 → 四月, 07日 → 七日, 08点 → 八点, 2点 → 两点: the calendar words read their number without
+// leading zeros.
+std::optional<Match> calendarWord(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun n = s.digits(pos);
+    if (n.size() > 2)
+        return std::nullopt;
+    const char16_t sign = s.at(n.end);
+    const int v = smallValue(n.ascii);
+    const bool fits = (sign == u'月' && validMonth(v)) || (contains(kDaySigns, sign) && validDay(v))
+                      || (contains(kHourSigns, sign) && v <= 24);
+    if (!fits)
+        return std::nullopt;
+    const bool twoOClock = v == 2 && (sign == u'点' || sign == u'點') && s.at(pos - 1) != u'第';
+    return Match{n.end + 1, (twoOClock ? QStringLiteral("两") : cardinal(n.ascii)) + QChar(sign)};
+}
+
+} // namespace velmora::normalize

@@ -1,0 +1,176 @@
+// Scores, ratios, calculations and fractions: numbers joined by a sign that is said as a word.
+
+#include "reading/normalize/RuleSupport.h"
+
+namespace velmora::normalize {
+
+namespace {
+
+const QString kBi = QStringLiteral("比");
+
+// An integer of one to three digits that ends a score: no further digits or separators after it.
+bool isScoreSide(const TextScanner &s, const DigitRun &run)
+{
+    return !run.isEmpty() && run.size() <= 3 && !continuesAt(s, run.end);
+}
+
+std::optional<Match> signOperator(const TextScanner &s, qsizetype i, bool blanksAround)
+{
+    const char16_t c = s.folded(i);
+    for (const SignWord &op : kOperators) {
+        if (op.sign == c)
+            return Match{i + 1, str(op.word)};
+    }
+    // 1920x1080, 3X4: a letter x only right between two digits.
+    if ((c == u'x' || c == u'X') && !blanksAround && s.isDigit(i - 1) && s.isDigit(i + 1))
+        return Match{i + 1, QStringLiteral("乘")};
+    return std::nullopt;
+}
+
+// A number after a slash; before a dotted chain (1/2.5.6) just its first digits, which leaves
+// the chain to the dotted-groups rule.
+std::optional<Number> operandAt(const TextScanner &s, qsizetype i)
+{
+    if (std::optional<Number> n = numberAt(s, i))
+        return n;
+    const DigitRun run = s.digits(i);
+    if (run.isEmpty())
+        return std::nullopt;
+    return Number{run.end, run.ascii.toString(), {}, false};
+}
+
+bool isHyphen(const QString &word) { return word == u"减"; }
+
+// One term of a calculation: -2, 3.5, 50%, 1/2.
+std::optional<Match> term(const TextScanner &s, qsizetype p, bool signAllowed)
+{
+    QString out;
+    if (signAllowed && (s.folded(p) == u'-' || s.folded(p) == u'−') && s.isDigit(p + 1)) {
+        out = QStringLiteral("负");
+        ++p;
+    }
+    const std::optional<Number> n = numberAt(s, p);
+    if (!n || n->grouped)
+        return std::nullopt;
+    p = n->end;
+    QString number = decimal(n->integer, n->fraction);
+    if (!n->hasFraction() && s.folded(p) == u'/' && s.isDigit(p + 1)) {
+        const DigitRun below = s.digits(p + 1);
+        if (s.folded(below.end) == u'.' && s.isDigit(below.end + 1))
+            return std::nullopt;
+        number = cardinal(below.ascii) + QStringLiteral("分之") + number;
+        p = below.end;
+    }
+    if (s.folded(p) == u'%') {
+        number = QStringLiteral("百分之") + number;
+        ++p;
+    }
+    return Match{p, out + number};
+}
+
+} // namespace
+
+// 比分2:3 → 比分二比三, 主队1-2客队 → 主队一比二客队, 以3:0获胜. The context decides, so 比分3:20
+// is a score although 3:20 could be a time.
+std::optional<Match> score(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun a = s.digits(pos);
+    const char16_t sep = s.folded(a.end);
+    if (a.size() > 3 || (sep != u':' && sep != u'-'))
+        return std::nullopt;
+    const DigitRun b = s.digits(a.end + 1);
+    if (!isScoreSide(s, b))
+        return std::nullopt;
+    bool context = wordAfter(s, b.end, kScoreAfter);
+    if (!context && wordBefore(s, pos, kScoreBefore, u" :：为是"))
+        // 以3-5人为一组 is a range: with a hyphen only the team and score words count, and no
+        // measure word may follow.
+        context = sep == u':' || (s.at(pos - 1) != u'以' && !contains(kMeasureWords, s.at(b.end)));
+    if (!context)
+        return std::nullopt;
+    return Match{b.end, cardinal(a.ascii) + kBi + cardinal(b.ascii)};
+}
+
+// 3:2 → 三比二, 1:30:5 → 一比三十比五: a colon between numbers that is not a clock time.
+std::optional<Match> ratio(const TextScanner &s, qsizetype pos)
+{
+    DigitRun run = s.digits(pos);
+    if (s.folded(run.end) != u':' || !s.isDigit(run.end + 1))
+        return std::nullopt;
+    QString out = cardinal(run.ascii);
+    while (s.folded(run.end) == u':' && s.isDigit(run.end + 1)) {
+        run = s.digits(run.end + 1);
+        out += kBi + cardinal(run.ascii);
+    }
+    return Match{run.end, out};
+}
+
+// 1+2=3 → 一加二等于三, 5-3=2, 3×4, 1/2+1/3, 6÷2=?. At least one sign other than a hyphen makes it
+// a calculation; a hyphen alone is a range, a score or a code.
+std::optional<Match> calculation(const TextScanner &s, qsizetype pos)
+{
+    if (!s.isDigit(pos) && !isMinusAt(s, pos))
+        return std::nullopt;
+    std::optional<Match> first = term(s, pos, true);
+    if (!first)
+        return std::nullopt;
+    Match out = *first;
+    bool calculationSign = false;
+    for (;;) {
+        const qsizetype opAt = skipBlanks(s, out.end);
+        const std::optional<Match> op = signOperator(s, opAt, opAt != out.end);
+        if (!op)
+            break;
+        const qsizetype next = skipBlanks(s, op->end);
+        const std::optional<Match> t = term(s, next, true);
+        if (!t) {
+            // 1+2=? asks for the result.
+            const char16_t q = s.folded(next);
+            if (op->spoken == u"等于" && (q == u'?' || q == u'？')) {
+                out = Match{op->end, out.spoken + op->spoken};
+                calculationSign = true;
+            }
+            break;
+        }
+        calculationSign = calculationSign || !isHyphen(op->spoken);
+        out = Match{t->end, out.spoken + op->spoken + t->spoken};
+    }
+    if (!calculationSign)
+        return std::nullopt;
+    return out;
+}
+
+// 3/4 → 四分之三, -1/2 → 负二分之一; 1/2/3 → 一、二、三. A date shape is never a fraction (the date
+// rules come first); any other slash between two digits is read, so that none reaches the engine.
+std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
+{
+    QString out;
+    qsizetype p = pos;
+    if (isMinusAt(s, p)) {
+        out = QStringLiteral("负");
+        ++p;
+    }
+    const std::optional<Number> a = numberAt(s, p);
+    if (!a || s.folded(a->end) != u'/')
+        return std::nullopt;
+    const std::optional<Number> b = operandAt(s, a->end + 1);
+    if (!b)
+        return std::nullopt;
+    if (s.folded(b->end) == u'/' && s.isDigit(b->end + 1) && out.isEmpty() && !a->hasFraction()) {
+        // 1/2/3号线: the choices of a list (dates with a slash were read before).
+        std::optional<Number> item = b;
+        out = decimal(a->integer, {}, Two::Liang);
+        for (;;) {
+            out += u'、' + decimal(item->integer, item->fraction, Two::Liang);
+            if (s.folded(item->end) != u'/' || !s.isDigit(item->end + 1))
+                break;
+            item = operandAt(s, item->end + 1);
+        }
+        return Match{item->end, out};
+    }
+    if (continuesAt(s, b->end))
+        return std::nullopt;
+    return Match{b->end, out + decimal(b->integer, b->fraction) + QStringLiteral("分之") + decimal(a->integer, a->fraction)};
+}
+
+} // namespace velmora::normalize

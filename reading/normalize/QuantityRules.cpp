@@ -1,0 +1,162 @@
+// Ranges and quantities: a number with its sign, currency, unit or measure word.
+
+#include "reading/normalize/RuleSupport.h"
+
+namespace velmora::normalize {
+
+namespace {
+
+// A lone 2 said as 两 where what follows counts with it; otherwise the amount's cardinal.
+QString amountWords(const Number &n, const TextScanner &s, qsizetype after, const UnitHit *unit, Two two)
+{
+    if (two == Two::Liang && n.isLoneTwo() && ((unit && unit->unit->countsWithLiang) || (!unit && countsWithLiang(s, after))))
+        return QStringLiteral("两");
+    return decimal(n.integer, n.fraction, two);
+}
+
+QString amountWords(const DigitRun &run, const TextScanner &s, qsizetype after, const UnitHit *unit)
+{
+    return amountWords(Number{run.end, run.ascii.toString(), {}, false}, s, after, unit, Two::Liang);
+}
+
+bool isOrdinalAt(const TextScanner &s, qsizetype pos) { return s.at(pos - 1) == u'第'; }
+
+bool followsLatinWord(const TextScanner &s, qsizetype pos)
+{
+    return s.isLatinLetter(pos - 1) || (s.at(pos - 1) == u' ' && s.isLatinLetter(pos - 2));
+}
+
+// After a unit or measure word: /天, /kg → 每天, 每公斤.
+std::optional<Match> perUnit(const TextScanner &s, qsizetype slash)
+{
+    if (s.folded(slash) != u'/')
+        return std::nullopt;
+    if (contains(kMeasureWords, s.at(slash + 1)) || contains(kLiangMeasureWords, s.at(slash + 1)))
+        return Match{slash + 2, QStringLiteral("每") + QChar(s.at(slash + 1))};
+    if (s.isLatinLetter(slash + 1) && !s.isLatinLetter(slash)) {
+        if (const std::optional<UnitHit> unit = unitAt(s, slash + 1); unit && unit->end > slash + 1)
+            return Match{unit->end, QStringLiteral("每") + str(unit->unit->word)};
+    }
+    return std::nullopt;
+}
+
+// A mobile number: 11 digits starting 13 .. 19.
+bool isMobileNumber(const QString &digits)
+{
+    return digits.size() == 11 && digits[0] == u'1' && digits[1] >= u'3';
+}
+
+// 2000000, 1200300, 100000000: a long number that ends in hundreds is an amount, not a code.
+bool isRound(const QString &digits) { return digits.endsWith(QStringLiteral("00")); }
+
+} // namespace
+
+// 3-5天 → 三到五天, 10~20% → 百分之十到二十, 1990-2000年 → 一九九零到二零零零年, 2-3个 → 两到三个
+std::optional<Match> range(const TextScanner &s, qsizetype pos)
+{
+    const DigitRun a = s.digits(pos);
+    const char16_t sep = s.folded(a.end);
+    if (a.size() > 5 || a.hasLeadingZero() || !contains(kRangeSigns, sep))
+        return std::nullopt;
+    const DigitRun b = s.digits(a.end + 1);
+    if (b.isEmpty() || b.size() > 5 || b.hasLeadingZero() || continuesAt(s, b.end)
+        || (contains(kRangeSigns, s.folded(b.end)) && s.isDigit(b.end + 1)))
+        return std::nullopt;
+    // With a hyphen only a rising pair is a range; 3-2 may be a score and stays as written.
+    if (sep == u'-' && smallValue(a.ascii) >= smallValue(b.ascii))
+        return std::nullopt;
+    if (s.at(b.end) == u'年' && isYearLike(a) && isYearLike(b))
+        return Match{b.end, digitByDigit(a.ascii) + u'到' + digitByDigit(b.ascii)};
+    const std::optional<UnitHit> unit = unitAt(s, b.end, followsLatinWord(s, pos));
+    const UnitHit *u = unit ? &*unit : nullptr;
+    const QString spoken = amountWords(a, s, b.end, u) + u'到' + amountWords(b, s, b.end, u);
+    if (!unit)
+        return Match{b.end, spoken};
+    return Match{unit->end, withUnit(spoken, u)};
+}
+
+// -25.5℃, ¥1,234.50, HKD 50, 50%, 第1234567, 1234567人, 2个, 5元/斤; 13800138000, 1234567
+// and 0571 digit by digit.
+std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
+{
+    qsizetype p = pos;
+    QString spoken;
+    if (isMinusAt(s, p)) {
+        spoken = QStringLiteral("负");
+        ++p;
+    }
+    const std::optional<CurrencyHit> currency = currencyAt(s, p);
+    if (currency)
+        p = currency->end;
+    std::optional<Number> n = numberAt(s, p);
+    if (!n && currency && s.isDigit(p)) {
+        // A sign before a dotted chain (¥1.2.3) takes the first group: no sign reaches the engine.
+        const DigitRun run = s.digits(p);
+        n = Number{run.end, run.ascii.toString(), {}, false};
+    }
+    if (!n)
+        return std::nullopt;
+    const qsizetype numberStart = p;
+    p = n->end;
+    const Two two = isOrdinalAt(s, numberStart) ? Two::Er : Two::Liang;
+
+    if (currency) {
+        QString magnitude;
+        while (magnitude.size() < 2 && contains(kMagnitudes, s.at(p)))
+            magnitude += QChar(s.at(p++));
+        // The unit written after the amount repeats the sign and is said once: ¥100元, $5美元.
+        QString word = str(currency->currency->word);
+        if (s.startsWith(p, word))
+            p += word.size();
+        else if (word == u"元" && contains(kYuanWords, s.at(p)))
+            word = QChar(s.at(p++));
+        const bool liang = n->isLoneTwo();
+        return Match{p, spoken + (liang ? QStringLiteral("两") : decimal(n->integer, n->fraction, two)) + magnitude + word};
+    }
+
+    const std::optional<UnitHit> unit = unitAt(s, p, followsLatinWord(s, numberStart));
+    const UnitHit *u = unit ? &*unit : nullptr;
+    const bool measured = contains(kMeasureWords, s.at(p));
+    const bool counts = !spoken.isEmpty() || unit || n->grouped || n->hasFraction() || two == Two::Er || measured;
+    const QString &digits = n->integer;
+    const bool code = (digits.size() > 1 && digits.front() == u'0') || isMobileNumber(digits)
+                      || (digits.size() >= 7 && !isRound(digits));
+    if (!counts && code)
+        spoken += digitByDigit(digits);
+    else
+        spoken += withUnit(amountWords(*n, s, p, u, two), u);
+    qsizetype end = unit ? unit->end : p;
+
+    // 5元/斤, 3次/天, 10元/kg: the measure word is said with its 每.
+    const qsizetype slash = measured && !unit ? p + 1 : end;
+    if (const std::optional<Match> per = perUnit(s, slash)) {
+        if (slash != end)
+            spoken += QChar(s.at(p));
+        spoken += per->spoken;
+        end = per->end;
+    }
+    return Match{end, spoken};
+}
+
+// ≥90 → 大于等于九十, ±0.5 → 正负零点五, x=5 → x等于五, ¥5×3 → 五元乘三: the sign alone, so that
+// the number after it is still free to start a calculation (=7×2).
+std::optional<Match> sign(const TextScanner &s, qsizetype pos)
+{
+    const char16_t c = s.folded(pos);
+    for (const SignWord &sign : kPrefixSigns) {
+        if (sign.sign != c)
+            continue;
+        // A plus after a letter or another plus is part of a name (C++11) and stays; one after
+        // an amount the calculation rule did not take (¥5+3) is still a sum's.
+        if (c == u'+' && (s.isLatinLetter(pos - 1) || s.folded(pos - 1) == u'+'))
+            return std::nullopt;
+        const qsizetype after = c == u'+' ? pos + 1 : skipBlanks(s, pos + 1);
+        if (!s.isDigit(after) && !currencyAt(s, after))
+            return std::nullopt;
+        const bool sum = c == u'+' && s.isDigit(pos - 1);
+        return Match{after, sum ? QStringLiteral("加") : str(sign.word)};
+    }
+    return std::nullopt;
+}
+
+} // namespace velmora::normalize

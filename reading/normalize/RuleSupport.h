@@ -1,0 +1,153 @@
+#pragma once
+// What the normalisation rules share: the result of a rule, numbers with their decimal places,
+// the units and signs around them and the words before and after a token. Each rule looks at
+// whole digit runs and a few characters of context only, so that the pass stays linear.
+
+#include "reading/normalize/ChineseNumbers.h"
+#include "reading/normalize/TextScanner.h"
+#include "reading/normalize/Vocabulary.h"
+
+#include <bitset>
+#include <optional>
+#include <string_view>
+
+namespace velmora::normalize {
+
+struct Match {
+    qsizetype end = 0;
+    QString spoken;
+};
+
+using RuleFunction = std::optional<Match> (*)(const TextScanner &, qsizetype);
+
+inline bool contains(std::u16string_view set, char16_t c) { return c && set.find(c) != set.npos; }
+inline QStringView view(std::u16string_view v) { return QStringView(v.data(), qsizetype(v.size())); }
+inline QString str(std::u16string_view v) { return view(v).toString(); }
+
+// A set of UTF-16 code units, for the quick "can a word of this table start (or end) here?"
+// before a table is searched.
+class CharSet {
+public:
+    template<typename Range, typename Key>
+    CharSet(const Range &words, Key key)
+    {
+        for (const auto &w : words)
+            m_bits.set(key(w));
+    }
+    bool has(char16_t c) const { return m_bits.test(c); }
+
+private:
+    std::bitset<65536> m_bits;
+};
+
+// The index after the blanks that start at i.
+qsizetype skipBlanks(const TextScanner &s, qsizetype i);
+
+// True when one of the words ends right before i, allowing the links of kKeywordLinks between
+// (电话：, 号码是).
+template<std::size_t N>
+bool wordBefore(const TextScanner &s, qsizetype i, const std::u16string_view (&words)[N], std::u16string_view links)
+{
+    while (i > 0 && contains(links, s.at(i - 1)))
+        --i;
+    static const CharSet lastCharacters(words, [](std::u16string_view w) { return w.back(); });
+    if (!lastCharacters.has(s.at(i - 1)))
+        return false;
+    for (std::u16string_view w : words) {
+        if (s.startsWith(i - qsizetype(w.size()), view(w)))
+            return true;
+    }
+    return false;
+}
+
+template<std::size_t N>
+bool wordAfter(const TextScanner &s, qsizetype i, const std::u16string_view (&words)[N])
+{
+    i = skipBlanks(s, i);
+    static const CharSet firstCharacters(words, [](std::u16string_view w) { return w.front(); });
+    if (!firstCharacters.has(s.at(i)))
+        return false;
+    for (std::u16string_view w : words) {
+        if (s.startsWith(i, view(w)))
+            return true;
+    }
+    return false;
+}
+
+// ---- Units and signs --------------------------------------------------------------------------
+
+struct UnitHit {
+    const Unit *unit = nullptr;
+    qsizetype end = 0;
+};
+
+// The unit after a number that ends at i. afterLatinWord: the number follows a Latin word
+// (iPhone 5s), which a single-letter unit does not go with.
+std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatinWord = false);
+
+struct CurrencyHit {
+    const Currency *currency = nullptr;
+    qsizetype end = 0; // after the sign and, for a code, the blank after it
+};
+
+std::optional<CurrencyHit> currencyAt(const TextScanner &s, qsizetype i);
+
+// True when a currency sign or code of kCurrencies may start with c.
+bool mayStartCurrency(char16_t c);
+
+// A '-' or '−' at i that is a minus sign, not a hyphen.
+bool isMinusAt(const TextScanner &s, qsizetype i);
+
+// ---- Numbers ----------------------------------------------------------------------------------
+
+struct Number {
+    qsizetype end = 0;
+    QString integer;  // ASCII digits, thousands separators removed
+    QString fraction; // ASCII digits after the point
+    bool grouped = false;
+    bool hasFraction() const { return !fraction.isEmpty(); }
+    bool isLoneTwo() const { return integer == u"2" && fraction.isEmpty(); }
+};
+
+// An integer, 1,234,567 or a decimal at i; nothing when there is no digit at i.
+std::optional<Number> numberAt(const TextScanner &s, qsizetype i);
+
+// True when the run at i is followed by a separator and another digit, i.e. belongs to a longer
+// token (a date, a code, a time) that the rule at hand does not read.
+bool continuesAt(const TextScanner &s, qsizetype i);
+
+// A lone 2 counted by what follows it at i says 两 (两个, 两年后, 两万).
+bool countsWithLiang(const TextScanner &s, qsizetype i);
+
+// 4 digits starting with 1 or 2: what a year before 年 looks like.
+inline bool isYearLike(const DigitRun &y) { return y.size() == 4 && (y.ascii[0] == u'1' || y.ascii[0] == u'2'); }
+
+// A number's unit or sign around its spoken form.
+QString withUnit(const QString &number, const UnitHit *unit);
+
+// ---- The rules, in the files that group them ----------------------------------------------------
+
+// DateTimeRules.cpp
+std::optional<Match> numericDate(const TextScanner &s, qsizetype pos);
+std::optional<Match> partialDate(const TextScanner &s, qsizetype pos);
+std::optional<Match> chineseDate(const TextScanner &s, qsizetype pos);
+std::optional<Match> clockTime(const TextScanner &s, qsizetype pos);
+std::optional<Match> calendarWord(const TextScanner &s, qsizetype pos);
+
+// CodeRules.cpp
+std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos);
+std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos);
+std::optional<Match> dottedGroups(const TextScanner &s, qsizetype pos);
+
+// MathRules.cpp
+std::optional<Match> score(const TextScanner &s, qsizetype pos);
+std::optional<Match> ratio(const TextScanner &s, qsizetype pos);
+std::optional<Match> calculation(const TextScanner &s, qsizetype pos);
+std::optional<Match> fraction(const TextScanner &s, qsizetype pos);
+
+// QuantityRules.cpp
+std::optional<Match> range(const TextScanner &s, qsizetype pos);
+std::optional<Match> sign(const TextScanner &s, qsizetype pos);
+std::optional<Match> quantity(const TextScanner &s, qsizetype pos);
+
+} // namespace velmora::normalize

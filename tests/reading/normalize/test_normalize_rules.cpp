@@ -1,0 +1,257 @@
+// The shapes a Chinese reader reads in a fixed way, kind by kind, each with the neighbours where
+// its rule must not fire because another reading is right.
+
+#include "reading/normalize/SpeechText.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct Case {
+    const char16_t *input;
+    const char16_t *expected;
+};
+
+void expectAll(std::initializer_list<Case> cases)
+{
+    for (const Case &c : cases) {
+        const QString input = QString::fromUtf16(c.input);
+        EXPECT_EQ(normalizeChinese(input, ChineseVariant::Mandarin).toStdString(),
+                  QString::fromUtf16(c.expected).toStdString())
+            << input.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(NormalizeRules, FractionsNeedNumbersOnBothSidesAndNoDateShape)
+{
+    expectAll({
+        {u"3/4", u"四分之三"},
+        {u"现场有7/12的观众", u"现场有十二分之七的观众"},
+        {u"1/2杯水", u"二分之一杯水"},
+        {u"-1/2", u"负二分之一"},
+        {u"1.5/2", u"二分之一点五"},
+        {u"1/2/3号线", u"一、二、三号线"},
+        // A date keeps its slashes' meaning.
+        {u"2024/1/2", u"二零二四年一月二日"},
+        {u"1/2/2024", u"二零二四年一月二日"},
+        {u"05/20", u"五月二十日"},
+        {u"120km/h", u"一百二十公里每小时"},
+        {u"5元/斤", u"五元每斤"},
+        {u"3次/天", u"三次每天"},
+        {u"10元/kg", u"十元每公斤"},
+    });
+}
+
+TEST(NormalizeRules, CalculationsAndSigns)
+{
+    expectAll({
+        {u"1+2=3", u"一加二等于三"},
+        {u"1 + 2 = 3", u"一加二等于三"},
+        {u"=7×2", u"等于七乘二"},
+        {u"5-3=2", u"五减三等于二"},
+        {u"3×4=12", u"三乘四等于十二"},
+        {u"6÷2=?", u"六除以二等于?"},
+        {u"1/2+1/3=5/6", u"二分之一加三分之一等于六分之五"},
+        {u"1920x1080", u"一千九百二十乘一千零八十"},
+        {u"3<5", u"三小于五"},
+        {u"x ≤ 5", u"x 小于等于五"},
+        {u"≥90分", u"大于等于九十分"},
+        {u"±0.5", u"正负零点五"},
+        {u"a=5", u"a等于五"},
+        {u"+5", u"正五"},
+        // Not calculations: a hyphen alone is a range or stays, C++ keeps its pluses.
+        {u"5-3", u"五-三"},
+        {u"C++11", u"C++十一"},
+    });
+}
+
+TEST(NormalizeRules, ScoresNeedAScoreContextOrANonTimeColon)
+{
+    expectAll({
+        {u"比分2:3", u"比分二比三"},
+        {u"0:1", u"零比一"},
+        {u"主队1-2客队", u"主队一比二客队"},
+        {u"中国队以3:0获胜", u"中国队以三比零获胜"},
+        {u"比分为3:20", u"比分为三比二十"},
+        {u"3-1击败对手", u"三比一击败对手"},
+        {u"比例1:3:5", u"比例一比三比五"},
+        // Not scores: a time, a range after 以, a range of people.
+        {u"10:30", u"十点三十分"},
+        {u"会议10:30开始", u"会议十点三十分开始"},
+        {u"以3-5人为一组", u"以三到五人为一组"},
+    });
+}
+
+TEST(NormalizeRules, PartialDatesAndTheirNeighbours)
+{
+    expectAll({
+        {u"2024-05", u"二零二四年五月"},
+        {u"2024/05", u"二零二四年五月"},
+        {u"05-20", u"五月二十日"},
+        {u"05/20日", u"五月二十日"},
+        {u"12/25", u"十二月二十五日"},
+        // Must not fire: ranges, durations, a year before 年, fractions.
+        {u"3-5天", u"三到五天"},
+        {u"10-20", u"十到二十"},
+        {u"1990-2000年", u"一九九零到二零零零年"},
+        {u"2024年", u"二零二四年"},
+        {u"2019-10人", u"两千零一十九-十人"},
+        {u"5/20", u"二十分之五"},
+    });
+}
+
+TEST(NormalizeRules, TwelveHourClock)
+{
+    expectAll({
+        {u"9:30am", u"上午九点三十分"},
+        {u"8:00 p.m.", u"晚上八点"},
+        {u"3:15PM", u"下午三点十五分"},
+        {u"12:00 pm", u"中午十二点"},
+        {u"9am", u"上午九点"},
+        {u"10 a.m.开会", u"上午十点开会"},
+        {u"9:00-11:00am", u"上午九点到十一点"},
+        // Not a meridiem: a word that only starts with it.
+        {u"9 amazing", u"九 amazing"},
+    });
+}
+
+TEST(NormalizeRules, CurrencyCodesAndSigns)
+{
+    expectAll({
+        {u"HKD 50", u"五十港元"},
+        {u"HK$50", u"五十港元"},
+        {u"A$20", u"二十澳元"},
+        {u"€30", u"三十欧元"},
+        {u"£5", u"五英镑"},
+        {u"CNY 100", u"一百元"},
+        {u"RMB100", u"一百元"},
+        {u"100 USD", u"一百美元"},
+        {u"50EUR", u"五十欧元"},
+        {u"JPY1000", u"一千日元"},
+        {u"¥2万", u"两万元"},
+        // A code inside a word is no code.
+        {u"XHKD 50", u"XHKD 五十"},
+    });
+}
+
+TEST(NormalizeRules, Units)
+{
+    expectAll({
+        {u"10ms", u"十毫秒"},
+        {u"5min", u"五分钟"},
+        {u"3h", u"三小时"},
+        {u"等待5s", u"等待五秒"},
+        {u"50m²", u"五十平方米"},
+        {u"2m³", u"两立方米"},
+        {u"500mg", u"五百毫克"},
+        {u"250ml", u"两百五十毫升"},
+        {u"8GB", u"八吉字节"},
+        {u"1.5L", u"一点五升"},
+        {u"100W", u"一百瓦"},
+        {u"3.7V", u"三点七伏"},
+        {u"5000mAh", u"五千毫安时"},
+        {u"2.4GHz", u"二点四吉赫"},
+        {u"100Mbps", u"一百兆比特每秒"},
+        // A single letter after a Latin word names a model, not a unit; 5G is no unit.
+        {u"iPhone 5s", u"iPhone 五s"},
+        {u"5G", u"五G"},
+        {u"5 minutes", u"五 minutes"},
+    });
+}
+
+TEST(NormalizeRules, DigitsReadOneByOne)
+{
+    expectAll({
+        {u"拨打12345", u"拨打一二三四五"},
+        {u"尾号1234", u"尾号一二三四"},
+        {u"卡号：6222020200112233", u"卡号：六二二二零二零二零零一一二二三三"},
+        {u"编号27149", u"编号二七一四九"},
+        {u"房间302", u"房间三零二"},
+        {u"手机号码是13800138000", u"手机号码是一三八零零一三八零零零"},
+        {u"电话 138 0013 8000", u"电话 一三八零零一三八零零零"},
+        {u"电话010-12345678", u"电话零一零一二三四五六七八"},
+        {u"0421-33441122", u"零四二一三三四四一一二二"},
+        {u"+86 18544139121", u"八六一八五四四一三九一二一"},
+        {u"12345热线", u"一二三四五热线"},
+        {u"192.168.1.1", u"一九二点一六八点一点一"},
+        {u"3.10.2", u"三点一零点二"},
+        // Must not fire: a keyword whose number counts something, or no keyword at all.
+        {u"手机2部", u"手机两部"},
+        {u"电话费100元", u"电话费一百元"},
+        {u"拨打了12345次", u"拨打了一万二千三百四十五次"},
+        {u"12345", u"一万二千三百四十五"},
+    });
+}
+
+TEST(NormalizeRules, LongNumbersAndLiang)
+{
+    expectAll({
+        {u"2000000", u"二百万"},
+        {u"1200300", u"一百二十万零三百"},
+        {u"100000000", u"一亿"},
+        {u"101100", u"十万一千一百"},
+        {u"两百200", u"两百两百"},
+        {u"2000人", u"两千人"},
+        {u"2年后", u"两年后"},
+        {u"2个", u"两个"},
+        {u"2小时", u"两小时"},
+        {u"2kg", u"两公斤"},
+        {u"2-3个", u"两到三个"},
+        {u"¥2", u"两元"},
+        // 二 in ordinals, digit strings, months and days, decimals and temperatures.
+        {u"第2个", u"第二个"},
+        {u"第2000名", u"第二千名"},
+        {u"2月2日", u"二月二日"},
+        {u"2.5个", u"二点五个"},
+        {u"2℃", u"二摄氏度"},
+        {u"2楼", u"二楼"},
+        {u"12个", u"十二个"},
+        {u"2", u"二"},
+    });
+}
+
+// The three faults of the first round: a unit said twice, a round number read as a code and a
+// list that lost its pauses.
+TEST(NormalizeRules, FirstRoundFaults)
+{
+    expectAll({
+        {u"¥100元", u"一百元"},
+        {u"￥100块", u"一百块"},
+        {u"$5美元", u"五美元"},
+        {u"¥5万元", u"五万元"},
+        {u"100000000", u"一亿"},
+        {u"1000000000", u"十亿"},
+        {u"30000000人", u"三千万人"},
+        {u"0100000000", u"零一零零零零零零零零"},
+        {u"10000000000", u"一百亿"},
+        {u"13900000000", u"一三九零零零零零零零零"},
+        {u"电话10000000", u"电话一零零零零零零零"},
+        {u"编号2000000", u"编号二零零零零零零"},
+        {u"我选1,2,3号", u"我选一，二，三号"},
+        {u"1,23", u"一，二十三"},
+        {u"1,234", u"一千二百三十四"},
+        {u"1,234,567", u"一百二十三万四千五百六十七"},
+    });
+}
+
+// What the engine is given: the words a rule makes go with the Chinese voice, and the letters it
+// consumed are gone from the English segments.
+TEST(NormalizeRules, ConsumedLettersNeverReachTheEnglishVoice)
+{
+    using Language = SpeechSegment::Language;
+    const char16_t *texts[] = {u"9:30am开会", u"HKD 50", u"等待10ms后", u"时速120km/h", u"用了8GB", u"A$20"};
+    for (const char16_t *t : texts) {
+        const QList<SpeechSegment> segments = prepareSpeechText(QString::fromUtf16(t), ChineseVariant::Mandarin);
+        ASSERT_EQ(segments.size(), 1) << QString::fromUtf16(t).toStdString();
+        EXPECT_EQ(segments.front().language, Language::Voice);
+    }
+    const QList<SpeechSegment> mixed = prepareSpeechText(QStringLiteral("Meet at 9:30am, OK?"), ChineseVariant::Mandarin);
+    ASSERT_EQ(mixed.size(), 3);
+    EXPECT_EQ(mixed[0].text.toStdString(), "Meet at");
+    EXPECT_EQ(mixed[1].text, QStringLiteral(" 上午九点三十分, "));
+    EXPECT_EQ(mixed[2].text.toStdString(), "OK?");
+}
