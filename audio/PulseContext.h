@@ -69,6 +69,7 @@ public:
 private:
     PulseContext() = default;
     static void onState(pa_context *c, void *self);
+    static void onOperationState(pa_operation *op, void *self);
     static void onTick(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
 
     pa_threaded_mainloop *m_mainloop = nullptr;
