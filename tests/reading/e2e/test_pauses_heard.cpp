@@ -39,7 +39,7 @@ constexpr double kToleranceMs = 60;
 
 #define REQUIRE_SOUND()                                                                            \
     do {                                                                                           \
-        if (!qEnvironmentVariableIsSet("PULSE_SERVER"))                                            \
+        if (noSoundServer())                                                                       \
             GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";                   \
     } while (0)
 
