@@ -1,10 +1,13 @@
 // What a caller waits for when it asks the server a question: the recording start-up (the list of
 // inputs, the server's defaults, the default output's monitor: three answers in a row), and input
-// volume reads and writes, which the user-interface thread waits for. Runs against PULSE_SERVER;
-// prints milliseconds per call.
+// volume reads and writes, which the user-interface thread waits for; and what a connection attempt
+// costs when no server listens (a stream that finds the server gone makes one). Runs against
+// PULSE_SERVER; prints milliseconds per call.
 #include "audio/PulseAudioLibrary.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -57,5 +60,11 @@ int main(int argc, char **argv)
     float volume = 0;
     ok = timed("input volume read", [&] { return audio.recordGetInput(0, &volume) >= 0; }) && ok;
     ok = timed("input volume write (a read and a write)", [&] { return audio.recordSetInput(0, 0, 0.8f); }) && ok;
+    // What a stream costs that finds the server gone: one refused connection attempt.
+    QTemporaryDir dir;
+    ok = timed("connection attempt, no server listening", [&] {
+        PulseAudioLibrary none("unix:" + QFile::encodeName(dir.path()) + "/none");
+        return !none.init(-1, 44100);
+    }) && ok;
     return ok ? 0 : 1;
 }
