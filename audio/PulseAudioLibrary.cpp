@@ -1,59 +1,53 @@
 #include "audio/PulseAudioLibrary.h"
 
 #include "audio/AudioDecoder.h"
-#include "audio/PulseContext.h"
+#include "audio/PulseConnection.h"
 #include "audio/PulseInputs.h"
-#include "audio/PulsePcmStream.h"
 #include "audio/PulsePlayback.h"
 #include "audio/PulseRecording.h"
+#include "audio/PulseSpeechStream.h"
 
 namespace velmora {
 
-namespace {
-// A stopped server lets a connection hang; a missing one refuses it at once.
-constexpr int kConnectTimeoutMs = 3000;
-} // namespace
-
 PulseAudioLibrary::PulseAudioLibrary(QByteArray server)
-    : m_server(std::move(server))
+    : m_connection(std::make_shared<PulseConnection>(std::move(server)))
 {
 }
 
 PulseAudioLibrary::~PulseAudioLibrary() { free(); }
 
-std::shared_ptr<PulseContext> PulseAudioLibrary::context() const
-{
-    std::lock_guard lock(m_contextMutex);
-    return m_context;
-}
-
-bool PulseAudioLibrary::ensureContext()
-{
-    if (auto c = context()) {
-        PulseContext::Lock lock(*c);
-        if (c->isReady())
-            return true;
-    }
-    auto fresh = PulseContext::connect(m_server, kConnectTimeoutMs);
-    std::lock_guard lock(m_contextMutex);
-    m_context = std::move(fresh);
-    return m_context != nullptr;
-}
-
 bool PulseAudioLibrary::init(int device, quint32)
 {
-    m_output = device == -1 && ensureContext();
-    return m_output;
+    if (device != -1)
+        return false;
+    m_output = true;
+    return m_connection->open();
 }
 
 bool PulseAudioLibrary::recordInit(int device)
 {
     m_inputs.reset();
-    if (device != -1 || !ensureContext())
+    if (device != -1)
         return false;
-    if (auto inputs = PulseInputs::load(context()))
-        m_inputs = std::make_unique<PulseInputs>(std::move(*inputs));
-    return m_inputs != nullptr;
+    m_record = true;
+    m_connection->open();
+    return inputs() != nullptr;
+}
+
+PulseInputs *PulseAudioLibrary::inputs()
+{
+    if (!m_record)
+        return nullptr;
+    auto c = m_connection->live();
+    if (!c)
+        return m_inputs.get(); // the list stays readable; its queries fail softly
+    if (!m_inputs) {
+        if (auto loaded = PulseInputs::load(c))
+            m_inputs = std::make_unique<PulseInputs>(std::move(*loaded));
+    } else if (m_inputs->context() != c) {
+        m_inputs->setContext(std::move(c));
+    }
+    return m_inputs.get();
 }
 
 void PulseAudioLibrary::recordFree()
@@ -65,6 +59,7 @@ void PulseAudioLibrary::recordFree()
             ++it;
     }
     m_inputs.reset();
+    m_record = false;
 }
 
 void PulseAudioLibrary::free()
@@ -72,16 +67,8 @@ void PulseAudioLibrary::free()
     m_channels.clear();
     m_inputs.reset();
     m_output = false;
-    std::shared_ptr<PulseContext> c;
-    {
-        std::lock_guard lock(m_contextMutex);
-        c = std::move(m_context);
-    }
-    // Speech streams may still hold the connection: ending it makes them fail instead of playing on.
-    if (c) {
-        PulseContext::Lock lock(*c);
-        c->disconnect();
-    }
+    m_record = false;
+    m_connection->close();
 }
 
 AudioHandle PulseAudioLibrary::add(std::unique_ptr<PulseChannel> channel, AudioHandle handle)
@@ -103,20 +90,26 @@ AudioHandle PulseAudioLibrary::streamCreateFile(const QString &path)
 {
     if (!m_output || path.isEmpty())
         return 0;
-    return add(PulsePlayback::create(context(), openAudioFile(path)));
+    return add(PulsePlayback::create(m_connection->live(), openAudioFile(path)));
 }
 
 AudioHandle PulseAudioLibrary::streamCreateMemory(const QByteArray &buffer)
 {
     if (!m_output)
         return 0;
-    return add(PulsePlayback::create(context(), openAudioMemory(buffer)));
+    return add(PulsePlayback::create(m_connection->live(), openAudioMemory(buffer)));
 }
 
 bool PulseAudioLibrary::channelPlay(AudioHandle handle, bool restart)
 {
     PulseChannel *c = channel(handle);
-    return c && c->play(restart);
+    if (!c)
+        return false;
+    if (m_output && c->connectionFailed()) {
+        if (auto live = m_connection->live())
+            c->moveTo(std::move(live));
+    }
+    return c->play(restart);
 }
 
 bool PulseAudioLibrary::channelStop(AudioHandle handle)
@@ -159,7 +152,8 @@ bool PulseAudioLibrary::channelIsPlaying(AudioHandle handle)
 
 std::optional<QString> PulseAudioLibrary::recordGetInputName(int input)
 {
-    const PulseInputs::Source *s = m_inputs ? m_inputs->source(input) : nullptr;
+    PulseInputs *in = inputs();
+    const PulseInputs::Source *s = in ? in->source(input) : nullptr;
     if (!s)
         return std::nullopt;
     return s->description;
@@ -175,47 +169,49 @@ std::optional<QString> PulseAudioLibrary::recordGetInputSource(int input) const
 
 qint64 PulseAudioLibrary::recordGetInput(int input, float *volume)
 {
-    if (!m_inputs)
+    PulseInputs *in = inputs();
+    if (!in)
         return -1;
-    const auto level = m_inputs->volume(input);
+    const auto level = in->volume(input);
     if (!level)
         return -1;
     if (volume)
         *volume = *level;
-    return input == m_inputs->selected() ? 0 : qint64(kInputOff);
+    return input == in->selected() ? 0 : qint64(kInputOff);
 }
 
 bool PulseAudioLibrary::recordSetInput(int input, quint32 flags, float volume)
 {
-    if (!m_inputs || !m_inputs->source(input))
+    PulseInputs *in = inputs();
+    if (!in || !in->source(input))
         return false;
     // One source is recorded at a time: switching one on switches the others off.
     if (flags & kInputOn)
-        m_inputs->select(input);
-    else if ((flags & kInputOff) && m_inputs->selected() == input)
-        m_inputs->select(-1);
+        in->select(input);
+    else if ((flags & kInputOff) && in->selected() == input)
+        in->select(-1);
     if (volume >= 0.0f)
-        return m_inputs->setVolume(input, volume);
+        return in->setVolume(input, volume);
     return true;
 }
 
 AudioHandle PulseAudioLibrary::recordStart(quint32 frequency, int channels, RecordCallback callback)
 {
-    if (!m_inputs || !callback)
+    PulseInputs *in = inputs();
+    if (!in || !callback)
         return 0;
     // The callback is told its channel's handle, so the handle is taken before the recording starts.
     const AudioHandle h = m_nextHandle++;
-    return add(PulseRecording::start(context(), h, m_inputs->recordedSource(), frequency, channels,
+    return add(PulseRecording::start(in->context(), h, in->recordedSource(), frequency, channels,
                                      std::move(callback)),
                h);
 }
 
 std::unique_ptr<PcmStream> PulseAudioLibrary::openPcmStream(quint32 sampleRate, int channels)
 {
-    auto c = context();
-    if (!m_output || !c)
+    if (!m_output)
         return nullptr;
-    return PulsePcmStream::open(std::move(c), sampleRate, channels);
+    return PulseSpeechStream::open(m_connection, sampleRate, channels);
 }
 
 } // namespace velmora

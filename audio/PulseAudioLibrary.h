@@ -1,20 +1,21 @@
 #pragma once
 // The sound layer over the PulseAudio client library (PipeWire serves the same interface).
 //
-// One connection serves play-back, recording and speech. Without a successful init() (or after
-// free(), or once the server has gone) every call fails softly: 0, false or -1, never a crash.
+// One connection serves play-back, recording and speech. Without init() (or after free()) every
+// call fails softly: 0, false or -1, never a crash. After init() the layer follows the server: when
+// it has gone every call fails softly, and a new stream, recording or input query connects anew,
+// so that sound comes back when the server does, also one that was not running at start.
 // Handles are never reused and are at least 0x80000001, so no caller mistakes one for "none".
 
 #include "audio/AudioLibrary.h"
 
 #include <atomic>
 #include <map>
-#include <mutex>
 
 namespace velmora {
 
 class PulseChannel;
-class PulseContext;
+class PulseConnection;
 class PulseInputs;
 
 class PulseAudioLibrary final : public AudioLibrary {
@@ -25,9 +26,11 @@ public:
     ~PulseAudioLibrary() override;
 
     // device -1 only: the server's default output. The frequency is the callers' wish only: each
-    // stream plays at its own rate and the server converts.
+    // stream plays at its own rate and the server converts. False when no server answers now; the
+    // layer keeps trying when streams are made, until free().
     bool init(int device, quint32 frequency) override;
-    // device -1 only. Lists the inputs and selects the monitor of the default output.
+    // device -1 only. Lists the inputs and selects the monitor of the default output. False when
+    // no server answers now; the inputs are listed once one does, until recordFree().
     bool recordInit(int device) override;
     void recordFree() override;
     void free() override;
@@ -58,15 +61,15 @@ public:
     std::optional<QString> recordGetInputSource(int input) const;
 
 private:
-    std::shared_ptr<PulseContext> context() const;
-    bool ensureContext();
+    // The inputs on a ready connection when there is one; nullptr before recordInit().
+    PulseInputs *inputs();
     PulseChannel *channel(AudioHandle handle) const;
     AudioHandle add(std::unique_ptr<PulseChannel> channel, AudioHandle handle = 0);
 
-    const QByteArray m_server;
-    mutable std::mutex m_contextMutex; // openPcmStream may come from a speech thread
-    std::shared_ptr<PulseContext> m_context;
+    // openPcmStream may come from a speech thread.
+    const std::shared_ptr<PulseConnection> m_connection;
     std::atomic<bool> m_output = false;
+    bool m_record = false;
     std::unique_ptr<PulseInputs> m_inputs;
     std::map<AudioHandle, std::unique_ptr<PulseChannel>> m_channels;
     AudioHandle m_nextHandle = 0x80000001u;

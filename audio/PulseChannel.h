@@ -3,7 +3,11 @@
 
 #include <QtGlobal>
 
+#include <memory>
+
 namespace velmora {
+
+class PulseContext;
 
 class PulseChannel {
 public:
@@ -15,6 +19,10 @@ public:
     virtual qint64 position() = 0;
     virtual double bytesToSeconds(qint64 bytes) const = 0;
     virtual bool isPlaying() = 0;
+    // Whether the connection it was made on has failed (the server went away).
+    virtual bool connectionFailed() const = 0;
+    // Carries on over a new connection after the old one failed; a recording cannot.
+    virtual void moveTo(std::shared_ptr<PulseContext>) {}
 };
 
 } // namespace velmora

@@ -77,6 +77,11 @@ void PulseContext::onState(pa_context *, void *self)
     static_cast<PulseContext *>(self)->signal();
 }
 
+void PulseContext::onOperationState(pa_operation *, void *self)
+{
+    static_cast<PulseContext *>(self)->signal();
+}
+
 void PulseContext::onTick(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self)
 {
     auto *c = static_cast<PulseContext *>(self);
@@ -107,10 +112,14 @@ bool PulseContext::waitOperation(pa_operation *op, int timeoutMs)
 {
     if (!op)
         return false;
+    // The completion callbacks only store the answer; without this wake the waiter would notice it
+    // at the next tick.
+    pa_operation_set_state_callback(op, &PulseContext::onOperationState, this);
     const auto start = Clock::now();
     while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && isReady() && msSince(start) <= timeoutMs)
         wait();
     const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+    pa_operation_set_state_callback(op, nullptr, nullptr);
     if (!done)
         pa_operation_cancel(op);
     pa_operation_unref(op);

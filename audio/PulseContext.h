@@ -1,7 +1,8 @@
 #pragma once
-// A connection to the PulseAudio server on a threaded main loop of its own. Every stream of the
-// sound layer shares one; a stream keeps it alive (shared_ptr) so that a stream that outlives the
-// library still fails softly instead of touching freed memory.
+// A connection to the PulseAudio server on a threaded main loop of its own. The streams of the
+// sound layer share the current one (PulseConnection makes a new one when the server has gone); a
+// stream keeps its own alive (shared_ptr) so that a stream that outlives the library or the
+// connection still fails softly instead of touching freed memory.
 //
 // All pa_* calls on the context or its streams need the main loop's lock (Lock). Callbacks run on
 // the main loop's thread with the lock already held.
@@ -69,6 +70,7 @@ public:
 private:
     PulseContext() = default;
     static void onState(pa_context *c, void *self);
+    static void onOperationState(pa_operation *op, void *self);
     static void onTick(pa_mainloop_api *, pa_time_event *, const struct timeval *, void *self);
 
     pa_threaded_mainloop *m_mainloop = nullptr;

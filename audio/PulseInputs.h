@@ -36,6 +36,10 @@ public:
     std::optional<float> volume(int input) const;
     bool setVolume(int input, float volume);
 
+    // After the server came back: the same inputs, asked for by name on the new connection.
+    void setContext(std::shared_ptr<PulseContext> context) { m_context = std::move(context); }
+    const std::shared_ptr<PulseContext> &context() const { return m_context; }
+
 private:
     explicit PulseInputs(std::shared_ptr<PulseContext> context)
         : m_context(std::move(context))

@@ -78,6 +78,12 @@ bool PulsePcmStream::usable() const
     return !m_aborted && !m_stalled && m_context->isReady() && pa_stream_get_state(m_stream) == PA_STREAM_READY;
 }
 
+bool PulsePcmStream::failed() const
+{
+    PulseContext::Lock lock(*m_context);
+    return !m_context->isReady() || pa_stream_get_state(m_stream) != PA_STREAM_READY;
+}
+
 void PulsePcmStream::onState(pa_stream *, void *self) { static_cast<PulsePcmStream *>(self)->m_context->signal(); }
 
 void PulsePcmStream::onWrite(pa_stream *, size_t, void *self) { static_cast<PulsePcmStream *>(self)->m_context->signal(); }

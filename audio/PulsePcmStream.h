@@ -37,6 +37,8 @@ public:
         qint64 read = 0;
     };
     std::optional<ServerIndices> queryServer();
+    // The connection or the stream has failed for good; an abort or a stall is not a failure.
+    bool failed() const;
 
 private:
     explicit PulsePcmStream(std::shared_ptr<PulseContext> context);

@@ -188,6 +188,26 @@ bool PulsePlayback::play(bool restart)
     return true;
 }
 
+bool PulsePlayback::connectionFailed() const
+{
+    PulseContext::Lock lock(*m_context);
+    return !m_context->isReady();
+}
+
+void PulsePlayback::moveTo(std::shared_ptr<PulseContext> context)
+{
+    if (!context)
+        return;
+    {
+        // Once the old stream's callbacks are gone, nothing on the old main loop reaches this object.
+        PulseContext::Lock lock(*m_context);
+        destroyStream();
+    }
+    m_context = std::move(context);
+    m_started = false;
+    m_finished = false;
+}
+
 bool PulsePlayback::stop()
 {
     PulseContext::Lock lock(*m_context);

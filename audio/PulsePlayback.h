@@ -23,6 +23,10 @@ public:
     qint64 position() override;
     double bytesToSeconds(qint64 bytes) const override;
     bool isPlaying() override;
+    bool connectionFailed() const override;
+    // The next play() makes the stream anew on the new connection, from the start: what the old
+    // server had queued is lost with it.
+    void moveTo(std::shared_ptr<PulseContext> context) override;
 
 private:
     PulsePlayback(std::shared_ptr<PulseContext> context, std::unique_ptr<AudioDecoder> decoder);

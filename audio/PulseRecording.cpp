@@ -113,6 +113,12 @@ double PulseRecording::bytesToSeconds(qint64 bytes) const
     return bytes < 0 || m_bytesPerSecond <= 0 ? -1.0 : double(bytes) / m_bytesPerSecond;
 }
 
+bool PulseRecording::connectionFailed() const
+{
+    PulseContext::Lock lock(*m_context);
+    return !m_context->isReady();
+}
+
 bool PulseRecording::isPlaying()
 {
     PulseContext::Lock lock(*m_context);

@@ -26,6 +26,7 @@ public:
     qint64 position() override; // bytes delivered so far
     double bytesToSeconds(qint64 bytes) const override;
     bool isPlaying() override;
+    bool connectionFailed() const override;
 
 private:
     PulseRecording(std::shared_ptr<PulseContext> context, AudioHandle handle, RecordCallback callback);

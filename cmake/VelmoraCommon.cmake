@@ -44,7 +44,8 @@ function(velmora_test name)
     set(T_TIMEOUT 300)
   endif()
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+  # 77: the test program's way of saying that it could not run (no sound server).
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE 77
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VELMORA_SOURCE_DIR=${PROJECT_SOURCE_DIR};VELMORA_BUILD_DIR=${PROJECT_BINARY_DIR}")
   if(${name} IN_LIST VELMORA_SHARED_SOUND_TESTS)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK shared_sound_server)

@@ -2,7 +2,7 @@
 // until the server has them (a timing query answered after the write proves it), and until its
 // output has begun to read them. Runs against PULSE_SERVER; prints milliseconds.
 #include "audio/PulseAudioLibrary.h"
-#include "audio/PulsePcmStream.h"
+#include "audio/PulseSpeechStream.h"
 
 #include <QCoreApplication>
 
@@ -65,7 +65,7 @@ int main(int argc, char **argv)
         const auto t0 = Clock::now();
         auto stream = audio.openPcmStream(kRate, 1);
         const auto t1 = Clock::now();
-        auto *pcm = dynamic_cast<PulsePcmStream *>(stream.get());
+        auto *pcm = dynamic_cast<PulseSpeechStream *>(stream.get());
         if (!pcm || !pcm->write(first.data(), first.size())) {
             std::printf("bench_pcm_latency: the stream failed\n");
             return 1;

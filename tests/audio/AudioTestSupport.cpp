@@ -89,8 +89,6 @@ double rms(const qint16 *samples, size_t count)
     return std::sqrt(sum / double(count));
 }
 
-bool soundAvailable() { return qEnvironmentVariableIsSet("PULSE_SERVER"); }
-
 // ---------------------------------------------------------------- PrivatePulseServer
 
 namespace {
@@ -111,7 +109,7 @@ bool acceptsConnections(const QString &socketPath)
 }
 } // namespace
 
-PrivatePulseServer::PrivatePulseServer(const QStringList &sinks)
+PrivatePulseServer::PrivatePulseServer(const QStringList &sinks, Start when)
 {
     if (!m_dir.isValid())
         return;
@@ -120,15 +118,27 @@ PrivatePulseServer::PrivatePulseServer(const QStringList &sinks)
     QDir(dir).mkpath(QStringLiteral("runtime"));
     QFile::setPermissions(dir + QStringLiteral("/runtime"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QString script = QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n").arg(dir);
+    // The socket comes last: once it takes connections, the sinks are there.
+    QString script;
     for (const QString &sink : sinks)
         script += QStringLiteral("load-module module-null-sink sink_name=%1 rate=44100 channels=2\n").arg(sink);
     if (!sinks.isEmpty())
         script += QStringLiteral("set-default-sink %1\nset-default-source %1.monitor\n").arg(sinks.first());
+    script += QStringLiteral("load-module module-native-protocol-unix auth-anonymous=1 socket=%1/native\n").arg(dir);
     QFile pa(dir + QStringLiteral("/default.pa"));
     if (!pa.open(QIODevice::WriteOnly) || pa.write(script.toUtf8()) < 0)
         return;
     pa.close();
+    m_script = pa.fileName();
+    if (when == Start::Now)
+        start();
+}
+
+bool PrivatePulseServer::start()
+{
+    if (m_script.isEmpty() || m_process.state() != QProcess::NotRunning)
+        return m_ready;
+    const QString dir = m_dir.path();
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), dir + QStringLiteral("/home"));
@@ -142,11 +152,12 @@ PrivatePulseServer::PrivatePulseServer(const QStringList &sinks)
                     {QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
                      QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
                      QStringLiteral("--system=no"), QStringLiteral("--disable-shm=yes"), QStringLiteral("-F"),
-                     dir + QStringLiteral("/default.pa")});
+                     m_script});
     if (!m_process.waitForStarted(5000))
-        return;
+        return false;
     // The server is up once its socket takes connections.
     m_ready = waitUntil([&] { return acceptsConnections(dir + QStringLiteral("/native")); }, 10000);
+    return m_ready;
 }
 
 PrivatePulseServer::~PrivatePulseServer()
@@ -167,6 +178,7 @@ void PrivatePulseServer::kill()
         resume();
     m_process.kill();
     m_process.waitForFinished(5000);
+    m_ready = false;
 }
 
 void PrivatePulseServer::pause()

@@ -23,17 +23,17 @@ QByteArray wavImage(const std::vector<qint16> &samples, quint32 rate, int channe
 double toneShare(const qint16 *samples, size_t frames, int channels, quint32 rate, double frequency);
 double rms(const qint16 *samples, size_t count);
 
-// Whether the sound tests can run: they need the harness's server.
-bool soundAvailable();
-
 // A private PulseAudio server with null sinks (the first is the default), in a temporary folder
 // of its own, for tests that stop or kill it or change its settings.
 class PrivatePulseServer {
 public:
-    explicit PrivatePulseServer(const QStringList &sinks = {QStringLiteral("private_null")});
+    enum class Start { Now, Later };
+    explicit PrivatePulseServer(const QStringList &sinks = {QStringLiteral("private_null")}, Start when = Start::Now);
     ~PrivatePulseServer();
     bool running() const { return m_ready; }
     QByteArray address() const;
+    // Starts the server (again, after kill()) at the same address; true once it takes connections.
+    bool start();
     void kill();
     void pause();  // SIGSTOP
     void resume(); // SIGCONT
@@ -42,6 +42,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_script;
     QProcess m_process;
     bool m_ready = false;
     bool m_paused = false;

@@ -25,7 +25,7 @@ constexpr double kBytesPerSecond = kRate * 4.0;
 
 #define REQUIRE_SOUND()                                                                            \
     do {                                                                                           \
-        if (!soundAvailable())                                                                     \
+        if (noSoundServer())                                                                       \
             GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";                   \
     } while (0)
 

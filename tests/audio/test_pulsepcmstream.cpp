@@ -38,7 +38,7 @@ class PcmStreamTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!soundAvailable())
+        if (noSoundServer())
             GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";
         ASSERT_TRUE(server.running());
         ASSERT_TRUE(audio.init(-1, 44100));
@@ -232,7 +232,7 @@ TEST_F(PcmStreamTest, StoppedServerFailsADrainByTimeout)
 
 TEST(PcmStreamStoppedServer, InitGivesUpWithinAFewSeconds)
 {
-    if (!soundAvailable())
+    if (noSoundServer())
         GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";
     PrivatePulseServer server;
     ASSERT_TRUE(server.running());

@@ -1,6 +1,8 @@
 // Test entry point for tests with windows: a QApplication on the offscreen platform unless the
 // environment chose another.
 #include <QApplication>
+#include "tests/doubles/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -9,5 +11,5 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return velmora::test::testExitCode(RUN_ALL_TESTS());
 }

@@ -5,7 +5,26 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <atomic>
+
 namespace velmora::test {
+
+namespace {
+std::atomic<bool> g_soundSkipped = false;
+} // namespace
+
+bool noSoundServer()
+{
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return false;
+    g_soundSkipped = true;
+    return true;
+}
+
+int testExitCode(int allTestsResult)
+{
+    return allTestsResult == 0 && g_soundSkipped ? kSkippedExitCode : allTestsResult;
+}
 
 ProgramFolder::ProgramFolder()
     : m_oldHome(qgetenv("VELMORA_HOME"))

@@ -30,4 +30,12 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 QString sourceDir();
 QString buildDir();
 
+// True when the harness's sound server is missing (scripts/with-pulse.sh sets PULSE_SERVER); the
+// caller skips its test. Such a skip makes the test program end with kSkippedExitCode once every
+// test that ran has passed, so that CTest reports it as skipped rather than passed.
+bool noSoundServer();
+constexpr int kSkippedExitCode = 77;
+// The test program's exit code from RUN_ALL_TESTS()'s result.
+int testExitCode(int allTestsResult);
+
 } // namespace velmora::test

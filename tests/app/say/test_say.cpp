@@ -334,7 +334,7 @@ TEST(Say, ListsTheVoicesChineseFirst)
 
 TEST(Say, SpeaksToTheDefaultOutput)
 {
-    if (qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+    if (test::noSoundServer())
         GTEST_SKIP() << "needs the private sound server (scripts/with-pulse.sh)";
     const SayRun r = runSay({QStringLiteral("--rate"), QStringLiteral("5"), QStringLiteral("你好")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();

@@ -1,6 +1,7 @@
 // The pauses a listener hears between chunks: the real reading thread reads through the espeak-ng
 // voice into a PulseAudio server of the test's own, whose null-sink monitor is recorded; the
-// silent gaps between the spoken stretches are measured in the recording.
+// silent gaps between the spoken stretches are measured in the recording. And a reading after
+// that server was killed and started again is heard.
 #include "audio/PulseAudioLibrary.h"
 #include "reading/engine/ChunkCut.h"
 #include "reading/engine/ReadingCommands.h"
@@ -39,7 +40,7 @@ constexpr double kToleranceMs = 60;
 
 #define REQUIRE_SOUND()                                                                            \
     do {                                                                                           \
-        if (!qEnvironmentVariableIsSet("PULSE_SERVER"))                                            \
+        if (noSoundServer())                                                                       \
             GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";                   \
     } while (0)
 
@@ -248,4 +249,22 @@ TEST_F(HeardReading, AChunkWithoutAPauseSymbolIsFollowedByNoAddedPause)
     const Gap cut = longest(gaps, 1).front();
     std::printf("[ gaps     ] between the two chunks %.0f ms (no pause symbol)\n", cut.ms);
     EXPECT_LT(cut.ms, 100) << "only the natural gap between two words";
+}
+
+TEST_F(HeardReading, AReadingAfterTheServerRestartedIsHeard)
+{
+    const QString text = QString::fromUtf16(u"今天天气很好。");
+    ASSERT_GT(soundMs(readAloud(text)), 300);
+
+    server.kill();
+    ASSERT_TRUE(server.start());
+    // The recording died with the old server; the inputs come back on the new one.
+    audio->streamFree(recordingHandle);
+    recordingHandle = audio->recordStart(kRate, kChannels, recording.callback());
+    ASSERT_NE(recordingHandle, 0u);
+    const size_t before = recording.size();
+    ASSERT_TRUE(serveUntil([&] { return recording.size() > before + kRate / 10; }, 6000));
+
+    // The voice still holds the stream of the old server: the reading must not be lost to it.
+    EXPECT_GT(soundMs(readAloud(text)), 300);
 }

@@ -1,6 +1,7 @@
 // The espeak-ng voice end to end: speech into a real PulseAudio null sink, heard on its monitor,
 // and a server that dies or stops while a text is spoken.
 #include "audio/PulseAudioLibrary.h"
+#include "audio/PulseConnection.h"
 #include "reading/speech/EspeakVoice.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/doubles/TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QElapsedTimer>
 
 #include <future>
+#include <thread>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -25,7 +27,7 @@ QString longText() { return u(u"我们一起去公园散步，看看湖边的风
 
 #define REQUIRE_SOUND()                                                                            \
     do {                                                                                           \
-        if (!qEnvironmentVariableIsSet("PULSE_SERVER"))                                            \
+        if (noSoundServer())                                                                       \
             GTEST_SKIP() << "no sound server (run under scripts/with-pulse.sh)";                   \
     } while (0)
 
@@ -123,4 +125,51 @@ TEST_F(SpeakingOnPrivateServer, StoppedServerFailsTheSpeechWithinItsTimeout)
     server.resume();
     ASSERT_EQ(status, std::future_status::ready);
     EXPECT_FALSE(reading.get());
+}
+
+// The server goes away between two readings, or is not there when the program starts: the first
+// reading once it is back is heard.
+class SpeechAfterTheServerCameBack : public ::testing::Test {
+protected:
+    void SetUp() override { REQUIRE_SOUND(); }
+    // Records the default output's monitor and speaks; true when the speech was heard.
+    bool speechHeard(EspeakVoice &voice)
+    {
+        const AudioHandle recording = audio.recordStart(kRecordRate, 2, capture.callback());
+        if (!recording || !waitUntil([&] { return capture.bytes() > 0; }, 6000))
+            return false;
+        const bool spoken = voice.speak(u(u"你好，世界。"), SpeakPurgeBeforeSpeak);
+        const bool heard = waitUntil([&] { return levelOf(capture, 2500) > kSpeechRms; }, 2000);
+        audio.streamFree(recording);
+        return spoken && heard;
+    }
+
+    ProgramFolder folder;
+    Capture capture; // outlives the library, whose recording writes into it
+    PrivatePulseServer server{{QStringLiteral("private_null")}, PrivatePulseServer::Start::Later};
+    PulseAudioLibrary audio{server.address()};
+};
+
+TEST_F(SpeechAfterTheServerCameBack, Restarted)
+{
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(audio.init(-1, kRecordRate));
+    ASSERT_TRUE(audio.recordInit(-1));
+    EspeakVoice voice(audio);
+    ASSERT_TRUE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak)); // the voice keeps its stream
+    server.kill();
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(speechHeard(voice));
+}
+
+TEST_F(SpeechAfterTheServerCameBack, NotRunningAtStart)
+{
+    EXPECT_FALSE(audio.init(-1, kRecordRate));
+    EXPECT_FALSE(audio.recordInit(-1));
+    EspeakVoice voice(audio);
+    EXPECT_FALSE(voice.speak(u(u"你好"), SpeakPurgeBeforeSpeak));
+    ASSERT_TRUE(server.start());
+    // A failed attempt holds off the next one for a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(PulseConnection::kRetryMs + 50));
+    EXPECT_TRUE(speechHeard(voice));
 }
