@@ -59,7 +59,7 @@ AppController::~AppController()
     m_activity.reset();
     m_window.reset();
     m_voice.reset();
-    if (m_audio && audioStarted()) {
+    if (m_audio) {
         m_audio->recordFree();
         m_audio->free();
     }
@@ -192,15 +192,13 @@ void AppController::addOwnSteps(StartSteps &steps)
 
 bool AppController::startAudio()
 {
-    if (!m_audio->init(-1, 44100)) {
-        m_audio->free();
+    // A sound server that is not there now may come later: the layer stays ready to connect (it
+    // connects anew on the next stream or recording); only free() at the end switches it off.
+    if (!m_audio->init(-1, 44100))
         return true;
-    }
-    if (!m_audio->recordInit(-1)) {
-        // Speech plays through the same output: only recording is given up.
-        m_audio->recordFree();
+    // Speech plays through the same output: without recording only the roles stay unbound.
+    if (!m_audio->recordInit(-1))
         return true;
-    }
     m_context->audioStarted = true;
     return true;
 }
