@@ -11,6 +11,8 @@ packages=(
   lame sox sqlite3 fonts-wqy-microhei
   libxcb1-dev libx11-dev xvfb xauth xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
+  # only for scripts/build-word-readings.py, which remakes the Mandarin word table
+  python3-jieba npm
 )
 missing=()
 for p in "${packages[@]}"; do
