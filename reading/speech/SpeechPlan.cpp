@@ -114,7 +114,8 @@ QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceIn
     const VoiceInfo voice = index >= 0 ? voices[index] : VoiceInfo{};
     const ChineseVariant variant = chineseVariantForLanguage(voice.language);
     QList<SpeechSegment> segments = prepareSpeechText(prefix.rest, variant);
-    if (variant == ChineseVariant::Mandarin) {
+    // Only a voice that reads Latin as pinyin can be given pinyin ("cmn" alone reads it as English).
+    if (variant == ChineseVariant::Mandarin && voice.language.contains(QLatin1String("pinyin"), Qt::CaseInsensitive)) {
         std::shared_ptr<const readings::MandarinReader> own;
         if (!mandarin) {
             own = readings::MandarinReadings::shared().reader();

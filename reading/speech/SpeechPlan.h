@@ -44,7 +44,8 @@ QList<EngineSegment> toEngineSegments(const QList<SpeechSegment> &segments, cons
 void applyMandarinReadings(QList<SpeechSegment> &segments, const readings::MandarinReader &reader);
 
 // The whole plan for a text spoken with voices[current] (index 0 when current is out of range).
-// A Mandarin voice reads with the given readings, or the program's own when there are none.
+// A Mandarin voice that reads pinyin reads with the given readings, or the program's own when
+// there are none.
 QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceInfo> &voices,
                                         int current, const readings::MandarinReader *mandarin = nullptr);
 

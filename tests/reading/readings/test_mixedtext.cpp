@@ -20,7 +20,9 @@ QList<VoiceInfo> voices()
     return {{QStringLiteral("Mandarin"), QStringLiteral("m"), QStringLiteral("sit/cmn-Latn-pinyin"),
              QStringLiteral("cmn-latn-pinyin"), 0x804},
             {QStringLiteral("English"), QStringLiteral("e"), QStringLiteral("gmw/en-US"), QStringLiteral("en-us"), 0x409},
-            {QStringLiteral("Cantonese"), QStringLiteral("c"), QStringLiteral("sit/yue"), QStringLiteral("yue"), 0xC04}};
+            {QStringLiteral("Cantonese"), QStringLiteral("c"), QStringLiteral("sit/yue"), QStringLiteral("yue"), 0xC04},
+            {QStringLiteral("Mandarin, Latin as English"), QStringLiteral("p"), QStringLiteral("sit/cmn"), QStringLiteral("cmn"),
+             0x804}};
 }
 
 QString randomText(QRandomGenerator &random)
@@ -101,4 +103,6 @@ TEST(MandarinMixedText, OnlyTheMandarinVoiceGetsPinyin)
     ASSERT_FALSE(cantonese.isEmpty());
     EXPECT_EQ(cantonese[0].language, QStringLiteral("yue"));
     EXPECT_TRUE(cantonese[0].text.startsWith(u(u"我去银行取钱"))) << cantonese[0].text.toStdString();
+    // A Mandarin voice that would read pinyin as English words gets the characters.
+    EXPECT_EQ(planEngineSegments(text, voices(), 3, reader.get()).value(0).text, u(u"我去银行取钱, "));
 }
