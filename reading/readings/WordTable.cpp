@@ -115,7 +115,7 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
     // Every key and every beginning of a key gets an entry, so a lookup may stop at the first
     // miss: the number of key characters bounds the number of entries.
     const size_t bound = keys.size() + 1;
-    table->m_slots.assign(std::bit_ceil(bound * 2), -1);
+    table->m_slots.assign(std::bit_ceil(bound * 2), Slot{});
     table->m_entries.reserve(bound);
     table->m_keyOffsets.reserve(bound);
     table->m_keys.reserve(bound * 2);
@@ -151,6 +151,8 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
         }
     }
     table->m_keys.shrink_to_fit();
+    table->m_entries.shrink_to_fit();
+    table->m_keyOffsets.shrink_to_fit();
     return table;
 }
 
@@ -159,18 +161,22 @@ void WordTable::insert(QStringView key, const Entry &entry)
     quint64 hash = startHash();
     for (QChar c : key)
         hash = extend(hash, c.unicode());
+    hash = mix(hash);
+    const auto tag = quint32(hash >> 32);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const qint32 index = m_slots[slot];
+        const qint32 index = m_slots[slot].index;
         if (index < 0) {
             if (m_entries.size() * 2 >= m_slots.size())
                 return; // never fuller than half, whatever the text claims
-            m_slots[slot] = qint32(m_entries.size());
+            m_slots[slot] = Slot{qint32(m_entries.size()), tag};
             m_keyOffsets.push_back(quint32(m_keys.size()));
             m_keys.insert(m_keys.end(), key.utf16(), key.utf16() + key.size());
             m_entries.push_back(entry);
             return;
         }
+        if (m_slots[slot].tag != tag)
+            continue;
         Entry &existing = m_entries[size_t(index)];
         if (existing.length == key.size()
             && std::memcmp(m_keys.data() + m_keyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0) {
@@ -185,11 +191,15 @@ const WordTable::Entry *WordTable::find(QStringView key, quint64 hash) const
 {
     if (m_slots.empty() || key.size() > kMaxKey)
         return nullptr;
+    hash = mix(hash);
+    const auto tag = quint32(hash >> 32);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const qint32 index = m_slots[slot];
+        const qint32 index = m_slots[slot].index;
         if (index < 0)
             return nullptr;
+        if (m_slots[slot].tag != tag)
+            continue;
         const Entry &e = m_entries[size_t(index)];
         if (e.length == key.size()
             && std::memcmp(m_keys.data() + m_keyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0)
@@ -235,7 +245,7 @@ std::string_view WordTable::syllable(const Entry &entry, int i) const
 qsizetype WordTable::memoryBytes() const
 {
     return m_text.capacity() + qsizetype(m_keys.capacity() * sizeof(char16_t) + m_entries.capacity() * sizeof(Entry)
-                                         + m_keyOffsets.capacity() * sizeof(quint32) + m_slots.capacity() * sizeof(qint32));
+                                         + m_keyOffsets.capacity() * sizeof(quint32) + m_slots.capacity() * sizeof(Slot));
 }
 
 } // namespace velmora::readings

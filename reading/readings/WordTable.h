@@ -66,7 +66,18 @@ private:
     std::vector<char16_t> m_keys;      // every key's characters, one after another
     std::vector<Entry> m_entries;
     std::vector<quint32> m_keyOffsets; // per entry, where its key starts in m_keys
-    std::vector<qint32> m_slots;       // open addressing: entry index or -1
+    struct Slot {
+        qint32 index = -1; // entry index, -1 when free
+        quint32 tag = 0;   // high bits of the key's hash: most misses need no key comparison
+    };
+    static quint64 mix(quint64 hash)
+    {
+        hash ^= hash >> 31;
+        hash *= 0x9E3779B97F4A7C15ull;
+        return hash ^ (hash >> 29);
+    }
+
+    std::vector<Slot> m_slots; // open addressing
     float m_unknownCost = 20;
     qsizetype m_wordCount = 0;
 };
