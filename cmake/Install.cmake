@@ -7,7 +7,7 @@ set(VELMORA_APP_ID org.velmora.Velmora)
 set(_res ${PROJECT_SOURCE_DIR}/resources)
 
 install(TARGETS velmora velmora-say RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${VELMORA_DRAFT_DB} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)
+install(FILES ${VELMORA_DRAFT_DB} ${VELMORA_DELIVERED_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)
 install(FILES ${_res}/desktop/${VELMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_res}/desktop/${VELMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${_res}/icons/velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps

@@ -97,6 +97,16 @@ QString pristineDatabaseOf(const QString &executableDir)
     return QDir::cleanPath(executableDir + QStringLiteral("/../share/velmora/draft.dat"));
 }
 
+QString deliveredFile(const QString &name)
+{
+    const QString exeDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString beside = exeDir + QLatin1Char('/') + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString installed = QDir::cleanPath(exeDir + QStringLiteral("/../share/velmora/") + name);
+    return QFileInfo::exists(installed) ? installed : beside;
+}
+
 bool preparePrivateDataFolder(QString *error)
 {
     const QString folder = AppDir();

@@ -50,6 +50,9 @@ QString userDataFolder();
 // <prefix>/share/velmora/draft.dat for an executable in <prefix>/bin: the pristine database an
 // installed program carries.
 QString pristineDatabaseOf(const QString &executableDir);
+// A file delivered with the program: beside the executable (the build folder, a portable copy),
+// else in the installed data folder <prefix>/share/velmora. The first path when neither exists.
+QString deliveredFile(const QString &name);
 // An installed program's first start: copies the pristine database into the user's data folder.
 // Never replaces an existing database. False, with the reason in error, when the copy fails.
 bool preparePrivateDataFolder(QString *error);

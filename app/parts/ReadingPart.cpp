@@ -5,14 +5,18 @@
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
+#include "core/FunctionUnit.h"
 #include "core/UiThreadInvoker.h"
 #include "reading/engine/PauseStore.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/SpeechMarkup.h"
+#include "reading/readings/MandarinReadings.h"
 #include "reading/speech/SpeechVoice.h"
 #include "reading/voices/VoiceList.h"
 
+#include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace velmora {
 
@@ -51,6 +55,13 @@ void ReadingPart::create(AppContext &context)
     services.settingsFile = context.settingsFile;
     m_commands = std::make_unique<ReadingCommands>(services);
     wireReadingCommands(window, *m_commands, *m_controls);
+
+    // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
+    // whichever thread read the list.
+    readings::MandarinReadings::shared().setProblemReporter([target = QPointer<QObject>(&window)](const QString &text) {
+        if (target)
+            QMetaObject::invokeMethod(target.data(), [text] { ShowWarning(text); }, Qt::QueuedConnection);
+    });
 }
 
 bool ReadingPart::loadPauseTable()
@@ -96,6 +107,7 @@ void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
 void ReadingPart::shutdown()
 {
     // Reading threads use the editor, the voice lists and the voice: they end first.
+    readings::MandarinReadings::shared().setProblemReporter({});
     if (m_commands)
         m_commands->shutdown();
 }

@@ -4,6 +4,7 @@
 #include "app/say/SayOptions.h"
 #include "app/say/SayRunner.h"
 #include "audio/PulseAudioLibrary.h"
+#include "reading/readings/MandarinReadings.h"
 #include "reading/speech/EspeakVoice.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,10 @@ int main(int argc, char **argv)
     // Not initialised until something is spoken: --show, --list-voices and files need no server.
     PulseAudioLibrary audio;
     EspeakVoice voice(audio);
+    // Bad lines of the user's pronunciation list are worth a word, even from a script.
+    readings::MandarinReadings::shared().setProblemReporter([](const QString &message) {
+        std::fprintf(stderr, "velmora-say: %s\n", message.toLocal8Bit().constData());
+    });
     say::SayRunner runner(audio, voice, out, err);
     return runner.run(options, [&](QString *error) -> std::optional<QString> {
         if (options.readStandardInput)

@@ -6,6 +6,7 @@
 #include "reading/speech/SynthesisThread.h"
 #include "reading/speech/VoiceTables.h"
 #include "reading/speech/WavFileWriter.h"
+#include "reading/readings/MandarinReadings.h"
 
 #include <atomic>
 #include <chrono>
@@ -290,7 +291,8 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
 EspeakVoice::EspeakVoice(AudioLibrary &audio)
     : d(std::make_unique<Private>(audio))
 {
-    // Load the Mandarin dictionary while nobody waits for speech yet.
+    // Load the Mandarin dictionary and word readings while nobody waits for speech yet.
+    readings::MandarinReadings::shared().preload();
     SynthesisThread *engine = d->engine.get();
     engine->post([engine] {
         for (const EngineVoiceEntry &v : engine->engineVoices()) {

@@ -2,6 +2,7 @@
 
 #include "reading/speech/VoiceCatalog.h"
 #include "reading/speech/VoiceTables.h"
+#include "reading/readings/MandarinReadings.h"
 
 #include <QRegularExpression>
 
@@ -97,13 +98,32 @@ QList<EngineSegment> toEngineSegments(const QList<SpeechSegment> &segments, cons
     return result;
 }
 
-QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceInfo> &voices, int current)
+void applyMandarinReadings(QList<SpeechSegment> &segments, const readings::MandarinReader &reader)
+{
+    for (SpeechSegment &segment : segments) {
+        if (segment.language == SpeechSegment::Language::Voice)
+            segment.text = reader.engineText(segment.text);
+    }
+}
+
+QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceInfo> &voices, int current,
+                                        const readings::MandarinReader *mandarin)
 {
     const LanguagePrefix prefix = splitLanguagePrefix(text);
     const int index = voiceForLanguageId(voices, current, prefix.languageId);
     const VoiceInfo voice = index >= 0 ? voices[index] : VoiceInfo{};
     const ChineseVariant variant = chineseVariantForLanguage(voice.language);
-    return toEngineSegments(prepareSpeechText(prefix.rest, variant), voice, englishVoice(voices));
+    QList<SpeechSegment> segments = prepareSpeechText(prefix.rest, variant);
+    // Only a voice that reads Latin as pinyin can be given pinyin ("cmn" alone reads it as English).
+    if (variant == ChineseVariant::Mandarin && voice.language.contains(QLatin1String("pinyin"), Qt::CaseInsensitive)) {
+        std::shared_ptr<const readings::MandarinReader> own;
+        if (!mandarin) {
+            own = readings::MandarinReadings::shared().reader();
+            mandarin = own.get();
+        }
+        applyMandarinReadings(segments, *mandarin);
+    }
+    return toEngineSegments(segments, voice, englishVoice(voices));
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 // it. Pure functions, so that the command-line speaker can show the plan without speaking.
 
 #include "reading/normalize/SpeechText.h"
+#include "reading/readings/MandarinReader.h"
 #include "reading/speech/SpeechVoice.h"
 
 #include <QList>
@@ -38,8 +39,14 @@ int voiceForLanguageId(const QList<VoiceInfo> &voices, int current, int language
 QList<EngineSegment> toEngineSegments(const QList<SpeechSegment> &segments, const VoiceInfo &voice,
                                       const VoiceInfo &english);
 
+// The word readings of a Mandarin voice: its segments get pinyin where the engine would misread
+// the characters or miss a tone change. English segments stay as they are.
+void applyMandarinReadings(QList<SpeechSegment> &segments, const readings::MandarinReader &reader);
+
 // The whole plan for a text spoken with voices[current] (index 0 when current is out of range).
+// A Mandarin voice that reads pinyin reads with the given readings, or the program's own when
+// there are none.
 QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceInfo> &voices,
-                                        int current);
+                                        int current, const readings::MandarinReader *mandarin = nullptr);
 
 } // namespace velmora

@@ -148,6 +148,27 @@ TEST(Say, ShowPrintsWhatTheEngineReceives)
     }
 }
 
+TEST(Say, ShowGivesPinyinWhereTheEngineWouldMisreadAndFollowsTheUserList)
+{
+    const SayRun plain = runSay({QStringLiteral("--show"), QStringLiteral("我去银行取钱，一起不对")});
+    EXPECT_EQ(plain.out, QStringLiteral("cmn-latn-pinyin\t我去yin2 hang2取钱，yi4起bu2对\n")) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.isEmpty()) << plain.err.toStdString();
+
+    // The user's list in the program folder comes first; a bad line is named on the error output.
+    QTemporaryDir home;
+    QFile list(home.filePath(QStringLiteral("pronunciation.txt")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("银行\tyin2 xing2\n没有制表符的行\n").toUtf8());
+    list.close();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VELMORA_HOME"), home.path());
+    const SayRun own = runSay({QStringLiteral("--show"), QStringLiteral("我去银行取钱")}, {}, env);
+    EXPECT_EQ(own.exitCode, 0);
+    EXPECT_EQ(own.out, QStringLiteral("cmn-latn-pinyin\t我去yin2 xing2取钱\n"));
+    EXPECT_TRUE(own.err.contains(QStringLiteral("line 2"))) << own.err.toStdString();
+    EXPECT_EQ(own.err.count(QStringLiteral("line 2")), 1);
+}
+
 TEST(Say, ReadsStandardInputWhenThereIsNoText)
 {
     for (const QStringList &args : {QStringList{QStringLiteral("--show")},

@@ -1,0 +1,112 @@
+// The Mandarin word readings: the first use of the table (read on a thread of its own) under
+// 150 ms and 30 MB, and normalising plus reading preparation of 1 MB of Chinese text under
+// 100 ms, linear, so that 4 MB takes about four times as long.
+
+#include "reading/normalize/SpeechText.h"
+#include "reading/readings/MandarinReadings.h"
+#include "reading/speech/SpeechPlan.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+// Everyday prose with numbers, polyphones, 一 and 不, and a little English.
+const char16_t kParagraph[] =
+    u"列车即将到达重庆北站，请带好您的行李。我们一起去银行取钱，这里的水果很便宜，一个只要3元。"
+    u"孩子长大了，他了解情况，不对的地方一定要改。她是会计，每天睡觉前听一会儿音乐。"
+    u"第一次来的旅客请注意：十一路公交车在2号出口，营业时间9:00到18:00，电话010-12345678。"
+    u"他用iPhone拍了一张照片，不知道发到哪里去了。春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。\n";
+
+QString textOfBytes(qsizetype utf8Bytes)
+{
+    const QString p = QString::fromUtf16(kParagraph);
+    const qsizetype perParagraph = p.toUtf8().size();
+    QString text;
+    while (text.size() / p.size() * perParagraph < utf8Bytes)
+        text += p;
+    return text;
+}
+
+template<typename F>
+double bestMs(F &&f, int runs = 7)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+const char *verdict(bool ok) { return ok ? "ok" : "TOO SLOW"; }
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString tablePath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VELMORA_WORD_TABLE);
+    QTemporaryDir dir;
+    const QString userList = dir.filePath(QStringLiteral("pronunciation.txt"));
+
+    // First use: a reader waited for right after the load was started, as the first speech would.
+    const long before = residentKb();
+    QElapsedTimer first;
+    first.start();
+    readings::MandarinReadings readings(tablePath, userList);
+    readings.preload();
+    const auto reader = readings.reader();
+    const double firstMs = first.nsecsElapsed() / 1e6;
+    const long after = residentKb();
+    if (!reader->table()) {
+        std::fprintf(stderr, "no word table: %s\n", qPrintable(readings.tableError()));
+        return 1;
+    }
+    const double tableMb = reader->table()->memoryBytes() / (1024.0 * 1024.0);
+    std::printf("word table: %lld words, first use %.1f ms (goal < 150 ms) %s\n",
+                static_cast<long long>(reader->table()->wordCount()), firstMs, verdict(firstMs < 150));
+    std::printf("word table memory: %.1f MB held, resident set grew %.1f MB (goal < 30 MB) %s\n", tableMb,
+                (after - before) / 1024.0, verdict(tableMb < 30 && (after - before) / 1024.0 < 30));
+
+    constexpr qsizetype kMB = 1024 * 1024;
+    const QString text1 = textOfBytes(kMB);
+    const QString text4 = textOfBytes(4 * kMB);
+    qsizetype sink = 0;
+    const auto prepare = [&](const QString &text) {
+        QList<SpeechSegment> segments = prepareSpeechText(text, ChineseVariant::Mandarin);
+        applyMandarinReadings(segments, *reader);
+        for (const SpeechSegment &s : segments)
+            sink += s.text.size();
+    };
+    const double prepare1 = bestMs([&] { prepare(text1); });
+    const double prepare4 = bestMs([&] { prepare(text4); }, 3);
+    const QString normalised = normalizeChinese(text1, ChineseVariant::Mandarin);
+    const double readings1 = bestMs([&] { sink += reader->engineText(normalised).size(); });
+    std::printf("normalise + readings, 1 MB of Chinese text (%lld chars): %.1f ms (goal < 100 ms) %s\n",
+                static_cast<long long>(text1.size()), prepare1, verdict(prepare1 < 100));
+    std::printf("normalise + readings, 4 MB: %.1f ms, ratio to 1 MB %.2f (linear: about 4)\n", prepare4,
+                prepare4 / prepare1);
+    std::printf("readings alone, 1 MB normalised: %.1f ms\n", readings1);
+    return sink == 0;
+}

@@ -1,0 +1,174 @@
+#include "reading/readings/PronunciationList.h"
+
+#include "reading/readings/WordTable.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace velmora::readings {
+
+namespace {
+
+// "hang2", "Lv4", "lu:4", "lü4" -> "hang2", "lv4"; empty when it is no tone-digit syllable.
+std::string syllableFor(QStringView written)
+{
+    std::string s;
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const char16_t c = written[i].unicode();
+        if (c == u'ü' || c == u'Ü') {
+            s += 'v';
+        } else if ((c == u'u' || c == u'U') && i + 1 < written.size() && written[i + 1] == u':') {
+            s += 'v';
+            ++i;
+        } else if (c < 0x80 && QChar::isLetter(c)) {
+            s += char(QChar::toLower(c));
+        } else if (c >= u'1' && c <= u'5' && i == written.size() - 1 && !s.empty()) {
+            s += char(c);
+            return s;
+        } else {
+            return {};
+        }
+    }
+    return {}; // no tone digit at the end
+}
+
+} // namespace
+
+PronunciationList PronunciationList::parse(QStringView text)
+{
+    PronunciationList list;
+    int number = 0;
+    for (QStringView line : text.split(u'\n')) {
+        ++number;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (number == 1 && line.startsWith(QChar(0xFEFF)))
+            line = line.mid(1);
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
+            continue;
+        const auto bad = [&](const QString &reason) {
+            list.m_problems.append({number, trimmed.toString(), reason});
+        };
+        const qsizetype tab = line.indexOf(u'\t');
+        if (tab < 0) {
+            bad(QStringLiteral("no tab between the word and its pinyin"));
+            continue;
+        }
+        const QStringView word = line.left(tab).trimmed();
+        const QStringView pinyin = line.mid(tab + 1).trimmed();
+        if (word.isEmpty() || pinyin.isEmpty()) {
+            bad(QStringLiteral("the word or its pinyin is missing"));
+            continue;
+        }
+        bool han = true;
+        for (QChar c : word)
+            han = han && isHan(c.unicode());
+        if (!han) {
+            bad(QStringLiteral("the word has characters other than Chinese ones"));
+            continue;
+        }
+        std::vector<std::string> syllables;
+        bool readable = true;
+        for (QStringView written : pinyin.split(u' ', Qt::SkipEmptyParts)) {
+            syllables.push_back(syllableFor(written));
+            readable = readable && !syllables.back().empty();
+        }
+        if (!readable) {
+            bad(QStringLiteral("pinyin needs a tone digit 1-5 after each syllable"));
+            continue;
+        }
+        if (qsizetype(syllables.size()) != word.size()) {
+            bad(QStringLiteral("%1 characters but %2 syllables").arg(word.size()).arg(syllables.size()));
+            continue;
+        }
+        list.m_maxLength = std::max(list.m_maxLength, int(word.size()));
+        list.m_firstCharacters.insert(word[0].unicode());
+        list.m_words.insert(word.toString(), std::move(syllables));
+    }
+    return list;
+}
+
+const std::vector<std::string> *PronunciationList::find(QStringView word) const
+{
+    const auto it = m_words.constFind(word.toString());
+    return it == m_words.constEnd() ? nullptr : &it.value();
+}
+
+QString describeProblems(const QString &path, const QList<PronunciationProblem> &problems)
+{
+    QString message = QStringLiteral("Some lines of %1 were skipped:").arg(path);
+    for (const PronunciationProblem &p : problems)
+        message += QStringLiteral("\nline %1 \"%2\": %3").arg(p.line).arg(p.text, p.reason);
+    return message;
+}
+
+PronunciationFile::PronunciationFile(QString path) : m_path(std::move(path)) {}
+
+PronunciationFile::Stamp PronunciationFile::stamp() const
+{
+    const QFileInfo info(m_path);
+    if (!info.exists())
+        return {};
+    return {true, info.size(), info.lastModified().toMSecsSinceEpoch(),
+            info.metadataChangeTime().toMSecsSinceEpoch()};
+}
+
+std::shared_ptr<const PronunciationList> PronunciationFile::current()
+{
+    std::function<void(const QString &)> reporter;
+    QString message;
+    std::shared_ptr<const PronunciationList> result;
+    {
+        std::lock_guard lock(m_mutex);
+        const Stamp now = stamp();
+        if (!m_read || !(now == m_stamp)) {
+            m_read = true;
+            m_stamp = now;
+            auto list = std::make_shared<PronunciationList>();
+            QList<PronunciationProblem> problems;
+            if (now.exists) {
+                QFile file(m_path);
+                if (file.open(QIODevice::ReadOnly)) {
+                    QStringDecoder utf8(QStringDecoder::Utf8);
+                    const QString text = utf8(file.readAll());
+                    *list = PronunciationList::parse(text);
+                    problems = list->problems();
+                } else {
+                    problems.append({0, QString(), QStringLiteral("cannot be read: ") + file.errorString()});
+                }
+            }
+            m_list = std::move(list);
+            if (!problems.isEmpty()) {
+                message = problems.front().line == 0
+                    ? QStringLiteral("%1 %2").arg(m_path, problems.front().reason)
+                    : describeProblems(m_path, problems);
+                if (m_reporter)
+                    reporter = m_reporter;
+                else
+                    m_pending = message;
+            }
+        }
+        result = m_list;
+    }
+    if (reporter)
+        reporter(message);
+    return result;
+}
+
+void PronunciationFile::setReporter(std::function<void(const QString &)> reporter)
+{
+    QString pending;
+    {
+        std::lock_guard lock(m_mutex);
+        m_reporter = reporter;
+        if (m_reporter)
+            std::swap(pending, m_pending);
+    }
+    if (!pending.isEmpty())
+        reporter(pending);
+}
+
+} // namespace velmora::readings

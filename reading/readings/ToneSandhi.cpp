@@ -1,0 +1,67 @@
+#include "reading/readings/ToneSandhi.h"
+
+#include <string_view>
+
+namespace velmora::readings {
+
+namespace {
+
+constexpr char16_t kYi = u'一';
+constexpr char16_t kBu = u'不';
+
+bool isDigitWord(char16_t c) { return std::u16string_view(u"零〇一二三四五六七八九十").find(c) != std::u16string_view::npos; }
+
+// The tone that decides: a neutral tone stands for the character's own.
+char decidingTone(const Syllable &s)
+{
+    if (s.tone != '5')
+        return s.tone;
+    return s.ownTone != '5' ? s.ownTone : '4';
+}
+
+// 一 that counts or orders (第一, 十一, 一二三, 一点五, 一月, 一号), or closes a word: no change.
+// Before 百, 千, 万 and 亿 it changes like any other 一 (一百 yì bǎi, 一万 yí wàn).
+bool yiKeepsFirstTone(const std::vector<Syllable> &phrase, size_t k)
+{
+    if (k + 1 >= phrase.size())
+        return true; // the end of a phrase
+    const Syllable &next = phrase[k + 1];
+    if (k > 0) {
+        const Syllable &prev = phrase[k - 1];
+        if (prev.ch == u'第' || isDigitWord(prev.ch))
+            return true;
+        if (prev.ch == next.ch)
+            return true; // 看一看: between a doubled verb
+    }
+    if (isDigitWord(next.ch))
+        return true; // 一二三, 一十
+    if (next.ch == u'点' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))
+        return true; // 一点五
+    if (next.ch == u'月' || next.ch == u'号')
+        return true;
+    const Syllable &self = phrase[k];
+    return (self.wordEnd && !self.wordStart) || self.endsInnerWord;
+}
+
+} // namespace
+
+void applyToneChanges(std::vector<Syllable> &phrase)
+{
+    for (size_t k = 0; k + 1 < phrase.size(); ++k) {
+        Syllable &s = phrase[k];
+        if (s.fixed)
+            continue;
+        const char next = decidingTone(phrase[k + 1]);
+        std::string_view changed;
+        if (s.ch == kYi && s.tone == '1' && !yiKeepsFirstTone(phrase, k))
+            changed = next == '4' ? "yi2" : "yi4";
+        else if (s.ch == kBu && s.tone == '4' && next == '4')
+            changed = "bu2";
+        if (!changed.empty()) {
+            s.pinyin = changed;
+            s.speakPinyin = true;
+        }
+    }
+}
+
+} // namespace velmora::readings

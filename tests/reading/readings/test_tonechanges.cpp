@@ -1,0 +1,87 @@
+// The tone changes of 一 and 不 as the engine text shows them, and words the engine already
+// reads right left as characters.
+#include "ReadingsFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct Case {
+    const char16_t *text;
+    const char16_t *engineText;
+};
+
+void expectEngineTexts(std::initializer_list<Case> cases)
+{
+    const auto reader = test::deliveredReader();
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        EXPECT_EQ(reader->engineText(text), QString::fromUtf16(c.engineText)) << text.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(ToneChanges, YiBeforeEachToneAndBeforeNumberWords)
+{
+    expectEngineTexts({
+        {u"一天", u"yi4天"},   // first tone
+        {u"一年", u"yi4年"},   // second
+        {u"一起", u"yi4起"},   // third
+        {u"一次", u"yi2次"},   // fourth
+        {u"一个", u"yi2个"},   // a neutral tone goes by the character's own (gè)
+        {u"一百", u"yi4百"},
+        {u"一万", u"yi2万"},
+        {u"一不小心", u"yi2不小心"}, // by 不's own tone, before its change
+    });
+}
+
+TEST(ToneChanges, YiThatCountsOrdersOrEndsKeepsItsTone)
+{
+    expectEngineTexts({
+        {u"一", u"一"},
+        {u"一。二", u"一。二"},     // a phrase ends after it
+        {u"第一", u"第一"},
+        {u"第一次", u"第一次"},
+        {u"一月", u"一月"},
+        {u"一号", u"一号"},
+        {u"十一", u"十一"},
+        {u"十一路", u"十一路"},
+        {u"一二三", u"一二三"},
+        {u"一点五", u"一点五"},
+        {u"统一", u"统一"},
+        {u"统一战线", u"统一战线"}, // 统一 is a word inside the longer one
+        {u"万一下雨", u"万一下雨"},
+        {u"唯一的", u"唯一的"},
+        {u"星期一", u"星期一"},
+        {u"看一看", u"看一看"},
+        {u"不一样", u"不yi2样"},   // 不一 is no word of its own here
+    });
+}
+
+TEST(ToneChanges, BuChangesOnlyBeforeAFourthTone)
+{
+    expectEngineTexts({
+        {u"不对", u"bu2对"},
+        {u"不是", u"bu2是"},
+        {u"不吃", u"不吃"},
+        {u"不来", u"不来"},
+        {u"不好", u"不好"},
+        {u"不", u"不"},
+        {u"我不。", u"我不。"},
+        {u"对不起", u"dui4 bu5 qi3"}, // a neutral 不 of the word stays neutral
+    });
+}
+
+TEST(ToneChanges, WordsTheEngineReadsRightStayCharacters)
+{
+    expectEngineTexts({
+        {u"中国", u"中国"},
+        {u"你好", u"你好"},
+        {u"知道", u"知道"},
+        {u"我去银行取钱", u"我去yin2 hang2取钱"},
+        {u"重庆，重庆", u"chong2 qing4，chong2 qing4"},
+    });
+}
