@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QTimer>
 
 namespace velmora {
 
@@ -19,7 +20,8 @@ void LogindPowerControl::powerOff(std::function<void(const PowerOffResult &)> do
     };
     if (!m_bus.isConnected()) {
         const QString reason = m_bus.lastError().message();
-        finish({false, reason.isEmpty() ? QStringLiteral("无法连接系统总线") : reason});
+        const PowerOffResult refused{false, reason.isEmpty() ? QStringLiteral("无法连接系统总线") : reason};
+        QTimer::singleShot(0, &m_calls, [finish, refused] { finish(refused); });
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(QLatin1String(kService), QLatin1String(kPath),

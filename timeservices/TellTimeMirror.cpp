@@ -16,11 +16,8 @@ TellTimeMirror::TellTimeMirror()
 void TellTimeMirror::fill(const QList<TellTimeRecord> &records)
 {
     if (records.isEmpty()) {
-        m_rows.resize(2);
-        for (QStringList &row : m_rows) {
-            if (row.size() != kColumns)
-                row = emptyRow();
-        }
+        // Row 1 is emptied too: a time the user removed from the table must not go on sounding.
+        m_rows = {emptyRow(), emptyRow()};
         return;
     }
     m_rows.resize(records.size() + 1);

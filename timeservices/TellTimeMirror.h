@@ -18,8 +18,7 @@ public:
 
     TellTimeMirror();
 
-    // One row per record after the unused row 0; with no records two rows, and row 1 keeps what it
-    // held.
+    // One row per record after the unused row 0; with no records two empty rows.
     void fill(const QList<TellTimeRecord> &records);
     // Reads the table again; throws (a database error) and keeps the old rows when it cannot.
     void fill(const TellTimeStore &store) { fill(store.tellTimes()); }
