@@ -5,6 +5,8 @@
 
 #include <QTime>
 
+#include <optional>
+
 namespace velmora {
 
 namespace {
