@@ -49,6 +49,8 @@ inline constexpr SettingKey Delay2{"System", "Delay2", SettingType::Integer, 800
 // Default: the program folder (computed, see Settings::mp3Folder).
 inline constexpr SettingKey Mp3bj{"System", "Mp3bj", SettingType::String, 0, ""};
 inline constexpr SettingKey TtsInformation{"System", "Tts_information", SettingType::Boolean, 0, ""};
+// A modified text kept before the program ended without asking; the next start says where it is.
+inline constexpr SettingKey RecoveryFile{"System", "Recoveryfile", SettingType::String, 0, ""};
 // [Memo]
 inline constexpr SettingKey Memocolor{"Memo", "memocolor", SettingType::Colour, 0, ""};
 inline constexpr SettingKey Fontcolor{"Memo", "fontcolor", SettingType::Colour, 0, ""};

@@ -9,6 +9,7 @@
 #include "core/UiThreadInvoker.h"
 #include "reading/engine/PauseStore.h"
 #include "reading/engine/ReadingCommands.h"
+#include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/readings/MandarinReadings.h"
 #include "reading/speech/SpeechVoice.h"
@@ -53,6 +54,8 @@ void ReadingPart::create(AppContext &context)
     ReadingServices services{context.state,   context.markup,   window.editor(), context.voice, *m_voiceSelection,
                              *m_controls,     *m_cycleTimer,    *m_invoker};
     services.settingsFile = context.settingsFile;
+    m_interlude = std::make_unique<SpeechInterlude>(context.voice);
+    services.interlude = m_interlude.get();
     m_commands = std::make_unique<ReadingCommands>(services);
     wireReadingCommands(window, *m_commands, *m_controls);
 

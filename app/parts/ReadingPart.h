@@ -12,6 +12,7 @@ class ComboVoiceSelection;
 class PauseStore;
 class QtCycleTimer;
 class ReadingCommands;
+class SpeechInterlude;
 class UiThreadInvoker;
 class VoiceSelection;
 class WindowReadingControls;
@@ -31,11 +32,14 @@ public:
     void selectListedVoice();
     // Reloads the pause symbols from the table; false when the table could not be read.
     bool loadPauseTable();
+    // Texts spoken between two chunks of a running reading, in a voice of their own.
+    SpeechInterlude &interlude() { return *m_interlude; }
 
 private:
     AppContext *m_context = nullptr;
     std::unique_ptr<PauseStore> m_pauses;
     std::unique_ptr<UiThreadInvoker> m_invoker;
+    std::unique_ptr<SpeechInterlude> m_interlude;
     std::unique_ptr<ComboVoiceSelection> m_voiceSelection;
     std::unique_ptr<WindowReadingControls> m_controls;
     std::unique_ptr<QtCycleTimer> m_cycleTimer;

@@ -15,7 +15,9 @@
 namespace velmora {
 
 class AudioLibrary;
+class Clock;
 class DocumentFiles;
+class PowerControl;
 class MessageBoxes;
 class QtDesktopOpener;
 class QtFileDialogs;
@@ -38,6 +40,10 @@ struct AppPlatform {
     MessageBoxes *boxes = nullptr;
     // nullptr: the real file dialogs.
     FileDialogs *fileDialogs = nullptr;
+    // nullptr: the system clock (the status-bar clock, the announcements, the scheduled task).
+    Clock *clock = nullptr;
+    // Not set: the login manager's power-off.
+    std::function<std::unique_ptr<PowerControl>()> makePowerControl;
 };
 
 class AppController final : public QObject {

@@ -162,6 +162,20 @@ void Tf_vocarn::SB_closeClick()
     }
     if (m_hooks.canExit && !m_hooks.canExit())
         return;
+    finishExit();
+}
+
+void Tf_vocarn::endProgram()
+{
+    if (m_exiting)
+        return;
+    if (m_hooks.requestStop)
+        m_hooks.requestStop();
+    finishExit();
+}
+
+void Tf_vocarn::finishExit()
+{
     if (m_services.tray)
         m_services.tray->remove();
     if (m_hooks.writeExitSettings)

@@ -60,6 +60,11 @@ public:
     void setupDraftGridHeader();                    // "No", "主题", "简述", a hidden fourth column
     void fitDraftGridToWindow();                    // column 2 takes the window's width less 460
 
+    // The exit's last steps without its questions (a shutdown task, the end of the session): stop
+    // the reading, remove the tray icon, write the exit settings, end the event loop. Once only.
+    void endProgram();
+    bool exiting() const { return m_exiting; }
+
 public Q_SLOTS:
     void SB_closeClick();
     void SB_panelClick();
@@ -89,6 +94,7 @@ protected:
 
 private:
     void wireOwnCommands();
+    void finishExit(); // the exit's steps after its questions
     QList<QWidget *> commandStateControls() const;
 
     VocarnControls m_ui;

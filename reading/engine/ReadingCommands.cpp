@@ -18,7 +18,7 @@ ReadingContext contextOf(const ReadingServices &s)
 {
     ReadingControls &controls = s.controls;
     return ReadingContext{s.state, s.markup, s.editor, s.voice, s.voices, s.invoker, s.clock, s.textTools,
-                          [&controls] { controls.btn_enable(); }, s.wait};
+                          [&controls] { controls.btn_enable(); }, s.wait, s.interlude};
 }
 
 // A settings write that fails ends only the command, with the application's standard error box.

@@ -63,6 +63,8 @@ struct ReadingServices {
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait = {};
     // "setinfo.ini": bookmarks and cycle defaults.
     IniFile settingsFile = IniFile::program();
+    // Texts spoken between two chunks of a reading (the hourly announcement); none when not set.
+    SpeechInterlude *interlude = nullptr;
 };
 
 class ReadingCommands {

@@ -74,6 +74,8 @@ void Tts::run()
 {
     {
         std::lock_guard lock(m_ctx.state.readingLock);
+        if (m_ctx.interlude)
+            m_ctx.interlude->attach();
         try {
             m_currentLine = m_lastScrolledLine = m_pauseAfterChunk = 0;
             bool ok = ui([this] {
@@ -91,6 +93,8 @@ void Tts::run()
         } catch (...) {
             // A failure ends the reading without a message; the end steps below still run.
         }
+        if (m_ctx.interlude)
+            m_ctx.interlude->detach();
         endOfReading();
     }
     if (m_ticket.single && m_ctx.btnEnable) {
@@ -255,6 +259,13 @@ bool Tts::speakChunk(const MarkupValues &values)
     // A stop that came while the chunk was prepared: its sound would outlast the stop.
     if (stopped())
         return false;
+    // Between two chunks: an announcement that came meanwhile is heard now, in its own voice, and
+    // this chunk follows in the reading's. Its failure is not the reading's.
+    if (m_ctx.interlude) {
+        m_ctx.interlude->speakWaiting();
+        if (stopped())
+            return false;
+    }
     if (!m_ctx.voice.speak(m_chunkText, SpeakPurgeBeforeSpeak))
         return false;
     if (m_pauseAfterChunk > 0)

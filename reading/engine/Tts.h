@@ -8,6 +8,7 @@
 #include "core/UiThreadInvoker.h"
 #include "reading/ReadingEditor.h"
 #include "reading/engine/ReadingState.h"
+#include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/engine/TextTools.h"
 #include "reading/engine/VoiceSelection.h"
@@ -37,6 +38,8 @@ struct ReadingContext {
     // The pauses (delay symbol, pause after a chunk). Returns false when cut short by cancelled().
     // WaitMsUnless when not set.
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait;
+    // Texts that others speak between two chunks (the hourly announcement); none when not set.
+    SpeechInterlude *interlude = nullptr;
 };
 
 class Tts final : public QThread {

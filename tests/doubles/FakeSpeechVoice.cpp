@@ -114,7 +114,18 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
     return true;
 }
 
-bool FakeSpeechVoice::waitUntilDone(int) { return true; }
+bool FakeSpeechVoice::waitUntilDone(int)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_waits;
+    return true;
+}
+
+int FakeSpeechVoice::waitUntilDoneCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_waits;
+}
 
 bool FakeSpeechVoice::openFileStream(const QString &, int formatIndex) { return formatIndex >= 0 && formatIndex < 36; }
 

@@ -55,6 +55,7 @@ public:
     int speakCount() const;
     int reconnectCount() const;
     bool isSpeaking() const; // a synchronous speak is under way
+    int waitUntilDoneCount() const;
 
     // Called on the speaking thread when a text is handed over, before it "sounds".
     std::function<void(const QString &text)> onSpeak;
@@ -74,6 +75,7 @@ private:
     bool m_engineErrors = false;
     int m_calls = 0;
     int m_reconnects = 0;
+    int m_waits = 0;
     int m_speaking = 0;
     QList<Spoken> m_spoken;
 };

@@ -96,12 +96,13 @@ struct ReadingRig {
             out.replace(u'说', u'說');
             return out;
         };
-        commands = std::make_unique<ReadingCommands>(ReadingServices{
-            state, markup, editor, voice, voices, controls, timer, invoker, clock, tools,
-            [this](int ms, const std::function<bool()> &cancelled) {
-                log.add(QStringLiteral("wait:%1").arg(ms));
-                return realWaits ? WaitMsUnless(ms, cancelled) : true;
-            }});
+        ReadingServices services{state, markup, editor, voice, voices, controls, timer, invoker, clock, tools,
+                                 [this](int ms, const std::function<bool()> &cancelled) {
+                                     log.add(QStringLiteral("wait:%1").arg(ms));
+                                     return realWaits ? WaitMsUnless(ms, cancelled) : true;
+                                 }};
+        services.interlude = &interlude;
+        commands = std::make_unique<ReadingCommands>(services);
     }
     ~ReadingRig() { commands->shutdown(); }
 
@@ -139,6 +140,7 @@ struct ReadingRig {
     FakeClock clock;
     TextTools tools;
     EventLog log;
+    SpeechInterlude interlude{voice};
     std::atomic<bool> realWaits{false};
     std::unique_ptr<ReadingCommands> commands;
 };

@@ -1,0 +1,141 @@
+#include "app/parts/TimeServicesPart.h"
+
+#include "app/parts/ReadingPart.h"
+#include "app/parts/TerminationSignal.h"
+#include "app/ui/Tf_vocarn.h"
+#include "core/CommandGuard.h"
+#include "core/FunctionUnit.h"
+#include "documents/files/TextFile.h"
+#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/SpeechInterlude.h"
+#include "reading/engine/VoiceSelection.h"
+#include "timeservices/Chime.h"
+#include "timeservices/HourlyAnnouncer.h"
+#include "timeservices/LogindPowerControl.h"
+#include "timeservices/RecoveryFile.h"
+#include "timeservices/ScheduledTask.h"
+#include "timeservices/TellTimeMirror.h"
+#include "timeservices/UnattendedExit.h"
+#include "timeservices/ui/Tf_sch.h"
+#include "timeservices/ui/Tf_shutprompt.h"
+
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QSessionManager>
+#include <QTextDocument>
+#include <QToolButton>
+
+#include <stdexcept>
+
+namespace velmora {
+
+TimeServicesPart::TimeServicesPart(TimeServicesPlatform platform)
+    : m_platform(std::move(platform))
+{
+}
+
+TimeServicesPart::~TimeServicesPart() = default;
+
+void TimeServicesPart::create(AppContext &context)
+{
+    m_context = &context;
+    Tf_vocarn &window = context.window;
+    VocarnControls &c = window.ui();
+    const Clock &clock = m_platform.clock ? *m_platform.clock : systemClock();
+    ReadingPart *reading = context.part<ReadingPart>();
+
+    m_store = std::make_unique<TellTimeStore>(context.dm);
+    m_mirror = std::make_unique<TellTimeMirror>();
+    m_chime = std::make_unique<AudioChime>(context.audio);
+    AnnouncerServices announcing{clock, *m_mirror, {}, {}, {}};
+    announcing.showClock = [&window](const QString &text) { window.setStatusText(1, text); };
+    announcing.playChime = [this] { m_chime->play(); };
+    announcing.say = [reading](const QString &phrase) {
+        // The voice list's current voice, handed to the phrase alone: a reading keeps its own.
+        if (!reading || !reading->interlude().say(phrase, reading->voiceSelection().shownIndex()))
+            throw std::runtime_error("The speech engine could not speak the time.");
+    };
+    m_announcer = std::make_unique<HourlyAnnouncer>(announcing);
+
+    m_power = m_platform.makePowerControl ? m_platform.makePowerControl() : std::make_unique<LogindPowerControl>();
+    m_recovery = std::make_unique<RecoveryFile>(AppDir(), context.settingsFile, [](const QString &path, const QString &text) {
+        writeFileAtomically(path, encodeTextFile(text, TextFileEncoding::Gb18030));
+    });
+    QPlainTextEdit *memo = c.Memo1;
+    m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
+        *m_power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
+        [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); }});
+
+    TaskServices tasks{clock, {}, {}, {}};
+    tasks.stopReading = [reading] {
+        if (reading)
+            reading->commands().SB_stopClick();
+    };
+    tasks.showWarning = [this, &window](const QString &taskTime) {
+        if (!m_prompt)
+            m_prompt = std::make_unique<Tf_shutprompt>(&window);
+        m_prompt->showFor(taskTime);
+    };
+    tasks.shutDown = [this] { m_unattended->shutDown(); };
+    m_task = std::make_unique<ScheduledTask>(tasks);
+    m_dialog = std::make_unique<Tf_sch>(*m_task, &window);
+    QObject::connect(c.SB_schedule, &QToolButton::clicked, &window, guarded([this] { m_dialog->showTask(); }));
+
+    // The end of the desktop session, however it is told: the session manager's request, SIGTERM,
+    // or the event loop ending without the exit command.
+    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, &window,
+                         [this](QSessionManager &) { endSession(); }, Qt::DirectConnection);
+    }
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &window, [this, &window] {
+        if (!window.exiting())
+            endSession();
+    });
+    m_termination = std::make_unique<TerminationSignal>([this] { endSession(); });
+}
+
+bool TimeServicesPart::refillTellTimeMirror()
+{
+    return runCommand([this] { m_mirror->fill(*m_store); });
+}
+
+void TimeServicesPart::addStartSteps(StartSteps &steps, AppContext &context)
+{
+    (void)context;
+    // After the main window: the announcement table as the settings dialog's creation fills it,
+    // and the clock from then on. A table that cannot be read leaves only the clock.
+    steps.add(17, [this] {
+        refillTellTimeMirror();
+        m_announcer->start();
+        m_announcer->telltimeTimer();
+        return true;
+    });
+}
+
+void TimeServicesPart::shown(AppContext &context)
+{
+    (void)context;
+    QString kept;
+    runCommand([&] { kept = m_recovery->noted(); });
+    if (kept.isEmpty())
+        return;
+    ShowInformation(QStringLiteral("上次程序结束前未保存的文章已另存为：\n") + kept);
+    runCommand([this] { m_recovery->forget(); });
+}
+
+void TimeServicesPart::endSession()
+{
+    if (m_unattended && !m_context->window.exiting())
+        m_unattended->endSession();
+}
+
+void TimeServicesPart::shutdown()
+{
+    m_termination.reset();
+    if (m_announcer)
+        m_announcer->stop();
+    if (m_task)
+        m_task->cancel();
+}
+
+} // namespace velmora

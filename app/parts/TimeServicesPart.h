@@ -1,0 +1,72 @@
+#pragma once
+// The time services in the program: the status-bar clock with the hourly announcement, the
+// scheduled task with its dialog and warning window, and the program's end with nobody asked (a
+// shutdown task's power-off, the end of the desktop session).
+
+#include "app/parts/AppPart.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+class AudioChime;
+class Clock;
+class HourlyAnnouncer;
+class PowerControl;
+class RecoveryFile;
+class ScheduledTask;
+class TellTimeMirror;
+class TellTimeStore;
+class TerminationSignal;
+class Tf_sch;
+class Tf_shutprompt;
+class UnattendedExit;
+
+struct TimeServicesPlatform {
+    Clock *clock = nullptr; // nullptr: the system clock
+    std::function<std::unique_ptr<PowerControl>()> makePowerControl; // not set: the login manager
+};
+
+class TimeServicesPart final : public AppPart {
+public:
+    explicit TimeServicesPart(TimeServicesPlatform platform = {});
+    ~TimeServicesPart() override;
+
+    void create(AppContext &context) override;
+    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void shown(AppContext &context) override;
+    void shutdown() override;
+
+    // The announcement table the hourly timer reads; the settings dialog refills it on saving.
+    TellTimeMirror &tellTimeMirror() { return *m_mirror; }
+    // Fills it from the table again; false (after the standard error box) when it could not be read.
+    bool refillTellTimeMirror();
+
+    HourlyAnnouncer &announcer() { return *m_announcer; }
+    ScheduledTask &task() { return *m_task; }
+    Tf_sch &taskDialog() { return *m_dialog; }
+    Tf_shutprompt *warningWindow() { return m_prompt.get(); } // nullptr until first needed
+    UnattendedExit &unattendedExit() { return *m_unattended; }
+
+    // The desktop session ends: the program ends as after its exit, asking nothing and powering
+    // nothing off.
+    void endSession();
+
+private:
+    TimeServicesPlatform m_platform;
+    AppContext *m_context = nullptr;
+    std::unique_ptr<TellTimeStore> m_store;
+    std::unique_ptr<TellTimeMirror> m_mirror;
+    std::unique_ptr<AudioChime> m_chime;
+    std::unique_ptr<HourlyAnnouncer> m_announcer;
+    std::unique_ptr<PowerControl> m_power;
+    std::unique_ptr<RecoveryFile> m_recovery;
+    std::unique_ptr<UnattendedExit> m_unattended;
+    std::unique_ptr<ScheduledTask> m_task;
+    std::unique_ptr<Tf_sch> m_dialog;
+    std::unique_ptr<Tf_shutprompt> m_prompt;
+    std::unique_ptr<TerminationSignal> m_termination;
+};
+
+} // namespace velmora
