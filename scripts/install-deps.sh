@@ -11,6 +11,7 @@ packages=(
   lame sox sqlite3 fonts-wqy-microhei
   libxcb1-dev libx11-dev xvfb xauth xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
+  libuchardet-dev libreoffice-writer-nogui antiword
 )
 missing=()
 for p in "${packages[@]}"; do
