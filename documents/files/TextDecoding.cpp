@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -127,6 +128,40 @@ FileEncoding legacyEncoding(const QByteArray &bytes)
     return TextFileEncoding::Gb18030;
 }
 
+bool inCommonAlphabet(char32_t c)
+{
+    return (c >= 0xA0 && c <= 0x17F)     // Latin-1 signs and letters, Latin Extended-A
+        || (c >= 0x386 && c <= 0x3CE)    // Greek
+        || (c >= 0x400 && c <= 0x45F)    // Cyrillic
+        || (c >= 0x5D0 && c <= 0x5EA)    // Hebrew
+        || (c >= 0x60C && c <= 0x669);   // Arabic
+}
+
+// Valid UTF-8 whose characters all take two bytes: real text of that kind is written in one
+// alphabet (a few lead bytes, letters of a common range), while GBK text that happens to be valid
+// UTF-8 scatters over the whole range from U+0080 to U+07FF.
+bool looksLikeTwoByteUtf8Text(const QByteArray &bytes)
+{
+    int leads[32] = {};
+    qsizetype total = 0, common = 0;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = std::min(bytes.size(), kSample);
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        if (p[i] < 0xC2 || p[i] > 0xDF)
+            continue;
+        const char32_t c = char32_t(((p[i] & 0x1F) << 6) | (p[i + 1] & 0x3F));
+        ++leads[p[i] - 0xC0];
+        ++total;
+        common += inCommonAlphabet(c) ? 1 : 0;
+        ++i;
+    }
+    if (total == 0)
+        return true;
+    std::sort(std::begin(leads), std::end(leads), std::greater<>());
+    const qsizetype topThree = leads[0] + leads[1] + leads[2];
+    return topThree * 10 >= total * 9 && common * 10 >= total * 9;
+}
+
 bool startsWith(const QByteArray &bytes, const char *prefix) { return bytes.startsWith(QByteArrayView(prefix)); }
 
 } // namespace
@@ -174,12 +209,10 @@ FileEncoding detectEncoding(const QByteArray &bytes)
         return TextFileEncoding::Utf8;
     case Utf8Shape::TwoByteOnly: {
         // Two-byte UTF-8 is Latin, Greek, Cyrillic, Arabic...; GBK text can look like it by chance.
+        if (looksLikeTwoByteUtf8Text(bytes) || !readsCleanlyAs(bytes, "GB18030"))
+            return TextFileEncoding::Utf8;
         const QByteArray guess = detectorGuess(bytes);
-        if (isGbFamily(guess))
-            return TextFileEncoding::Gb18030;
-        if (isBig5Family(guess))
-            return big5Like(guess);
-        return TextFileEncoding::Utf8;
+        return isBig5Family(guess) ? big5Like(guess) : FileEncoding(TextFileEncoding::Gb18030);
     }
     case Utf8Shape::Invalid:
         break;
