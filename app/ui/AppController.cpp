@@ -1,6 +1,7 @@
 #include "app/ui/AppController.h"
 
 #include "app/parts/DocumentsPart.h"
+#include "app/parts/DraftsPart.h"
 #include "app/parts/EditorToolsPart.h"
 #include "app/parts/FindPart.h"
 #include "app/parts/MarkupInsertPart.h"
@@ -109,6 +110,7 @@ bool AppController::start()
     m_parts.push_back(std::make_unique<DocumentsPart>());
     m_parts.push_back(std::make_unique<MarkupInsertPart>());
     m_parts.push_back(std::make_unique<FindPart>());
+    m_parts.push_back(std::make_unique<DraftsPart>());
 
     for (const auto &part : m_parts)
         part->create(*m_context);
