@@ -25,29 +25,26 @@ bool closesWord(char16_t c) { return c == u' ' || isBreak(c); }
 
 const char16_t *units(QStringView s) { return s.utf16(); }
 
-// Calls accept(start) for each match of pattern in [begin, end) from the left until it returns true;
-// returns that start or -1.
+// Offers each match in [begin, end), from the left, to accept(start) until it takes one; returns
+// that start or -1.
 template <class Searcher, class Accept>
-qsizetype scanForward(const char16_t *text, qsizetype begin, qsizetype end, const Searcher &searcher, qsizetype n,
-                      Accept accept)
+qsizetype scanForward(const char16_t *text, qsizetype begin, qsizetype end, const Searcher &searcher, Accept accept)
 {
     const char16_t *from = text + begin;
     const char16_t *last = text + end;
     while (from < last) {
-        const auto [hit, hitEnd] = searcher(from, last);
+        const char16_t *hit = searcher(from, last).first;
         if (hit == last)
             return -1;
         if (accept(qsizetype(hit - text)))
             return qsizetype(hit - text);
         from = hit + 1;
-        (void)hitEnd;
     }
-    (void)n;
     return -1;
 }
 
 template <class Searcher, class Accept>
-qsizetype scanBackward(const char16_t *text, qsizetype to, const Searcher &searcher, qsizetype n, Accept accept)
+qsizetype scanBackward(const char16_t *text, qsizetype to, const Searcher &searcher, Accept accept)
 {
     using Rev = std::reverse_iterator<const char16_t *>;
     Rev from(text + to);
@@ -62,7 +59,6 @@ qsizetype scanBackward(const char16_t *text, qsizetype to, const Searcher &searc
             return start;
         from = std::next(hit);
     }
-    (void)n;
     return -1;
 }
 
@@ -86,11 +82,11 @@ qsizetype search(QStringView text, QStringView pattern, qsizetype from, qsizetyp
     const char16_t *p = units(pattern);
     if (forward) {
         const std::boyer_moore_horspool_searcher searcher(p, p + n, Hash(), Eq());
-        return scanForward(t, from, to, searcher, n, accept);
+        return scanForward(t, from, to, searcher, accept);
     }
     using Rev = std::reverse_iterator<const char16_t *>;
     const std::boyer_moore_horspool_searcher searcher(Rev(p + n), Rev(p), Hash(), Eq());
-    return scanBackward(t, to, searcher, n, accept);
+    return scanBackward(t, to, searcher, accept);
 }
 
 } // namespace
