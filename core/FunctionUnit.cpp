@@ -27,6 +27,8 @@ public:
     bool askYesNo(const QString &) override { return false; }
     void information(const QString &) override {}
     void error(const QString &, const QString &) override {}
+    void message(const QString &, const QString &) override {}
+    Choice askYesNoCancel(const QString &) override { return Choice::Cancel; }
 };
 
 SilentBoxes g_silent;
@@ -40,6 +42,16 @@ MessageBoxes &messageBoxes() { return *g_boxes; }
 void ShowWarning(const QString &text) { g_boxes->warning(text); }
 bool AskYesNo(const QString &text) { return g_boxes->askYesNo(text); }
 void ShowInformation(const QString &text) { g_boxes->information(text); }
+
+void ShowPlainMessage(const QString &text)
+{
+    QString title = QCoreApplication::applicationName();
+    if (title.isEmpty())
+        title = QStringLiteral("Velmora");
+    g_boxes->message(title, text);
+}
+
+MessageBoxes::Choice AskYesNoCancel(const QString &text) { return g_boxes->askYesNoCancel(text); }
 
 QByteArray RightChars(const QByteArray &text, int n)
 {

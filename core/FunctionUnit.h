@@ -20,6 +20,15 @@ public:
     // A plain box with the error icon and a title of the caller's (the second-copy message, the
     // application's standard error box).
     virtual void error(const QString &title, const QString &text) = 0;
+    // A plain box without an icon, the caller's title and one button OK.
+    virtual void message(const QString &title, const QString &text)
+    {
+        (void)title;
+        information(text);
+    }
+    enum class Choice { Yes, No, Cancel };
+    // Yes, No and Cancel; Escape or closing the box is Cancel.
+    virtual Choice askYesNoCancel(const QString &text) { return askYesNo(text) ? Choice::Yes : Choice::Cancel; }
 };
 
 // Installs the service used by the helpers below; nullptr restores the silent default (which
@@ -30,6 +39,9 @@ MessageBoxes &messageBoxes();
 void ShowWarning(const QString &text);
 bool AskYesNo(const QString &text);
 void ShowInformation(const QString &text);
+// The plain box with the application's title.
+void ShowPlainMessage(const QString &text);
+MessageBoxes::Choice AskYesNoCancel(const QString &text);
 
 // The last n bytes of an 8-bit text; the whole text when it is shorter; empty for n <= 0.
 QByteArray RightChars(const QByteArray &text, int n);

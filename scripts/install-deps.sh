@@ -12,6 +12,7 @@ packages=(
   libxcb1-dev libx11-dev xvfb xauth xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream dpkg-dev man-db gzip
+  libuchardet-dev libreoffice-writer-nogui antiword
 )
 missing=()
 for p in "${packages[@]}"; do

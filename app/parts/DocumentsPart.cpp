@@ -3,11 +3,15 @@
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
+#include "documents/files/DocumentCommands.h"
 #include "documents/files/DocumentFiles.h"
 #include "documents/files/HistoryStore.h"
+#include "documents/files/WordConverter.h"
+#include "documents/ui/BusyIndicatorWork.h"
 #include "reading/engine/ReadingState.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QToolButton>
@@ -17,7 +21,7 @@ namespace velmora {
 namespace {
 
 // The main editor's text for the file commands.
-class MemoText final : public DocumentText {
+class MemoText final : public DocumentEditor {
 public:
     explicit MemoText(QPlainTextEdit *memo)
         : m_memo(memo)
@@ -37,6 +41,12 @@ public:
         return text;
     }
     void setModified(bool modified) override { m_memo->document()->setModified(modified); }
+    bool isModified() const override { return m_memo->document()->isModified(); }
+    void setText(const QString &text) override
+    {
+        m_memo->setPlainText(text);
+        m_memo->moveCursor(QTextCursor::Start);
+    }
 
 private:
     QPlainTextEdit *m_memo;
@@ -60,6 +70,19 @@ void DocumentsPart::create(AppContext &context)
     QObject::connect(c.N12, &QAction::triggered, &window, guarded([files] { files->N12Click(); }));
     QObject::connect(c.N21, &QAction::triggered, &window, guarded([files] { files->N21Click(); }));
 
+    m_converter = std::make_unique<WordConverter>();
+    m_work = std::make_unique<BusyIndicatorWork>(&window);
+    OpenServices open{*m_files, *m_text, context.fileDialogs, *m_history, *m_converter, *m_work,
+                      [state] { state->requestStop(); }, [state] { return state->readingActive.load(); },
+                      [&window](const QString &name) { window.setStatusText(2, name); }};
+    m_commands = std::make_unique<DocumentCommands>(std::move(open));
+    DocumentCommands *commands = m_commands.get();
+    QObject::connect(c.SB_new, &QToolButton::clicked, &window, guarded([commands] { commands->N35Click(); }));
+    QObject::connect(c.N35, &QAction::triggered, &window, guarded([commands] { commands->N35Click(); }));
+    QObject::connect(c.SB_open, &QToolButton::clicked, &window, guarded([commands] { commands->SB_openClick(); }));
+    QObject::connect(c.N11, &QAction::triggered, &window, guarded([commands] { commands->N11Click(); }));
+    wireHistoryList(context);
+
     // Exit, "要保存吗" answered Yes: the program ends only when the text was written, not when the
     // save dialog was cancelled or the write failed.
     window.hooks().save = [files] {
@@ -67,6 +90,34 @@ void DocumentsPart::create(AppContext &context)
         runCommand([&] { saved = files->N12Click(); });
         return saved;
     };
+}
+
+void DocumentsPart::wireHistoryList(AppContext &context)
+{
+    Tf_vocarn &window = context.window;
+    QListWidget *list = window.ui().ListBox1;
+    DocumentCommands *commands = m_commands.get();
+    const auto selected = [list]() -> std::optional<QString> {
+        QListWidgetItem *item = list->currentItem();
+        if (!item || !item->isSelected())
+            return std::nullopt;
+        return item->text();
+    };
+    const auto open = guarded([commands, selected] { commands->openFromHistory(selected()); });
+    QObject::connect(list, &QListWidget::itemDoubleClicked, &window, [open] { open(); });
+    QObject::connect(window.ui().O1, &QAction::triggered, &window, open);
+    QObject::connect(window.ui().D2, &QAction::triggered, &window, guarded([commands, list, selected] {
+                         const std::optional<QString> name = selected();
+                         if (!name)
+                             return;
+                         delete list->takeItem(list->currentRow());
+                         commands->deleteHistoryRecord(*name);
+                     }));
+    // The full path as the pointer's hint; the entry may be wider than the list.
+    QObject::connect(list, &QListWidget::itemClicked, &window, [list](QListWidgetItem *item) {
+        if (item)
+            list->setToolTip(item->text());
+    });
 }
 
 void DocumentsPart::addStartSteps(StartSteps &steps, AppContext &context)

@@ -1,5 +1,6 @@
 #pragma once
-// Documents in the program: the current file with Save and Save as, and the file history.
+// Documents in the program: the current file with New, Open, Save and Save as, the converter of
+// word-processor documents, and the file history.
 
 #include "app/parts/AppPart.h"
 
@@ -7,9 +8,12 @@
 
 namespace velmora {
 
+class BackgroundWork;
+class DocumentCommands;
+class DocumentEditor;
 class DocumentFiles;
-class DocumentText;
 class HistoryStore;
+class WordConverter;
 
 class DocumentsPart final : public AppPart {
 public:
@@ -20,12 +24,18 @@ public:
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
     DocumentFiles &files() { return *m_files; }
+    DocumentCommands &commands() { return *m_commands; }
     HistoryStore &history() { return *m_history; }
 
 private:
+    void wireHistoryList(AppContext &context);
+
     std::unique_ptr<HistoryStore> m_history;
-    std::unique_ptr<DocumentText> m_text;
+    std::unique_ptr<DocumentEditor> m_text;
     std::unique_ptr<DocumentFiles> m_files;
+    std::unique_ptr<WordConverter> m_converter;
+    std::unique_ptr<BackgroundWork> m_work;
+    std::unique_ptr<DocumentCommands> m_commands;
 };
 
 } // namespace velmora

@@ -17,6 +17,9 @@ public:
 
     void create(AppContext &context) override;
 
+    // The one rate window; the draft dialog's body editor inserts through it too.
+    TFinsertrate &rateWindow() { return *m_rateWindow; }
+
 private:
     std::unique_ptr<TFinsertrate> m_rateWindow;
     std::unique_ptr<MarkupInsertCommands> m_inserts;

@@ -1,7 +1,9 @@
 #include "app/ui/AppController.h"
 
 #include "app/parts/DocumentsPart.h"
+#include "app/parts/DraftsPart.h"
 #include "app/parts/EditorToolsPart.h"
+#include "app/parts/FindPart.h"
 #include "app/parts/MarkupInsertPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
@@ -111,6 +113,8 @@ bool AppController::start()
     m_parts.push_back(std::make_unique<EditorToolsPart>());
     m_parts.push_back(std::make_unique<DocumentsPart>());
     m_parts.push_back(std::make_unique<MarkupInsertPart>());
+    m_parts.push_back(std::make_unique<FindPart>());
+    m_parts.push_back(std::make_unique<DraftsPart>());
     m_parts.push_back(std::make_unique<TimeServicesPart>(TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl}));
 
     for (const auto &part : m_parts)

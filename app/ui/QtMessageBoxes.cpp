@@ -41,4 +41,22 @@ void QtMessageBoxes::error(const QString &title, const QString &text)
     show(QMessageBox::Critical, title, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void QtMessageBoxes::message(const QString &title, const QString &text)
+{
+    show(QMessageBox::NoIcon, title, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+MessageBoxes::Choice QtMessageBoxes::askYesNoCancel(const QString &text)
+{
+    switch (show(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+        return Choice::Yes;
+    case QMessageBox::No:
+        return Choice::No;
+    default:
+        return Choice::Cancel;
+    }
+}
+
 } // namespace velmora

@@ -11,6 +11,8 @@ public:
     bool askYesNo(const QString &text) override;
     void information(const QString &text) override;
     void error(const QString &title, const QString &text) override;
+    void message(const QString &title, const QString &text) override;
+    Choice askYesNoCancel(const QString &text) override;
 };
 
 } // namespace velmora

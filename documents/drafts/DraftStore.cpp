@@ -1,6 +1,7 @@
 #include "documents/drafts/DraftStore.h"
 
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QVariant>
 
@@ -79,6 +80,50 @@ bool DraftStore::deleteDraft(int id)
     if (changed)
         Q_EMIT draftsChanged();
     return changed;
+}
+
+bool DraftStore::setMemory(int id, const QString &memory)
+{
+    SqlStatement s(m_dm.database(), "update draft set memory = ? where id = ?");
+    s.bind(nullableText(memory)).bind(id).run();
+    const bool changed = s.rowsAffected() > 0;
+    if (changed)
+        Q_EMIT draftsChanged();
+    return changed;
+}
+
+namespace {
+
+class DraftTableModel final : public QSqlTableModel {
+public:
+    using QSqlTableModel::QSqlTableModel;
+
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        Qt::ItemFlags f = QSqlTableModel::flags(index);
+        const QString field = record().fieldName(index.column()).toLower();
+        if (field != QStringLiteral("name") && field != QStringLiteral("orderno"))
+            f &= ~Qt::ItemIsEditable;
+        return f;
+    }
+};
+
+} // namespace
+
+QSqlTableModel *DraftStore::makeTableModel(QObject *parent) const
+{
+    auto *model = new DraftTableModel(parent, m_dm.database());
+    model->setTable(QString::fromLatin1(DraftTable));
+    model->setEditStrategy(QSqlTableModel::OnFieldChange);
+    const QSqlRecord r = model->record();
+    model->setSort(r.indexOf(QStringLiteral("id")), Qt::AscendingOrder);
+    model->setHeaderData(r.indexOf(QStringLiteral("id")), Qt::Horizontal, QStringLiteral("ID"));
+    model->setHeaderData(r.indexOf(QStringLiteral("name")), Qt::Horizontal, QStringLiteral("主题"));
+    model->setHeaderData(r.indexOf(QStringLiteral("orderno")), Qt::Horizontal, QStringLiteral("顺序号"));
+    model->setHeaderData(r.indexOf(QStringLiteral("memory")), Qt::Horizontal, QStringLiteral("内容"));
+    if (!model->select())
+        throw DatabaseError(model->lastError().text());
+    return model;
 }
 
 } // namespace velmora

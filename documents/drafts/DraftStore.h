@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSqlTableModel>
 #include <QString>
 
 #include <optional>
@@ -40,6 +41,11 @@ public:
     // By record.id; false when there is no such draft.
     bool updateDraft(const DraftRecord &record);
     bool deleteDraft(int id);
+    // Only the body of draft id; false when there is no such draft.
+    bool setMemory(int id, const QString &memory);
+    // The dialog's editable view of the table (Q_draft): its own order, titles and order numbers
+    // edited in place and written at once; the id and the body are not edited there.
+    QSqlTableModel *makeTableModel(QObject *parent) const;
 
 Q_SIGNALS:
     // Every change made to the drafts through this store.

@@ -20,7 +20,7 @@ DocumentFiles::DocumentFiles(DocumentServices services)
 {
 }
 
-void DocumentFiles::setCurrentFileName(const QString &fileName, TextFileEncoding encoding)
+void DocumentFiles::setCurrentFileName(const QString &fileName, const FileEncoding &encoding)
 {
     m_fileName = fileName;
     m_encoding = encoding;
@@ -38,10 +38,8 @@ bool DocumentFiles::SB_saveClick()
 {
     if (m_services.requestStop)
         m_services.requestStop();
-    if (hasSaveTarget()) {
-        write(m_fileName);
-        return true;
-    }
+    if (hasSaveTarget())
+        return write(m_fileName);
 
     QString target = askForFile();
     if (target.isEmpty())
@@ -52,8 +50,7 @@ bool DocumentFiles::SB_saveClick()
         && !AskYesNo(QStringLiteral("该文件: ") + target + QStringLiteral(" 已存在，要覆盖它吗？")))
         return false;
     // The document stays untitled: the next Save asks again.
-    write(target);
-    return true;
+    return write(target);
 }
 
 void DocumentFiles::N21Click()
@@ -75,10 +72,18 @@ QString DocumentFiles::askForFile() const
                                               nullptr, false);
 }
 
-void DocumentFiles::write(const QString &path)
+bool DocumentFiles::write(const QString &path)
 {
-    writeFileAtomically(path, encodeTextFile(m_services.editor.text(), m_encoding));
+    const QString text = m_services.editor.text();
+    if (!canEncode(text, m_encoding)) {
+        // Written in its own character set the text would lose characters to "?".
+        if (!AskYesNo(QStringLiteral("文中有 %1 编码无法保存的字符，要改用 UTF-8 编码保存吗？").arg(m_encoding.displayName())))
+            return false;
+        m_encoding = TextFileEncoding::Utf8WithBom;
+    }
+    writeFileAtomically(path, encodeTextFile(text, m_encoding));
     m_services.editor.setModified(false);
+    return true;
 }
 
 } // namespace velmora

@@ -38,16 +38,17 @@ public:
     // Empty while the document is untitled.
     QString currentFileName() const { return m_fileName; }
     // The editor now holds the text of fileName, read in encoding.
-    void setCurrentFileName(const QString &fileName, TextFileEncoding encoding = TextFileEncoding::Gb18030);
+    void setCurrentFileName(const QString &fileName, const FileEncoding &encoding = TextFileEncoding::Gb18030);
     // fileName becomes the current file name although its text was never put into the editor (the
     // first run names the sample file this way): Save asks for a file rather than overwrite it.
     void setNameOfUnloadedFile(const QString &fileName);
-    TextFileEncoding encoding() const { return m_encoding; }
+    const FileEncoding &encoding() const { return m_encoding; }
     // Whether Save writes to the current file name without asking.
     bool hasSaveTarget() const { return m_textIsFromFile && isSaveTarget(m_fileName); }
 
     // Save. A file that cannot be written throws FileWriteError and leaves the modified flag set;
-    // cancelling the dialog or refusing to overwrite saves nothing and is no error. True when the
+    // cancelling the dialog or refusing to overwrite saves nothing and is no error. A text that its
+    // legacy character set (Big5 ...) cannot hold is written as UTF-8 only when the user agrees. True when the
     // text was written (the exit command keeps the program open otherwise).
     bool SB_saveClick();
     bool N12Click() { return SB_saveClick(); }
@@ -56,11 +57,12 @@ public:
 
 private:
     QString askForFile() const;
-    void write(const QString &path);
+    // False when nothing was written (the user kept the text from an encoding that loses part of it).
+    bool write(const QString &path);
 
     DocumentServices m_services;
     QString m_fileName;
-    TextFileEncoding m_encoding = TextFileEncoding::Gb18030;
+    FileEncoding m_encoding = TextFileEncoding::Gb18030;
     bool m_textIsFromFile = false;
 };
 

@@ -4,21 +4,68 @@
 #include "core/GbkText.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 namespace velmora {
 
-QByteArray encodeTextFile(QStringView text, TextFileEncoding encoding)
+QString FileEncoding::displayName() const
 {
-    if (encoding == TextFileEncoding::Gb18030)
-        return GbkText::encode(text);
+    switch (form) {
+    case TextFileEncoding::Gb18030:
+        return QStringLiteral("GB18030");
+    case TextFileEncoding::Utf8:
+    case TextFileEncoding::Utf8WithBom:
+        return QStringLiteral("UTF-8");
+    case TextFileEncoding::Utf16LittleEndian:
+        return QStringLiteral("UTF-16LE");
+    case TextFileEncoding::Utf16BigEndian:
+        return QStringLiteral("UTF-16BE");
+    case TextFileEncoding::Charset:
+        break;
+    }
+    return QString::fromLatin1(charset);
+}
 
+namespace {
+
+QString withCrLf(QStringView text)
+{
     QString crlf = text.toString();
     crlf.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return crlf;
+}
+
+} // namespace
+
+bool canEncode(QStringView text, const FileEncoding &encoding)
+{
+    if (encoding.form != TextFileEncoding::Charset)
+        return true;
+    // The converters substitute silently, so only the way back tells what was kept.
+    const QByteArray bytes = encodeTextFile(text, encoding);
+    QStringDecoder decoder(encoding.charset.constData());
+    const QString back = decoder.decode(bytes);
+    return decoder.isValid() && !decoder.hasError() && back == withCrLf(text);
+}
+
+QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding)
+{
+    if (encoding.form == TextFileEncoding::Gb18030)
+        return GbkText::encode(text);
+
+    const QString crlf = withCrLf(text);
+    if (encoding.form == TextFileEncoding::Charset) {
+        QStringEncoder encoder(encoding.charset.constData());
+        if (!encoder.isValid())
+            throw FileWriteError(QString(), QStringLiteral("unknown character set ") + encoding.displayName());
+        return encoder.encode(crlf);
+    }
     QStringConverter::Encoding target = QStringConverter::Utf8;
     QStringConverter::Flags flags = QStringConverter::Flag::Default;
-    switch (encoding) {
+    switch (encoding.form) {
     case TextFileEncoding::Gb18030:
+    case TextFileEncoding::Charset:
     case TextFileEncoding::Utf8:
         break;
     case TextFileEncoding::Utf8WithBom:

@@ -11,17 +11,44 @@
 namespace velmora {
 
 // The encoding a document is written in. New documents are GB18030 (byte for byte GBK for every
-// GBK character); a file that was read as UTF-8 or UTF-16 goes back as it came.
+// GBK character); a file that was read as UTF-8, UTF-16 or another character set goes back as it
+// came.
 enum class TextFileEncoding {
     Gb18030,
     Utf8,
     Utf8WithBom,
     Utf16LittleEndian, // with its byte-order mark
     Utf16BigEndian,    // with its byte-order mark
+    Charset,           // a legacy character set named by FileEncoding::charset (Big5 above all)
 };
 
-// The bytes of a file holding text ('\n' as the line break) in the given encoding.
-QByteArray encodeTextFile(QStringView text, TextFileEncoding encoding);
+struct FileEncoding {
+    TextFileEncoding form = TextFileEncoding::Gb18030;
+    QByteArray charset; // the converter's name when form is Charset, "Big5" for example
+
+    FileEncoding() = default;
+    FileEncoding(TextFileEncoding f) // NOLINT: every plain form is an encoding of its own
+        : form(f)
+    {
+    }
+    static FileEncoding named(const QByteArray &charset) { return FileEncoding(TextFileEncoding::Charset, charset); }
+    // "GB18030", "UTF-8", "Big5" ...: for messages.
+    QString displayName() const;
+    bool operator==(const FileEncoding &) const = default;
+
+private:
+    FileEncoding(TextFileEncoding f, QByteArray c)
+        : form(f)
+        , charset(std::move(c))
+    {
+    }
+};
+
+// The bytes of a file holding text ('\n' as the line break) in the given encoding. A character the
+// encoding has no code for comes out as the converter's substitute: check canEncode first.
+QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding);
+// Whether every character of text survives the encoding (GB18030 and the Unicode forms hold all).
+bool canEncode(QStringView text, const FileEncoding &encoding);
 
 // A file that could not be written; what() names the file and the system's reason.
 class FileWriteError : public std::runtime_error {

@@ -9,3 +9,13 @@ bool FakeMessageBoxes::askYesNo(const QString &text)
 }
 
 } // namespace velmora::test
+
+namespace velmora::test {
+
+MessageBoxes::Choice FakeMessageBoxes::askYesNoCancel(const QString &text)
+{
+    shown.append({QStringLiteral("ask3"), QStringLiteral("Confirm"), text});
+    return nextChoices.isEmpty() ? Choice::Cancel : nextChoices.takeFirst();
+}
+
+} // namespace velmora::test

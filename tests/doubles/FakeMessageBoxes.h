@@ -23,9 +23,13 @@ public:
     bool askYesNo(const QString &text) override;
     void information(const QString &text) override { shown.append({QStringLiteral("information"), QStringLiteral("Information"), text}); }
     void error(const QString &title, const QString &text) override { shown.append({QStringLiteral("error"), title, text}); }
+    void message(const QString &title, const QString &text) override { shown.append({QStringLiteral("message"), title, text}); }
+    // kind "ask3"; answers from nextChoices, Cancel when none is left.
+    Choice askYesNoCancel(const QString &text) override;
 
     // Answers of the next questions, in order; false (No) when none is left.
     QList<bool> nextAnswers;
+    QList<Choice> nextChoices;
     QList<Shown> shown;
 };
 

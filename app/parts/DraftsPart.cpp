@@ -1,0 +1,115 @@
+#include "app/parts/DraftsPart.h"
+
+#include "app/parts/DocumentsPart.h"
+#include "app/parts/MarkupInsertPart.h"
+#include "app/ui/Tf_vocarn.h"
+#include "core/CommandGuard.h"
+#include "core/FunctionUnit.h"
+#include "documents/drafts/DraftStore.h"
+#include "documents/drafts/ui/DraftGrid.h"
+#include "documents/drafts/ui/TFadddraft.h"
+#include "documents/files/DocumentFiles.h"
+#include "reading/engine/ReadingState.h"
+#include "reading/ui/TFinsertrate.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+
+namespace velmora {
+
+namespace {
+
+// Enter and Space in the grid open the selected draft.
+class OpenKeys final : public QObject {
+public:
+    OpenKeys(QObject *parent, std::function<void()> open)
+        : QObject(parent)
+        , m_open(std::move(open))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                m_open();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+} // namespace
+
+DraftsPart::DraftsPart() = default;
+DraftsPart::~DraftsPart() = default;
+
+void DraftsPart::create(AppContext &context)
+{
+    m_context = &context;
+    Tf_vocarn &window = context.window;
+    VocarnControls &c = window.ui();
+    m_store = std::make_unique<DraftStore>(context.dm);
+    MarkupInsertPart *inserts = context.part<MarkupInsertPart>();
+    m_dialog = std::make_unique<TFadddraft>(DraftDialogServices{*m_store, context.fileDialogs, context.markup,
+                                                                inserts->rateWindow(), context.settingsFile},
+                                            &window);
+    QObject::connect(c.N42, &QAction::triggered, &window, guarded([this] { N42Click(); }));
+    QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
+    QObject::connect(c.SGrid1, &QTableWidget::cellDoubleClicked, &window, guarded([this] { N43Click(); }));
+    c.SGrid1->installEventFilter(new OpenKeys(c.SGrid1, guarded([this] { N43Click(); })));
+    QObject::connect(c.chk_showgrid, &QCheckBox::clicked, &window, guarded([this] { chk_showgridClick(); }));
+}
+
+void DraftsPart::addStartSteps(StartSteps &steps, AppContext &)
+{
+    steps.add(14, [this] {
+        runCommand([this] { FillDraftGrid(); });
+        return true;
+    });
+}
+
+void DraftsPart::FillDraftGrid() { fillDraftGrid(m_context->window.ui().SGrid1, m_store->draftsByOrder()); }
+
+void DraftsPart::N42Click()
+{
+    m_dialog->setDraftsChanged(false);
+    m_dialog->exec();
+    if (m_dialog->draftsChanged())
+        FillDraftGrid();
+}
+
+void DraftsPart::N43Click()
+{
+    VocarnControls &c = m_context->window.ui();
+    const std::optional<QString> body = selectedDraftBody(c.SGrid1);
+    if (!body)
+        return;
+    if (c.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
+        if (DocumentsPart *documents = m_context->part<DocumentsPart>())
+            documents->files().SB_saveClick();
+    }
+    m_context->state.requestStop();
+    // The current file name stays: Save still goes where it went.
+    c.Memo1->setPlainText(*body);
+    c.Memo1->document()->setModified(false);
+}
+
+void DraftsPart::chk_showgridClick()
+{
+    VocarnControls &c = m_context->window.ui();
+    const bool show = c.chk_showgrid->isChecked();
+    m_context->settings().setShowGrid(show);
+    c.SGrid1->setVisible(show);
+}
+
+} // namespace velmora

@@ -1,0 +1,36 @@
+#pragma once
+// The draft library in the program: the grid under the editor with its commands (open a draft,
+// edit the list, show or hide the grid) and the draft dialog.
+
+#include "app/parts/AppPart.h"
+
+#include <memory>
+
+namespace velmora {
+
+class DraftStore;
+class TFadddraft;
+
+class DraftsPart final : public AppPart {
+public:
+    DraftsPart();
+    ~DraftsPart() override;
+
+    void create(AppContext &context) override;
+    void addStartSteps(StartSteps &steps, AppContext &context) override;
+
+    TFadddraft &dialog() { return *m_dialog; }
+    DraftStore &store() { return *m_store; }
+
+    void FillDraftGrid();
+    void N42Click(); // "修改列表"
+    void N43Click(); // "打开播放内容", a double click, Enter or Space in the grid
+    void chk_showgridClick();
+
+private:
+    AppContext *m_context = nullptr;
+    std::unique_ptr<DraftStore> m_store;
+    std::unique_ptr<TFadddraft> m_dialog;
+};
+
+} // namespace velmora

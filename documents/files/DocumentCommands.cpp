@@ -1,0 +1,199 @@
+#include "documents/files/DocumentCommands.h"
+
+#include "core/CommandGuard.h"
+#include "core/DesktopServices.h"
+#include "core/FunctionUnit.h"
+#include "documents/files/BackgroundWork.h"
+#include "documents/files/HistoryStore.h"
+#include "documents/files/TextDecoding.h"
+#include "documents/files/WordConverter.h"
+
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+
+const QString kAskSave = QStringLiteral("文章已被修改，要保存吗？");
+
+// Holds the flag for the length of a command, so that a command reached again while a file loads
+// (a timer, a queued event) does nothing.
+class BusyScope {
+public:
+    explicit BusyScope(bool &busy)
+        : m_busy(busy)
+    {
+        m_busy = true;
+    }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};
+
+bool isWordSuffix(const QString &upperSuffix)
+{
+    return upperSuffix == QStringLiteral(".DOC") || upperSuffix == QStringLiteral(".DOCX")
+        || upperSuffix == QStringLiteral(".ODT");
+}
+
+} // namespace
+
+QString DocumentCommands::openFilter()
+{
+    return QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt)");
+}
+
+DocumentCommands::DocumentCommands(OpenServices services)
+    : m_services(std::move(services))
+{
+}
+
+DocumentCommands::Kind DocumentCommands::kindForOpen(const QString &path)
+{
+    // Whatever is not a ".txt" file goes to the word processor, as the dialog's second entry says.
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0 ? Kind::Text : Kind::Word;
+}
+
+DocumentCommands::Kind DocumentCommands::kindForHistory(const QString &path)
+{
+    // The history knows text files and the Word documents Open records; anything else (".rtf")
+    // loads nothing.
+    const QString upper = path.toUpper();
+    if (upper.endsWith(QStringLiteral(".TXT")))
+        return Kind::Text;
+    const qsizetype dot = upper.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && upper.lastIndexOf(QLatin1Char('/')) < dot && isWordSuffix(upper.mid(dot)))
+        return Kind::Word;
+    return Kind::Other;
+}
+
+void DocumentCommands::askToSave()
+{
+    if (m_services.editor.isModified() && AskYesNo(kAskSave))
+        m_services.files.SB_saveClick();
+}
+
+bool DocumentCommands::askAboutSize(const QString &path) const
+{
+    const qint64 size = QFileInfo(path).size();
+    if (size <= m_largeFile)
+        return true;
+    return AskYesNo(QStringLiteral("文件 %1 有 %2 MB，打开它可能要很长时间，要打开吗？")
+                        .arg(path)
+                        .arg(double(size) / (1024.0 * 1024.0), 0, 'f', 0));
+}
+
+void DocumentCommands::N35Click()
+{
+    if (m_busy)
+        return;
+    if (m_services.requestStop)
+        m_services.requestStop();
+    if (m_services.readingActive && m_services.readingActive())
+        return;
+    if (!m_services.editor.isModified()) {
+        m_services.files.setNameOfUnloadedFile(QString());
+        m_services.editor.setText(QString());
+        m_services.editor.setModified(false);
+    } else if (AskYesNo(kAskSave)) {
+        // The text stays: a second New empties it.
+        m_services.files.SB_saveClick();
+    } else {
+        m_services.editor.setText(QString());
+        m_services.files.setNameOfUnloadedFile(QString());
+        m_services.editor.setModified(true);
+    }
+    if (m_services.showFileName)
+        m_services.showFileName(QString());
+}
+
+bool DocumentCommands::load(const QString &path, Kind kind)
+{
+    m_services.editor.setText(QString());
+    if (kind == Kind::Text) {
+        DecodedText decoded;
+        try {
+            m_services.work.run(QStringLiteral("正在打开 ") + path, [&] { decoded = readTextFile(path); });
+        } catch (const FileReadError &e) {
+            showStandardError(QString::fromUtf8(e.what()));
+            return false;
+        }
+        m_services.editor.setText(decoded.text);
+        m_services.files.setCurrentFileName(path, decoded.encoding);
+    } else {
+        QString text;
+        try {
+            WordConverter &converter = m_services.converter;
+            m_services.work.run(QStringLiteral("正在转换 ") + path, [&] { text = converter.convert(path); });
+        } catch (const ConversionError &) {
+            ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
+            // The document is named all the same; Save treats it as untitled.
+            m_services.files.setCurrentFileName(path);
+            return false;
+        }
+        m_services.editor.setText(text);
+        m_services.files.setCurrentFileName(path);
+    }
+    m_services.editor.setModified(false);
+    if (m_services.showFileName)
+        m_services.showFileName(path);
+    return true;
+}
+
+void DocumentCommands::SB_openClick()
+{
+    if (m_busy)
+        return;
+    BusyScope busy(m_busy);
+    if (m_services.requestStop)
+        m_services.requestStop();
+    askToSave();
+
+    int filterIndex = 1;
+    const QString path = m_services.dialogs.getOpenFileName(QStringLiteral("打开"), AppDir(), openFilter(), &filterIndex);
+    if (path.isEmpty() || !askAboutSize(path))
+        return;
+    const Kind kind = kindForOpen(path);
+    if (!load(path, kind) && kind == Kind::Text)
+        return; // an unreadable text file changes neither the name nor the history
+    m_services.history.recordHistory(path);
+}
+
+void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
+{
+    if (!selected || m_busy)
+        return;
+    BusyScope busy(m_busy);
+    const QString name = *selected;
+    if (m_services.requestStop)
+        m_services.requestStop();
+    if (m_services.readingActive && m_services.readingActive())
+        return;
+    askToSave();
+
+    // The name is the document's from here on, even when nothing of it reaches the editor; the
+    // editor's text is not that file's, so Save asks before it writes anywhere.
+    m_services.files.setNameOfUnloadedFile(name);
+    if (!QFileInfo::exists(name)) {
+        ShowWarning(QStringLiteral("文件不存存!"));
+        return;
+    }
+    if (!askAboutSize(name))
+        return;
+    const Kind kind = kindForHistory(name);
+    if (kind == Kind::Other)
+        m_services.editor.setText(QString());
+    else if (!load(name, kind) && kind == Kind::Text)
+        return;
+    m_services.editor.setModified(false);
+    if (m_services.history.refreshHistory(name) && m_services.showFileName)
+        m_services.showFileName(name);
+}
+
+void DocumentCommands::deleteHistoryRecord(const QString &fileName) { m_services.history.deleteHistory(fileName); }
+
+} // namespace velmora

@@ -1,0 +1,77 @@
+#pragma once
+// The commands that fill and empty the main editor: New, Open (text files in any of the encodings
+// the program reads, word-processor documents through the converter), opening from the history and
+// deleting a history record. Save and Save as are DocumentFiles'; these commands use its current
+// file name.
+
+#include "documents/files/DocumentFiles.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+class BackgroundWork;
+class FileDialogs;
+class HistoryStore;
+class WordConverter;
+
+// The editor as these commands fill it.
+class DocumentEditor : public DocumentText {
+public:
+    virtual bool isModified() const = 0;
+    // The whole text replaced, caret at the start. Marks the document modified like any change.
+    virtual void setText(const QString &text) = 0;
+};
+
+struct OpenServices {
+    DocumentFiles &files;
+    DocumentEditor &editor;
+    FileDialogs &dialogs;
+    HistoryStore &history;
+    WordConverter &converter;
+    BackgroundWork &work;
+    std::function<void()> requestStop;
+    std::function<bool()> readingActive;
+    std::function<void(const QString &)> showFileName; // status bar panel 2
+};
+
+class DocumentCommands {
+public:
+    static constexpr qint64 kDefaultLargeFile = 200LL * 1024 * 1024;
+    // Open's filter; the Word entry takes every kind of document the converter reads.
+    static QString openFilter();
+
+    explicit DocumentCommands(OpenServices services);
+
+    // New (SB_new, N35).
+    void N35Click();
+    // Open (SB_open, N11).
+    void SB_openClick();
+    void N11Click() { SB_openClick(); }
+    // Opening the selected history entry (double click, O1); nullopt: nothing selected.
+    void openFromHistory(const std::optional<QString> &selected);
+    // D2, after the entry left the list: removes the record of that name.
+    void deleteHistoryRecord(const QString &fileName);
+
+    // A file larger than this asks before it is opened.
+    void setLargeFileLimit(qint64 bytes) { m_largeFile = bytes; }
+    bool isBusy() const { return m_busy; }
+
+private:
+    enum class Kind { Text, Word, Other };
+    static Kind kindForOpen(const QString &path);
+    static Kind kindForHistory(const QString &path);
+    bool askAboutSize(const QString &path) const;
+    void askToSave();
+    // Empties the editor and loads path into it; false when nothing could be loaded.
+    bool load(const QString &path, Kind kind);
+
+    OpenServices m_services;
+    qint64 m_largeFile = kDefaultLargeFile;
+    bool m_busy = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,28 @@
+#pragma once
+// Background work with a busy indicator: the pointer turns busy at once, and a work that takes
+// longer than a moment shows a small modal progress window over the given window until it ends.
+
+#include "documents/files/BackgroundWork.h"
+
+#include <QPointer>
+
+class QProgressDialog;
+class QWidget;
+
+namespace velmora {
+
+class BusyIndicatorWork final : public BackgroundWork {
+public:
+    explicit BusyIndicatorWork(QWidget *window);
+    ~BusyIndicatorWork() override;
+
+protected:
+    void busyStarted(const QString &label) override;
+    void busyEnded() override;
+
+private:
+    QPointer<QWidget> m_window;
+    QProgressDialog *m_dialog = nullptr;
+};
+
+} // namespace velmora

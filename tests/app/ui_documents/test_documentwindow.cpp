@@ -1,0 +1,180 @@
+// The whole program with answering dialogs and boxes: the history list, the draft grid under the
+// editor and the find strip of the side panel, each through its own controls.
+
+#include "app/ui/AppController.h"
+#include "app/ui/Tf_vocarn.h"
+#include "documents/files/DocumentFiles.h"
+#include "tests/doubles/DeliveredDatabase.h"
+#include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FakeDesktopServices.h"
+#include "tests/doubles/FakeMessageBoxes.h"
+#include "tests/doubles/FakeSpeechVoice.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dbPath = test::copyDeliveredDatabase(folder);
+        if (dbPath.isEmpty())
+            GTEST_SKIP() << "the build made no draft.dat";
+    }
+    void TearDown() override { app.reset(); }
+
+    void sql(const QString &statement)
+    {
+        const QString name = QStringLiteral("setup");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(dbPath);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(statement)) << statement.toStdString();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void start()
+    {
+        AppPlatform parts;
+        parts.boxes = &boxes;
+        parts.fileDialogs = &dialogs;
+        parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
+        parts.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
+        app = std::make_unique<AppController>(parts);
+        ASSERT_TRUE(app->start());
+        memo = app->window().ui().Memo1;
+    }
+    VocarnControls &ui() { return app->window().ui(); }
+    QString put(const QString &name, const QByteArray &content)
+    {
+        QFile f(folder.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    }
+
+    test::ProgramFolder folder;
+    QString dbPath;
+    test::FakeMessageBoxes boxes;
+    test::FakeFileDialogs dialogs;
+    std::unique_ptr<AppController> app;
+    QPlainTextEdit *memo = nullptr;
+};
+
+} // namespace
+
+TEST_F(Window, TheHistoryListOpensDeletesAndHints)
+{
+    const QString older = put(QStringLiteral("older.txt"), QByteArray("older"));
+    const QString newer = put(QStringLiteral("newer.txt"), QByteArray("newer"));
+    sql(QStringLiteral("insert into history values ('%1', '2014-01-01 10:00:00.000')").arg(older));
+    sql(QStringLiteral("insert into history values ('%1', '2014-02-01 10:00:00.000')").arg(newer));
+    start();
+    QListWidget *list = ui().ListBox1;
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->item(0)->text(), newer);
+
+    // A click shows the full name as the hint; a double click opens it.
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(list->toolTip(), older);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("older"));
+    EXPECT_EQ(app->currentFileName(), older);
+    EXPECT_EQ(app->window().statusText(2), older);
+
+    // Deleting the record leaves the editor and the name alone; the list loses the entry.
+    ui().D2->trigger();
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("older"));
+    EXPECT_EQ(app->currentFileName(), older);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // New from the tool button empties the unmodified editor and the status panel.
+    ui().SB_new->click();
+    EXPECT_TRUE(memo->toPlainText().isEmpty());
+    EXPECT_TRUE(app->window().statusText(2).isEmpty());
+    EXPECT_TRUE(app->currentFileName().isEmpty());
+}
+
+TEST_F(Window, TheDraftGridListsByOrderAndOpensWithTheKeys)
+{
+    sql(QStringLiteral("insert into draft (name, orderno, memory) values ('second', 2, 'body two')"));
+    sql(QStringLiteral("insert into draft (name, orderno, memory) values ('new', 0, null)"));
+    sql(QStringLiteral("insert into draft (name, orderno, memory) values ('first', 1, 'body one')"));
+    start();
+    QTableWidget *grid = ui().SGrid1;
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("new"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QString());
+    EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("3"));
+    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("second"));
+
+    // A file is the document: opening a draft keeps it as Save's target.
+    const QString file = put(QStringLiteral("mine.txt"), QByteArray("mine"));
+    dialogs.nextPaths = {file};
+    ui().SB_open->click();
+    ASSERT_EQ(memo->toPlainText(), QStringLiteral("mine"));
+    grid->setCurrentCell(1, 1);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        memo->clear();
+        memo->document()->setModified(false);
+        QTest::keyClick(grid, key);
+        EXPECT_EQ(memo->toPlainText(), QStringLiteral("body one"));
+        EXPECT_FALSE(memo->document()->isModified());
+    }
+    EXPECT_EQ(app->currentFileName(), file);
+    EXPECT_TRUE(app->documents().hasSaveTarget());
+
+    // "显示表格" hides the grid at once and is stored at once.
+    ui().chk_showgrid->click();
+    EXPECT_FALSE(grid->isVisibleTo(&app->window()));
+    QFile ini(folder.file(QStringLiteral("setinfo.ini")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().contains("Showgrid=0"));
+}
+
+TEST_F(Window, TheSidePanelsReplaceAllIsOneStepToUndo)
+{
+    start();
+    EXPECT_FALSE(ui().Panel7->isVisibleTo(&app->window()));
+    ui().Image1->click();
+    EXPECT_TRUE(ui().Panel7->isVisibleTo(&app->window()));
+    EXPECT_EQ(ui().Panel7->height(), 129);
+    EXPECT_FALSE(ui().Image1->isVisibleTo(&app->window()));
+
+    const QString text = QStringLiteral("甲ab乙\nAB丙 ab");
+    memo->setPlainText(text);
+    ui().Panel7->findChild<QLineEdit *>(QStringLiteral("Fedit"))->setText(QStringLiteral("ab"));
+    ui().Panel7->findChild<QLineEdit *>(QStringLiteral("Redit"))->setText(QStringLiteral("字"));
+    ui().Panel7->findChild<QToolButton *>(QStringLiteral("SpeedButton4"))->click();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("甲字乙\n字丙 字"));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("message"));
+    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("\"ab\" 共替换 3 处。"));
+    memo->undo();
+    EXPECT_EQ(memo->toPlainText(), text);
+
+    ui().Image2->click();
+    EXPECT_FALSE(ui().Panel7->isVisibleTo(&app->window()));
+    EXPECT_EQ(ui().Panel5->height(), ui().Panel6->height());
+}

@@ -1,0 +1,279 @@
+// New, Open and the history commands against a real database, real files in a private folder and
+// answering dialogs and boxes: what the editor, the current file name, the status panel and the
+// table history hold after each of them, including their failures.
+
+#include "documents/files/BackgroundWork.h"
+#include "documents/files/DocumentCommands.h"
+#include "documents/files/HistoryStore.h"
+#include "documents/files/WordConverter.h"
+#include "tests/doubles/DatabaseFixture.h"
+#include "tests/doubles/FakeDesktopServices.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringEncoder>
+
+using namespace velmora;
+
+namespace {
+
+class MemoryEditor final : public DocumentEditor {
+public:
+    QString text() const override { return content; }
+    void setModified(bool value) override { modified = value; }
+    bool isModified() const override { return modified; }
+    void setText(const QString &text) override
+    {
+        content = text;
+        modified = true;
+        ++loads;
+    }
+    QString content;
+    bool modified = false;
+    int loads = 0;
+};
+
+// A work that records that it ran on another thread than the command.
+class CountingWork final : public BackgroundWork {
+public:
+    void run(const QString &label, const std::function<void()> &work) override
+    {
+        labels.append(label);
+        BackgroundWork::run(label, work);
+    }
+    QStringList labels;
+};
+
+class Opening : public test::DatabaseTest {
+protected:
+    QString put(const QString &name, const QByteArray &content)
+    {
+        QFile f(folder.file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    }
+    static QByteArray gbk(const QString &text) { return QStringEncoder("GB18030").encode(text); }
+
+    // Rows of table history with this name, and the date of the first.
+    int rowsOf(const QString &name, QString *date = nullptr)
+    {
+        QSqlQuery q(dm.database());
+        q.prepare(QStringLiteral("select opendate from history where filename = ?"));
+        q.addBindValue(name);
+        EXPECT_TRUE(q.exec());
+        int n = 0;
+        while (q.next()) {
+            if (n++ == 0 && date)
+                *date = q.value(0).toString();
+        }
+        return n;
+    }
+
+    test::FakeFileDialogs dialogs;
+    MemoryEditor editor;
+    HistoryStore history{dm};
+    int stops = 0;
+    bool reading = false;
+    QString status = QStringLiteral("<untouched>");
+    DocumentFiles files{DocumentServices{editor, dialogs, [this] { ++stops; }}};
+    // No converter programs: every conversion fails at once.
+    WordConverter noConverter{WordConverterOptions{QStringLiteral("/nonexistent/soffice"),
+                                                   QStringLiteral("/nonexistent/antiword"), QString(), 1000}};
+    CountingWork work;
+    DocumentCommands commands{OpenServices{files, editor, dialogs, history, noConverter, work, [this] { ++stops; },
+                                           [this] { return reading; },
+                                           [this](const QString &name) { status = name; }}};
+};
+
+} // namespace
+
+TEST_F(Opening, NewEmptiesOrAsksAndDuringAReadingOnlyStops)
+{
+    const QString path = put(QStringLiteral("a.txt"), gbk(QStringLiteral("正文")));
+    files.setCurrentFileName(path);
+    editor.content = QStringLiteral("正文");
+
+    reading = true;
+    commands.N35Click();
+    EXPECT_EQ(stops, 1);
+    EXPECT_EQ(editor.content, QStringLiteral("正文"));
+    EXPECT_EQ(status, QStringLiteral("<untouched>"));
+    reading = false;
+
+    // Not modified: emptied without a question.
+    commands.N35Click();
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_FALSE(editor.modified);
+    EXPECT_TRUE(files.currentFileName().isEmpty());
+    EXPECT_TRUE(status.isEmpty());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    // Modified, Yes: saved (the untitled document asks for a name) and kept.
+    editor.content = QStringLiteral("新的");
+    editor.modified = true;
+    boxes.nextAnswers = {true};
+    dialogs.nextPaths = {folder.file(QStringLiteral("kept"))};
+    commands.N35Click();
+    EXPECT_EQ(editor.content, QStringLiteral("新的"));
+    EXPECT_FALSE(editor.modified);
+    QFile kept(folder.file(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), gbk(QStringLiteral("新的")));
+
+    // Modified, No: emptied, and the empty editor counts as modified.
+    editor.modified = true;
+    boxes.nextAnswers = {false};
+    commands.N35Click();
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_TRUE(editor.modified);
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown.at(1).text, QStringLiteral("文章已被修改，要保存吗？"));
+}
+
+TEST_F(Opening, OpeningATextFileLoadsItNamesItAndRecordsItOnce)
+{
+    const QString path = put(QStringLiteral("报告.txt"), gbk(QStringLiteral("第一行\r\n第二行")));
+    // The same name with a further extension is another file.
+    history.recordHistory(path + QStringLiteral(".bak"));
+    QString otherDate;
+    rowsOf(path + QStringLiteral(".bak"), &otherDate);
+
+    for (int round = 0; round < 2; ++round) {
+        clock.advance(60'000);
+        dialogs.nextPaths = {path};
+        commands.SB_openClick();
+    }
+    EXPECT_EQ(editor.content, QStringLiteral("第一行\n第二行"));
+    EXPECT_FALSE(editor.modified);
+    EXPECT_EQ(files.currentFileName(), path);
+    EXPECT_TRUE(files.hasSaveTarget());
+    EXPECT_EQ(status, path);
+    QString date;
+    EXPECT_EQ(rowsOf(path, &date), 1);
+    EXPECT_EQ(date, storedDate(clock.now()));
+    QString otherNow;
+    rowsOf(path + QStringLiteral(".bak"), &otherNow);
+    EXPECT_EQ(otherNow, otherDate);
+    // The dialog starts in the program's folder and offers both kinds.
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    EXPECT_EQ(dialogs.requests.at(0).dir, AppDir());
+    EXPECT_EQ(dialogs.requests.at(0).filter, QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt)"));
+    // Reading and decoding went to the background work.
+    EXPECT_EQ(work.labels.size(), 2);
+    EXPECT_GE(stops, 2);
+}
+
+TEST_F(Opening, CancelledUnreadableOrRefusedOpensChangeNothingButTheEditor)
+{
+    const QString mine = put(QStringLiteral("mine.txt"), gbk(QStringLiteral("我的")));
+    files.setCurrentFileName(mine);
+    editor.content = QStringLiteral("我的");
+    const QStringList before = history.historyFileNames();
+
+    dialogs.nextPaths = {QString()};
+    commands.SB_openClick();
+    EXPECT_EQ(editor.content, QStringLiteral("我的"));
+    EXPECT_EQ(editor.loads, 0);
+
+    const QString binary = put(QStringLiteral("picture.txt"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r", 12));
+    const QString missing = folder.file(QStringLiteral("gone.txt"));
+    for (const QString &path : {binary, missing}) {
+        boxes.shown.clear();
+        editor.modified = false;
+        dialogs.nextPaths = {path};
+        commands.SB_openClick();
+        ASSERT_EQ(boxes.shown.size(), 1) << path.toStdString();
+        EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("error"));
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(QFileInfo(path).fileName()));
+        EXPECT_TRUE(editor.content.isEmpty());
+    }
+    EXPECT_EQ(files.currentFileName(), mine);
+    EXPECT_EQ(history.historyFileNames(), before);
+}
+
+TEST_F(Opening, ALargeFileAsksFirst)
+{
+    const QString big = put(QStringLiteral("big.txt"), QByteArray(2000, 'x'));
+    commands.setLargeFileLimit(1000);
+    editor.content = QStringLiteral("留着");
+
+    boxes.nextAnswers = {false};
+    dialogs.nextPaths = {big};
+    commands.SB_openClick();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.at(0).text.contains(big));
+    EXPECT_EQ(editor.content, QStringLiteral("留着"));
+    EXPECT_EQ(rowsOf(big), 0);
+
+    boxes.nextAnswers = {true};
+    dialogs.nextPaths = {big};
+    commands.SB_openClick();
+    EXPECT_EQ(editor.content, QString(2000, QLatin1Char('x')));
+    EXPECT_EQ(rowsOf(big), 1);
+}
+
+TEST_F(Opening, AFailedConversionNamesAndRecordsTheDocumentButSaveAsksForAName)
+{
+    const QString doc = put(QStringLiteral("letter.docx"), QByteArray("not really a document"));
+    editor.content = QStringLiteral("旧");
+    dialogs.nextPaths = {doc};
+    commands.SB_openClick();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("message"));
+    EXPECT_EQ(boxes.shown.at(0).text, doc + QStringLiteral(" 可能已打开"));
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_EQ(files.currentFileName(), doc);
+    EXPECT_EQ(rowsOf(doc), 1);
+
+    // The document's own file is never overwritten with plain text.
+    editor.content = QStringLiteral("打的字");
+    dialogs.nextPaths = {QString()};
+    files.SB_saveClick();
+    EXPECT_EQ(dialogs.requests.last().kind, QStringLiteral("save"));
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not really a document"));
+}
+
+TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
+{
+    const QString text = put(QStringLiteral("h.txt"), gbk(QStringLiteral("历史")));
+    const QString rtf = put(QStringLiteral("h.rtf"), QByteArray("{\\rtf1 x}"));
+    const QString gone = folder.file(QStringLiteral("gone.txt"));
+    history.recordHistory(text);
+    history.recordHistory(rtf);
+
+    commands.openFromHistory(std::nullopt);
+    EXPECT_EQ(stops, 0);
+
+    // Gone: the warning, the editor keeps its text, the name is the missing file's, and Save does
+    // not write the editor's text under it.
+    editor.content = QStringLiteral("手写的");
+    commands.openFromHistory(gone);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
+    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文件不存存!"));
+    EXPECT_EQ(editor.content, QStringLiteral("手写的"));
+    EXPECT_EQ(files.currentFileName(), gone);
+    EXPECT_FALSE(files.hasSaveTarget());
+
+    clock.advance(5000);
+    commands.openFromHistory(text);
+    EXPECT_EQ(editor.content, QStringLiteral("历史"));
+    EXPECT_FALSE(editor.modified);
+    EXPECT_EQ(status, text);
+    EXPECT_TRUE(files.hasSaveTarget());
+    EXPECT_EQ(history.historyFileNames().first(), text);
+
+    // Another kind of file: the editor is emptied and nothing is loaded.
+    commands.openFromHistory(rtf);
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_EQ(files.currentFileName(), rtf);
+
+    // During a reading only the stop request goes out.
+    reading = true;
+    editor.content = QStringLiteral("读着");
+    commands.openFromHistory(text);
+    EXPECT_EQ(editor.content, QStringLiteral("读着"));
+}
