@@ -19,6 +19,7 @@
 #include "core/CommandGuard.h"
 #include "core/DataModule.h"
 #include "core/FunctionUnit.h"
+#include "documents/files/DocumentCommands.h"
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingActivity.h"
 #include "reading/engine/ReadingCommands.h"
@@ -83,6 +84,20 @@ QString AppController::currentFileName()
 {
     DocumentsPart *documents = part<DocumentsPart>();
     return documents ? documents->files().currentFileName() : QString();
+}
+
+void AppController::openFiles(const QStringList &files)
+{
+    if (!m_window)
+        return;
+    if (m_window->isHidden() || m_window->isMinimized())
+        m_window->showMaximized();
+    m_window->raise();
+    m_window->activateWindow();
+    // The editor holds one document: the first file given opens.
+    DocumentsPart *documents = part<DocumentsPart>();
+    if (documents && !files.isEmpty())
+        runCommand([&] { documents->commands().openFile(files.first()); });
 }
 
 bool AppController::start()

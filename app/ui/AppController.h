@@ -57,6 +57,9 @@ public:
     bool start();
 
     Tf_vocarn &window() { return *m_window; }
+    // Files of the command line or of a second start: the first opens as a document, like Open,
+    // and the window comes to the front.
+    void openFiles(const QStringList &files);
     ReadingCommands *readingCommands();
     SpeechMarkup &markup() { return *m_markup; }
     AudioLibrary &audio() { return *m_audio; }

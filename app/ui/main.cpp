@@ -1,6 +1,7 @@
 // Entry point: one copy per user, then the application's objects in their order.
 
 #include "app/ui/AppController.h"
+#include "app/ui/InstanceMessenger.h"
 #include "app/ui/QtMessageBoxes.h"
 #include "app/ui/SingleInstanceLock.h"
 #include "core/AtomicFile.h"
@@ -15,8 +16,13 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
 
+    const QStringList files = velmora::commandLineFiles(QCoreApplication::arguments());
     velmora::SingleInstanceLock lock;
+    velmora::InstanceMessenger messenger(velmora::SingleInstanceLock::runtimeFolder());
     if (!lock.tryAcquire()) {
+        // A file for the running copy: it opens it and comes to the front.
+        if (!files.isEmpty() && lock.error().isEmpty() && messenger.send(files))
+            return 0;
         // Without a lock of its own a copy cannot tell whether another runs: better not to start.
         const QString text = lock.error().isEmpty() ? QStringLiteral("程序已经在运行中!") : lock.error();
         // Also on the error stream, for whoever started the copy from a terminal or a script.
@@ -39,6 +45,9 @@ int main(int argc, char **argv)
         velmora::AppController controller;
         if (!controller.start())
             return 1;
+        messenger.listen([&controller](const QStringList &received) { controller.openFiles(received); });
+        if (!files.isEmpty())
+            QTimer::singleShot(0, &controller, [&controller, files] { controller.openFiles(files); });
         // For checks of an installed copy: start, show the window, end.
         if (qEnvironmentVariableIsSet("VELMORA_QUIT_WHEN_SHOWN"))
             QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });

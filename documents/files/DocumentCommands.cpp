@@ -155,7 +155,28 @@ void DocumentCommands::SB_openClick()
 
     int filterIndex = 1;
     const QString path = m_services.dialogs.getOpenFileName(QStringLiteral("打开"), AppDir(), openFilter(), &filterIndex);
-    if (path.isEmpty() || !askAboutSize(path))
+    if (!path.isEmpty())
+        openChosen(path);
+}
+
+void DocumentCommands::openFile(const QString &path)
+{
+    if (m_busy)
+        return;
+    BusyScope busy(m_busy);
+    if (m_services.requestStop)
+        m_services.requestStop();
+    askToSave();
+    if (!QFileInfo::exists(path)) {
+        ShowWarning(QStringLiteral("文件不存存!"));
+        return;
+    }
+    openChosen(path);
+}
+
+void DocumentCommands::openChosen(const QString &path)
+{
+    if (!askAboutSize(path))
         return;
     const Kind kind = kindForOpen(path);
     if (!load(path, kind) && kind == Kind::Text)

@@ -51,6 +51,8 @@ public:
     // Open (SB_open, N11).
     void SB_openClick();
     void N11Click() { SB_openClick(); }
+    // Open without the dialog: a file given on the command line or handed over by a second start.
+    void openFile(const QString &path);
     // Opening the selected history entry (double click, O1); nullopt: nothing selected.
     void openFromHistory(const std::optional<QString> &selected);
     // D2, after the entry left the list: removes the record of that name.
@@ -65,6 +67,7 @@ private:
     static Kind kindForOpen(const QString &path);
     static Kind kindForHistory(const QString &path);
     bool askAboutSize(const QString &path) const;
+    void openChosen(const QString &path);
     void askToSave();
     // Empties the editor and loads path into it; false when nothing could be loaded.
     bool load(const QString &path, Kind kind);

@@ -8,6 +8,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -201,10 +203,11 @@ protected:
         }
     }
 
-    void startCopy(QProcess &p)
+    void startCopy(QProcess &p, const QStringList &arguments = {})
     {
         p.setProcessEnvironment(env);
         p.setProgram(program);
+        p.setArguments(arguments);
         p.start();
         ASSERT_TRUE(p.waitForStarted(5000));
     }
@@ -265,6 +268,47 @@ TEST_F(ProgramCopies, ASecondCopySaysSoAndLeavesTheFirstAlone)
     EXPECT_EQ(first.state(), QProcess::Running);
     EXPECT_TRUE(holdsLock(first));
     EXPECT_EQ(snapshot(), before);
+}
+
+// The history rows of the copy's database, newest first.
+static QStringList historyOf(const QString &database)
+{
+    QStringList names;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("history-check"));
+        db.setDatabaseName(database);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select filename from history order by opendate desc"));
+            while (q.next())
+                names << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("history-check"));
+    return names;
+}
+
+TEST_F(ProgramCopies, FilesOfTheCommandLineOpenAndASecondStartHandsItsFileToTheFirst)
+{
+    const QString first_txt = folder.file(QStringLiteral("第一.txt"));
+    const QString second_txt = folder.file(QStringLiteral("第二.txt"));
+    for (const QString &path : {first_txt, second_txt}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\xc4\xe3\xba\xc3"); // 你好 in GBK
+    }
+    const QString database = folder.file(QStringLiteral("draft.dat"));
+    startCopy(first, {first_txt});
+    ASSERT_TRUE(waitUntil([&] { return holdsLock(first) && historyOf(database).contains(first_txt); }, 15000))
+        << first.readAllStandardError().toStdString();
+
+    // A relative name, as a file manager or a terminal in that folder gives it.
+    second.setWorkingDirectory(folder.path());
+    startCopy(second, {QStringLiteral("第二.txt")});
+    ASSERT_TRUE(second.waitForFinished(15000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return historyOf(database).value(0) == second_txt; }, 15000));
+    EXPECT_EQ(first.state(), QProcess::Running);
 }
 
 TEST_F(ProgramCopies, TheLockOfACopyThatDiedIsTakenOver)
