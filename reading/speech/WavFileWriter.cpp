@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ WavFileWriter::WavFileWriter(const AudioFormat &format, int inputRate)
 }
 
 std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const AudioFormat &format,
-                                                     int inputRate)
+                                                     int inputRate, Copy copy)
 {
     if (inputRate <= 0 || path.isEmpty())
         return nullptr;
@@ -39,6 +40,7 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
         writer->m_closed = true;
         return nullptr;
     }
+    writer->m_copy = std::move(copy);
     if (!writer->writeHeader()) {
         writer->m_file.close();
         writer->m_closed = true;
@@ -87,7 +89,12 @@ bool WavFileWriter::writeHeader()
     putU16(header + 34, quint16(m_format.bitsPerSample));
     std::copy_n("data", 4, header + 36);
     putU32(header + 40, quint32(m_dataBytes));
-    return m_file.write(header, kHeaderBytes) == kHeaderBytes;
+    if (m_file.write(header, kHeaderBytes) != kHeaderBytes)
+        return false;
+    // Only the provisional header is copied: a reader of the copy cannot seek back.
+    if (!m_copy || std::exchange(m_headerCopied, true))
+        return true;
+    return m_copy(header, kHeaderBytes);
 }
 
 bool WavFileWriter::write(const qint16 *samples, size_t count)
@@ -154,6 +161,8 @@ bool WavFileWriter::flushBuffer()
     if (m_buffer.isEmpty())
         return !m_failed;
     if (m_file.write(m_buffer) != m_buffer.size())
+        m_failed = true;
+    if (!m_failed && m_copy && !m_copy(m_buffer.constData(), m_buffer.size()))
         m_failed = true;
     m_buffer.clear();
     return !m_failed;

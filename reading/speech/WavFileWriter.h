@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,10 +19,14 @@ namespace velmora {
 
 class WavFileWriter {
 public:
+    // Every byte as it is first written, the provisional header included; false fails the file.
+    using Copy = std::function<bool(const char *data, qint64 length)>;
+
     // Creates (or truncates) the file and writes a provisional header; nullptr when the file cannot
-    // be created.
+    // be created. copy, when given, sees the same bytes, so that a reader of a pipe gets the file as
+    // it grows (its header's sizes stay 0: unknown).
     static std::unique_ptr<WavFileWriter> create(const QString &path, const AudioFormat &format,
-                                                 int inputRate);
+                                                 int inputRate, Copy copy = {});
     ~WavFileWriter(); // closes the file when close() was not called
 
     WavFileWriter(const WavFileWriter &) = delete;
@@ -44,6 +49,8 @@ private:
     AudioFormat m_format;
     int m_inputRate;
     QFile m_file;
+    Copy m_copy;
+    bool m_headerCopied = false;
     soxr *m_resampler = nullptr;
     std::vector<qint16> m_resampled;
     QByteArray m_buffer;

@@ -116,7 +116,10 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
 
 bool FakeSpeechVoice::waitUntilDone(int) { return true; }
 
-bool FakeSpeechVoice::openFileStream(const QString &, int formatIndex) { return formatIndex >= 0 && formatIndex < 36; }
+bool FakeSpeechVoice::openFileStream(const QString &, int formatIndex, WavCopy)
+{
+    return formatIndex >= 0 && formatIndex < 36;
+}
 
 bool FakeSpeechVoice::closeFileStream() { return true; }
 
