@@ -4,6 +4,7 @@
 #include "app/parts/EditorToolsPart.h"
 #include "app/parts/MarkupInsertPart.h"
 #include "app/parts/ReadingPart.h"
+#include "app/parts/SoundOutPart.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -107,6 +108,7 @@ bool AppController::start()
     m_parts.push_back(std::make_unique<EditorToolsPart>());
     m_parts.push_back(std::make_unique<DocumentsPart>());
     m_parts.push_back(std::make_unique<MarkupInsertPart>());
+    m_parts.push_back(std::make_unique<SoundOutPart>());
 
     for (const auto &part : m_parts)
         part->create(*m_context);

@@ -2,15 +2,6 @@
 
 namespace velmora {
 
-QString soundFileStem(const QString &chosen)
-{
-    for (const QLatin1String ending : {QLatin1String(".mp3"), QLatin1String(".wav")}) {
-        if (chosen.endsWith(ending, Qt::CaseInsensitive))
-            return chosen.chopped(ending.size());
-    }
-    return chosen;
-}
-
 QString prepareForCantonese(const QString &text, const std::function<QString(const QString &)> &toTraditional)
 {
     QString s = text;

@@ -3,6 +3,7 @@
 // text's preparation for the Cantonese voice, the language element in front of it and the pieces
 // it is spoken in.
 
+#include "audio/encoder/SoundFileName.h"
 #include "reading/speech/SpeechVoice.h"
 
 #include <QString>
@@ -11,14 +12,6 @@
 #include <functional>
 
 namespace velmora {
-
-// The save dialog's types, MP3 first; the 1-based filter index of the dialog chooses.
-inline constexpr char kSoundFileFilter[] = "MP3文件(*.mp3);;WAV文件(*.wav)";
-inline constexpr int kMp3FilterIndex = 1;
-
-// The stem the files are named from: the chosen name without a ".mp3" or ".wav" ending (any
-// letter case), so that "a.mp3" gives a.wav and a.mp3, never a.mp3.wav or a.mp3.mp3.
-QString soundFileStem(const QString &chosen);
 
 // The whole text as the Cantonese voice is given it: its full stops, semicolons, colons, question
 // and exclamation marks and commas become " ," (the Chinese ones) or "," (the ASCII ones), and the
