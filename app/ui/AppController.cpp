@@ -7,6 +7,7 @@
 #include "app/parts/MarkupInsertPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
+#include "app/parts/SoundOutPart.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -131,6 +132,7 @@ bool AppController::start()
     m_parts.push_back(std::make_unique<FindPart>());
     m_parts.push_back(std::make_unique<DraftsPart>());
     m_parts.push_back(std::make_unique<TimeServicesPart>(TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl}));
+    m_parts.push_back(std::make_unique<SoundOutPart>());
 
     for (const auto &part : m_parts)
         part->create(*m_context);

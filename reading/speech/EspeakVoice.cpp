@@ -406,12 +406,12 @@ bool EspeakVoice::waitUntilDone(int timeoutMs)
     return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), idle);
 }
 
-bool EspeakVoice::openFileStream(const QString &path, int formatIndex)
+bool EspeakVoice::openFileStream(const QString &path, int formatIndex, WavCopy copy)
 {
     const AudioFormat *format = audioFormat(formatIndex);
     if (!format || !d->engine->engineReady())
         return false;
-    std::unique_ptr<WavFileWriter> wav = WavFileWriter::create(path, *format, kSampleRate);
+    std::unique_ptr<WavFileWriter> wav = WavFileWriter::create(path, *format, kSampleRate, std::move(copy));
     if (!wav)
         return false;
     auto writer = std::make_unique<FileStreamWriter>(std::move(wav));

@@ -36,7 +36,7 @@ public:
     bool speak(const QString &text, int flags) override;
     bool waitUntilDone(int timeoutMs = -1) override;
 
-    bool openFileStream(const QString &path, int formatIndex) override;
+    bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;
     bool closeFileStream() override;
     // Why the last file stream closed failed (disk full, the format's size limit, ...); empty
     // after a success.

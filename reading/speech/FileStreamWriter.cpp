@@ -6,6 +6,9 @@ namespace {
 
 // About 45 s of speech may wait; the writer is normally much faster than the engine.
 constexpr size_t kMaxPendingSamples = 1 << 20;
+// The writer is woken once this much (about 3 s of speech) has come, not for every 20 ms block of
+// the engine: each wake-up costs more than converting the block does.
+constexpr size_t kBatchSamples = 1 << 16;
 
 } // namespace
 
@@ -23,9 +26,9 @@ bool FileStreamWriter::write(const qint16 *samples, size_t count)
     m_changed.wait(lock, [&] { return m_failed || m_closing || m_pending.size() < kMaxPendingSamples; });
     if (m_failed || m_closing)
         return false;
-    const bool wasEmpty = m_pending.empty();
+    const bool below = m_pending.size() < kBatchSamples;
     m_pending.insert(m_pending.end(), samples, samples + count);
-    if (wasEmpty)
+    if (below && m_pending.size() >= kBatchSamples)
         m_changed.notify_all();
     return true;
 }
@@ -46,10 +49,11 @@ bool FileStreamWriter::close()
 void FileStreamWriter::run()
 {
     std::vector<qint16> batch;
+    batch.reserve(kBatchSamples * 2);
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_closing || !m_pending.empty(); });
+            m_changed.wait(lock, [&] { return m_closing || m_pending.size() >= kBatchSamples; });
             if (m_pending.empty())
                 break; // closing, and everything has been written
             batch.swap(m_pending);

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace velmora {
 
 struct VoiceInfo {
@@ -40,9 +42,13 @@ public:
     // Returns when all queued speech has been rendered; false on timeout (timeoutMs < 0: none).
     virtual bool waitUntilDone(int timeoutMs = -1) = 0;
 
+    // Receives, in order, every byte of the WAV file as it is first written: the header with its
+    // sizes still 0 (unknown), then the samples. Returning false fails the file.
+    using WavCopy = std::function<bool(const char *data, qint64 length)>;
     // Sends speech into a WAV file in the format of index formatIndex (0 .. 35) until
-    // closeFileStream(). False when the file cannot be created or the index is out of range.
-    virtual bool openFileStream(const QString &path, int formatIndex) = 0;
+    // closeFileStream(), and to copy when one is given (an encoder reading as the file grows).
+    // False when the file cannot be created or the index is out of range.
+    virtual bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) = 0;
     virtual bool closeFileStream() = 0;
 
     // Ends whatever is spoken or queued, closes a file stream and sends output to the sound device

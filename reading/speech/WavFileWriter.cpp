@@ -28,7 +28,7 @@ WavFileWriter::WavFileWriter(const AudioFormat &format, int inputRate)
 }
 
 std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const AudioFormat &format,
-                                                     int inputRate, qint64 dataLimit)
+                                                     int inputRate, Copy copy, qint64 dataLimit)
 {
     if (inputRate <= 0 || path.isEmpty())
         return nullptr;
@@ -37,7 +37,11 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
     const qint64 frame = format.bytesPerFrame();
     writer->m_dataLimit = std::min(dataLimit, kMaxDataBytes) / frame * frame;
     writer->m_file = std::make_unique<AtomicFile>(path);
-    if (!writer->m_file->open() || !writer->m_file->write(writer->header())) {
+    writer->m_copy = std::move(copy);
+    const QByteArray provisional = writer->header();
+    // Only the provisional header is copied: a reader of the copy cannot seek back.
+    if (!writer->m_file->open() || !writer->m_file->write(provisional)
+        || (writer->m_copy && !writer->m_copy(provisional.constData(), provisional.size()))) {
         writer->m_file->discard();
         writer->m_closed = true;
         return nullptr;
@@ -165,6 +169,8 @@ bool WavFileWriter::flushBuffer()
         return !m_failed;
     if (!m_file->write(m_buffer))
         fail(m_file->errorString());
+    else if (m_copy && !m_copy(m_buffer.constData(), m_buffer.size()))
+        fail(QStringLiteral("the encoder stopped taking the sound"));
     m_buffer.clear();
     return !m_failed;
 }

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,10 +25,15 @@ public:
     // and a pad byte too); a longer export fails instead of getting a wrong header.
     static constexpr qint64 kMaxDataBytes = qint64(0xFFFFFFFFu) - 36 - 1;
 
-    // Starts the new file with a provisional header; nullptr when it cannot be created. dataLimit
-    // below kMaxDataBytes only for tests of what happens at the limit.
+    // Every byte as it is first written, the provisional header included; false fails the file.
+    using Copy = std::function<bool(const char *data, qint64 length)>;
+
+    // Starts the new file with a provisional header; nullptr when it cannot be created. copy, when
+    // given, sees the same bytes, so that a reader of a pipe gets the file as it grows (its
+    // header's sizes stay 0: unknown). dataLimit below kMaxDataBytes only for tests of what happens
+    // at the limit.
     static std::unique_ptr<WavFileWriter> create(const QString &path, const AudioFormat &format,
-                                                 int inputRate, qint64 dataLimit = kMaxDataBytes);
+                                                 int inputRate, Copy copy = {}, qint64 dataLimit = kMaxDataBytes);
     ~WavFileWriter(); // closes the file when close() was not called
 
     WavFileWriter(const WavFileWriter &) = delete;
@@ -55,6 +61,7 @@ private:
     AudioFormat m_format;
     int m_inputRate;
     std::unique_ptr<AtomicFile> m_file;
+    Copy m_copy;
     qint64 m_dataLimit = kMaxDataBytes;
     QString m_error;
     soxr *m_resampler = nullptr;

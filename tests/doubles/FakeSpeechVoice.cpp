@@ -127,7 +127,10 @@ int FakeSpeechVoice::waitUntilDoneCount() const
     return m_waits;
 }
 
-bool FakeSpeechVoice::openFileStream(const QString &, int formatIndex) { return formatIndex >= 0 && formatIndex < 36; }
+bool FakeSpeechVoice::openFileStream(const QString &, int formatIndex, WavCopy)
+{
+    return formatIndex >= 0 && formatIndex < 36;
+}
 
 bool FakeSpeechVoice::closeFileStream() { return true; }
 

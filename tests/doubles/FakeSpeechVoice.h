@@ -36,7 +36,7 @@ public:
     int volume() const override;
     bool speak(const QString &text, int flags) override;
     bool waitUntilDone(int timeoutMs = -1) override;
-    bool openFileStream(const QString &path, int formatIndex) override;
+    bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;
     bool closeFileStream() override;
     void reconnect() override;
 

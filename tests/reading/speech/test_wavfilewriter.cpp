@@ -205,7 +205,7 @@ TEST(WavFileWriter, SoundBeyondTheFormatsSizeLimitFailsInsteadOfAWrongHeader)
     const std::vector<qint16> tone = sine(0.1, 300, 0.3); // 2205 frames
     const qint64 bytes = qint64(tone.size()) * 4;
     {
-        auto writer = WavFileWriter::create(path, *audioFormat(19), kInputRate, bytes + 3);
+        auto writer = WavFileWriter::create(path, *audioFormat(19), kInputRate, {}, bytes + 3);
         ASSERT_NE(writer, nullptr);
         ASSERT_TRUE(feed(*writer, tone)); // exactly up to the last whole frame that fits
         ASSERT_TRUE(writer->close());
@@ -214,7 +214,7 @@ TEST(WavFileWriter, SoundBeyondTheFormatsSizeLimitFailsInsteadOfAWrongHeader)
         EXPECT_EQ(qint64(wav.dataSize), bytes);
     }
     const QByteArray written = fileBytes(path);
-    auto writer = WavFileWriter::create(path, *audioFormat(19), kInputRate, bytes - 1);
+    auto writer = WavFileWriter::create(path, *audioFormat(19), kInputRate, {}, bytes - 1);
     ASSERT_NE(writer, nullptr);
     EXPECT_FALSE(feed(*writer, tone));
     EXPECT_FALSE(writer->close());

@@ -1,0 +1,32 @@
+#pragma once
+// The music group of the main window as the music player sees it.
+
+#include "audio/music/MusicPlayer.h"
+
+class QTimer;
+
+namespace velmora {
+
+class Tf_vocarn;
+
+class MusicWindowView final : public MusicView {
+public:
+    MusicWindowView(Tf_vocarn &window, QTimer *positionTimer, QTimer *rampTimer);
+
+    void setFiles(const QStringList &names) override;
+    int selectedEntry() const override;
+    void selectEntry(int index) override;
+    void showPosition(const QString &text) override;
+    void showPath(const QString &path) override;
+    void setPositionTimer(bool on) override;
+    void setRampTimer(bool on) override;
+    void setMusicVolumeField(int value) override;
+    void setReadingVolumeField(int value) override;
+
+private:
+    Tf_vocarn &m_window;
+    QTimer *m_positionTimer;
+    QTimer *m_rampTimer;
+};
+
+} // namespace velmora

@@ -1,0 +1,67 @@
+#pragma once
+// The export of a text to a sound file, on a thread of its own so that the user-interface thread
+// goes on (the status-bar clock, the hourly announcement). The text is spoken piece by piece into
+// S.wav through the shared voice; for MP3 the encoder reads the WAV bytes as they are written and
+// makes S.mp3 at the same time. A cancelled or failed export leaves no file behind.
+
+#include "reading/speech/SpeechVoice.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace velmora {
+
+class Mp3Encoder;
+
+struct ExportRequest {
+    QString text;   // as it is to be spoken (prepared for the voice already)
+    QString prefix; // the language element in front of every piece
+    QString stem;   // the files are stem + ".wav" and, for MP3, stem + ".mp3"
+    bool mp3 = false;
+    int formatIndex = 24;
+    QString lame; // the encoder program, for MP3
+};
+
+class SoundExport final : public QObject {
+    Q_OBJECT
+public:
+    enum Outcome { Done = 0, Failed = 1, Cancelled = 2 };
+
+    // readingLock, when given, is held for the whole export: a reading thread cannot speak into
+    // the file, and one that is ending is waited for first.
+    explicit SoundExport(SpeechVoice &voice, std::mutex *readingLock = nullptr, QObject *parent = nullptr);
+    ~SoundExport() override; // cancels and waits
+
+    // False while an export runs.
+    bool start(ExportRequest request);
+    // Ends the running export soon; it then finishes with Cancelled. Any thread.
+    void cancel();
+    bool isRunning() const { return m_running.load(); }
+    // Waits for the export's thread to end (its signals may still be queued).
+    void wait();
+
+Q_SIGNALS:
+    // Emitted on the export's thread; a receiver on another thread gets them queued.
+    void progress(int percent); // the share of the text already spoken into the file
+    void encoding();            // only the encoder is still at work
+    // file: the finished file (Done); error: what went wrong (Failed).
+    void finished(int outcome, const QString &file, const QString &error);
+
+private:
+    void run(ExportRequest request);
+    void finish(Outcome outcome, const QString &file, const QString &error);
+
+    SpeechVoice &m_voice;
+    std::mutex *m_readingLock;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cancel{false};
+    std::mutex m_encoderMutex;
+    Mp3Encoder *m_encoder = nullptr; // the running one, for cancel()
+};
+
+} // namespace velmora

@@ -1,0 +1,235 @@
+// The recorder over the in-memory sound layer and real files: the recording streamed to disk with
+// true sizes while it runs, the inputs and their level, a disk that fills, saving.
+#include "audio/recorder/Recorder.h"
+#include "audio/recorder/SampleRing.h"
+#include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct Sizes {
+    qint64 file = 0;
+    quint32 riff = 0, data = 0;
+    QByteArray fmt; // bytes 8 .. 40
+};
+
+Sizes sizesOf(const QString &path)
+{
+    QFile f(path);
+    Sizes s;
+    if (!f.open(QIODevice::ReadOnly))
+        return s;
+    const QByteArray h = f.read(44);
+    s.file = f.size();
+    if (h.size() == 44) {
+        s.riff = qFromLittleEndian<quint32>(h.constData() + 4);
+        s.data = qFromLittleEndian<quint32>(h.constData() + 40);
+        s.fmt = h.mid(8, 32);
+    }
+    return s;
+}
+
+// One 44.1 kHz stereo 16-bit block whose bytes say where they are.
+QByteArray block(int index, int bytes = 17640)
+{
+    QByteArray b(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        b[i] = char((index * 31 + i) & 0xFF);
+    return b;
+}
+
+QByteArray expectedFmt()
+{
+    QByteArray fmt("WAVEfmt ");
+    const auto u32 = [&](quint32 v) {
+        char c[4];
+        qToLittleEndian(v, c);
+        fmt.append(c, 4);
+    };
+    const auto u16 = [&](quint16 v) {
+        char c[2];
+        qToLittleEndian(v, c);
+        fmt.append(c, 2);
+    };
+    u32(16), u16(1), u16(2), u32(44100), u32(176400), u16(4), u16(16);
+    fmt.append("data");
+    return fmt;
+}
+
+class RecorderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(audio.init(-1, 44100));
+        ASSERT_TRUE(audio.recordInit(-1));
+    }
+    QString temp() const { return dir.filePath(QStringLiteral("Temp.wav")); }
+
+    QTemporaryDir dir;
+    FakeAudioLibrary audio;
+};
+
+TEST_F(RecorderTest, TheFileIsTrueWhileRecordingAndByteForByteAtTheEnd)
+{
+    Recorder r(audio, temp());
+    r.selectInput(r.initialInput());
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    EXPECT_EQ(audio.recordFrequency, 44100u);
+    EXPECT_EQ(audio.recordChannels, 2);
+    QByteArray fed;
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(audio.feedRecording(block(i)));
+        fed += block(i);
+    }
+    // Within a second or so the header states what is on disk, while the recording goes on.
+    ASSERT_TRUE(waitUntil([&] {
+        const Sizes s = sizesOf(temp());
+        return s.data == quint32(fed.size()) && s.file == 44 + fed.size() && s.riff == 36 + s.data;
+    }, 3000));
+    EXPECT_EQ(sizesOf(temp()).fmt, expectedFmt());
+    EXPECT_TRUE(r.isRecording());
+    EXPECT_EQ(r.tick(), QStringLiteral("已录音：0 秒"));
+    EXPECT_EQ(r.tick(), QStringLiteral("已录音：1 秒"));
+
+    ASSERT_TRUE(audio.feedRecording(block(10, 4)));
+    fed += block(10, 4);
+    ASSERT_TRUE(r.stop());
+    EXPECT_FALSE(audio.recording());
+    QFile f(temp());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    ASSERT_EQ(all.size(), 44 + fed.size());
+    EXPECT_EQ(all.mid(44), fed);
+    const Sizes s = sizesOf(temp());
+    EXPECT_EQ(s.riff, quint32(all.size() - 8));
+    EXPECT_EQ(s.data, quint32(all.size() - 44));
+    // The result can be listened to, from its start.
+    ASSERT_TRUE(r.playable());
+    EXPECT_TRUE(r.play());
+    EXPECT_EQ(audio.lastStream()->path, temp());
+    EXPECT_EQ(audio.lastStream()->restarts, 1);
+
+    // Saving copies it; a second recording discards the first one's play-back stream.
+    QString error;
+    ASSERT_TRUE(Recorder::saveWav(temp(), dir.filePath(QStringLiteral("kept.wav")), &error));
+    QFile kept(dir.filePath(QStringLiteral("kept.wav")));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), all);
+    const AudioHandle firstPlayback = audio.lastStream()->handle;
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    EXPECT_TRUE(audio.stream(firstPlayback)->freed);
+    ASSERT_TRUE(r.stop());
+    EXPECT_EQ(sizesOf(temp()).file, 44);
+    EXPECT_FALSE(Recorder::saveWav(temp(), dir.filePath(QStringLiteral("no/such/x.wav")), &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("no/such"))) << error.toStdString();
+}
+
+TEST_F(RecorderTest, InputsLevelAndStartFailures)
+{
+    audio.selectedInput = 1; // the last input that is on is the one selected at first
+    Recorder r(audio, temp());
+    EXPECT_EQ(r.inputNames(), (QStringList{QStringLiteral("Monitor of Null Output"), QStringLiteral("Microphone")}));
+    EXPECT_EQ(r.initialInput(), 1);
+    r.selectInput(0);
+    EXPECT_EQ(audio.selectedInput, 0);
+    EXPECT_EQ(r.setLevel(35), QStringLiteral("录音音量：35"));
+    EXPECT_FLOAT_EQ(audio.inputs[0].volume, 0.35f);
+    EXPECT_FLOAT_EQ(audio.inputs[1].volume, 1.0f);
+
+    Recorder none(audio, temp());
+    none.selectInput(-1);
+    EXPECT_EQ(none.start(), Recorder::Start::NoInput);
+    audio.recordFree(); // the library cannot record any more
+    EXPECT_EQ(r.start(), Recorder::Start::Failed);
+    EXPECT_EQ(r.error(), QStringLiteral("不能录音!"));
+    EXPECT_FALSE(r.isRecording());
+    Recorder nowhere(audio, dir.filePath(QStringLiteral("missing/Temp.wav")));
+    nowhere.selectInput(0);
+    EXPECT_EQ(nowhere.start(), Recorder::Start::Failed);
+    EXPECT_TRUE(nowhere.error().contains(QStringLiteral("missing/Temp.wav")));
+}
+
+// The process may write files up to a size: beyond it a write fails as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(RecorderTest, AFullDiskStopsTheFileAsAValidWav)
+{
+    Recorder r(audio, temp());
+    r.selectInput(0);
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    {
+        FileSizeLimit limit(44 + 100002); // not on a frame boundary
+        for (int i = 0; i < 20 && !r.writeFailed(); ++i) {
+            audio.feedRecording(block(i));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(waitUntil([&] { return r.writeFailed(); }, 3000));
+        // The recording callback is told to end the recording.
+        EXPECT_FALSE(audio.feedRecording(block(99)));
+        EXPECT_FALSE(r.stop());
+    }
+    EXPECT_TRUE(r.error().contains(QStringLiteral("磁盘已满"))) << r.error().toStdString();
+    const Sizes s = sizesOf(temp());
+    EXPECT_EQ(s.data % 4, 0u);
+    EXPECT_GT(s.data, 80000u);
+    EXPECT_LE(s.data, 100002u);
+    EXPECT_EQ(s.file, 44 + qint64(s.data));
+    EXPECT_EQ(s.riff, 36 + s.data);
+    QFile f(temp());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(44);
+    QByteArray fed;
+    for (int i = 0; fed.size() < int(s.data); ++i)
+        fed += block(i);
+    EXPECT_EQ(f.readAll(), fed.left(int(s.data)));
+}
+
+TEST(SampleRing, WrapsAroundAndCountsWhatDidNotFit)
+{
+    SampleRing ring(10);
+    char out[16];
+    EXPECT_EQ(ring.push("abcdefgh", 8), 8u);
+    EXPECT_EQ(ring.pop(out, 6), 6u);
+    EXPECT_EQ(QByteArray(out, 6), QByteArray("abcdef"));
+    EXPECT_EQ(ring.push("ijklmnopqrst", 12), 8u); // 2 were still inside
+    EXPECT_EQ(ring.lost(), 4);
+    EXPECT_EQ(ring.available(), 10u);
+    EXPECT_EQ(ring.pop(out, 16), 10u);
+    EXPECT_EQ(QByteArray(out, 10), QByteArray("ghijklmnop"));
+    EXPECT_EQ(ring.pop(out, 16), 0u);
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The export on its own thread with the real engine and the real encoder: the WAV formats by
+// family, MP3 made while the WAV is written, an encoder that is missing, fails or writes nothing,
+// and a cancel in the middle.
+#include "audio/encoder/Mp3Encoder.h"
+#include "reading/export/ExportPlan.h"
+#include "reading/export/SoundExport.h"
+#include "reading/speech/AudioFormats.h"
+#include "reading/speech/EspeakVoice.h"
+#include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/TestSupport.h"
+#include "tests/reading/speech/WavInspect.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+QString u(const char16_t *s) { return QString::fromUtf16(s); }
+
+struct Result {
+    bool finished = false;
+    int outcome = -1;
+    QString file, error;
+    int progressCalls = 0;
+    int lastPercent = -1;
+    bool encoding = false;
+};
+
+class SoundExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        voice.setVoice(0); // Mandarin
+        QObject::connect(&exporter, &SoundExport::progress, &exporter, [this](int p) {
+            ++result.progressCalls;
+            result.lastPercent = p;
+        }, Qt::DirectConnection);
+        QObject::connect(&exporter, &SoundExport::encoding, &exporter, [this] { result.encoding = true; },
+                         Qt::DirectConnection);
+        QObject::connect(&exporter, &SoundExport::finished, &exporter,
+                         [this](int outcome, const QString &file, const QString &error) {
+                             result.outcome = outcome;
+                             result.file = file;
+                             result.error = error;
+                             result.finished = true;
+                         });
+    }
+
+    ExportRequest request(const QString &text, bool mp3, int format = kDefaultAudioFormatIndex)
+    {
+        ExportRequest r;
+        r.text = text;
+        r.prefix = languagePrefix(QStringLiteral("804"));
+        r.stem = dir.filePath(QStringLiteral("out"));
+        r.mp3 = mp3;
+        r.formatIndex = format;
+        r.lame = findLame();
+        return r;
+    }
+
+    void run(const ExportRequest &r)
+    {
+        result = {};
+        ASSERT_TRUE(exporter.start(r));
+        ASSERT_TRUE(waitUntil([&] { return result.finished; }, 120000));
+        exporter.wait();
+    }
+
+    // A stand-in encoder: a shell script named lame in a folder of its own.
+    QString fakeLame(const QString &name, const QByteArray &body)
+    {
+        QDir(dir.path()).mkpath(name);
+        const QString path = dir.filePath(name + QStringLiteral("/lame"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+
+    QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files); }
+
+    QTemporaryDir dir;
+    FakeAudioLibrary audio;
+    EspeakVoice voice{audio};
+    SoundExport exporter{voice};
+    Result result;
+};
+
+const char16_t kText[] = u"你好，世界。今天天气很好，我们去公园散步。";
+
+TEST_F(SoundExportTest, EachFormatFamilyIsWrittenAsItsHeaderSays)
+{
+    // One per width, channel count and rate family, the default among them.
+    for (const int index : {0, 7, 19, kDefaultAudioFormatIndex, 29, 35}) {
+        SCOPED_TRACE(index);
+        run(request(u(kText), false, index));
+        ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+        EXPECT_EQ(result.file, dir.filePath(QStringLiteral("out.wav")));
+        EXPECT_EQ(result.lastPercent, 100);
+        const AudioFormat &f = *audioFormat(index);
+        const WavInfo w = readWav(result.file);
+        ASSERT_TRUE(w.valid);
+        EXPECT_EQ(w.sampleRate, f.sampleRate);
+        EXPECT_EQ(w.bits, f.bitsPerSample);
+        EXPECT_EQ(w.channels, f.channels);
+        EXPECT_EQ(qint64(w.riffSize) + 8, w.fileSize);
+        EXPECT_EQ(qint64(w.dataSize) + 44 + (w.dataSize & 1), w.fileSize);
+        // The same speech lasts the same whatever the format.
+        EXPECT_GT(w.seconds(), 2.0);
+        EXPECT_LT(w.seconds(), 8.0);
+        EXPECT_GT(rmsOf(w.firstChannel), 0.01);
+    }
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("out.wav")});
+}
+
+TEST_F(SoundExportTest, Mp3IsEncodedWhileTheWavIsWritten)
+{
+    if (findLame().isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    run(request(u(kText).repeated(3), true));
+    ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+    EXPECT_TRUE(result.encoding);
+    EXPECT_EQ(result.file, dir.filePath(QStringLiteral("out.mp3")));
+    QFile mp3(result.file);
+    ASSERT_TRUE(mp3.open(QIODevice::ReadOnly));
+    const QByteArray head = mp3.read(3);
+    EXPECT_TRUE(head == "ID3" || (quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0));
+    // 32 kHz 8-bit mono speech of several seconds: a few kilobytes at lame's default rate.
+    EXPECT_GT(mp3.size(), 8000);
+    const WavInfo w = readWav(dir.filePath(QStringLiteral("out.wav")));
+    ASSERT_TRUE(w.valid); // the WAV stays beside it
+    EXPECT_GT(w.seconds(), 6.0);
+}
+
+TEST_F(SoundExportTest, AnEncoderThatFailsIsReportedAndLeavesNoFiles)
+{
+    const struct {
+        const char *name;
+        QByteArray script; // empty: no encoder at all
+        const char *says;
+    } cases[] = {
+        {"missing", {}, "lame"},
+        {"silent", "cat >/dev/null; exit 0", "没有写出文件"},
+        {"refuses", "echo 'Unsupported data format: 0x0001' >&2; exit 3", "Unsupported data format"},
+        {"dies", "head -c 100 >/dev/null; echo 'broken pipe ahead' >&2; exit 1", "broken pipe ahead"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportRequest r = request(u(kText), true);
+        r.lame = c.script.isEmpty() ? QString() : fakeLame(QString::fromLatin1(c.name), c.script);
+        run(r);
+        EXPECT_EQ(result.outcome, SoundExport::Failed);
+        EXPECT_TRUE(result.file.isEmpty());
+        EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.says))) << result.error.toStdString();
+        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
+    }
+}
+
+TEST_F(SoundExportTest, CancelInTheMiddleLeavesNoFilesAndTheVoiceSpeaksAgain)
+{
+    const QString text = u(u"我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(200);
+    for (const bool mp3 : {false, true}) {
+        if (mp3 && findLame().isEmpty())
+            continue;
+        SCOPED_TRACE(mp3);
+        result = {};
+        ASSERT_TRUE(exporter.start(request(text, mp3)));
+        ASSERT_TRUE(waitUntil([&] { return result.lastPercent > 0; }, 60000));
+        exporter.cancel();
+        ASSERT_TRUE(waitUntil([&] { return result.finished; }, 10000));
+        exporter.wait();
+        EXPECT_EQ(result.outcome, SoundExport::Cancelled);
+        EXPECT_LT(result.lastPercent, 100);
+        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
+    }
+    // What the window does afterwards: the voice goes back to the device and speaks there.
+    ASSERT_TRUE(audio.init(-1, 44100));
+    voice.reconnect();
+    voice.setVoice(0);
+    EXPECT_TRUE(voice.speak(u(u"你好。"), SpeakPurgeBeforeSpeak));
+    ASSERT_NE(audio.lastPcmLog(), nullptr);
+    EXPECT_GT(audio.lastPcmLog()->sampleCount(), 1000u);
+}
+
+TEST_F(SoundExportTest, AFileThatCannotBeMadeFailsAtOnce)
+{
+    ExportRequest r = request(u(kText), false);
+    r.stem = dir.filePath(QStringLiteral("no/such/folder/out"));
+    run(r);
+    EXPECT_EQ(result.outcome, SoundExport::Failed);
+    EXPECT_TRUE(result.error.contains(r.stem)) << result.error.toStdString();
+    // One export at a time.
+    result = {};
+    ASSERT_TRUE(exporter.start(request(u(kText).repeated(20), false)));
+    EXPECT_FALSE(exporter.start(request(u(kText), false)));
+    ASSERT_TRUE(waitUntil([&] { return result.finished; }, 60000));
+    EXPECT_EQ(result.outcome, SoundExport::Done);
+}
+
+} // namespace
