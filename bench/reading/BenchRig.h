@@ -52,8 +52,9 @@ struct Rig {
     }
     ~Rig() { commands->shutdown(); }
 
+    void runUntil(const std::function<bool()> &done) { runUntilDone(done); }
     // Delivers the user-interface thread's events until done() holds (checked every millisecond).
-    void runUntil(const std::function<bool()> &done)
+    static void runUntilDone(const std::function<bool()> &done)
     {
         QEventLoop loop;
         QTimer poll;
@@ -89,6 +90,13 @@ inline double threadCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+inline double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
