@@ -79,6 +79,13 @@ struct Rig {
     std::unique_ptr<ReadingCommands> commands;
 };
 
+// Says which parts a benchmark's figures leave to stand-ins, so that no figure passes for one of
+// the real program.
+inline void standIns(const char *which)
+{
+    std::printf("stand-ins: %s (the figures depend on them)\n", which);
+}
+
 inline double nowMs()
 {
     timespec t{};

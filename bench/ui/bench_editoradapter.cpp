@@ -1,7 +1,7 @@
 // What the reading thread asks of the editor for each chunk -- the 500-byte window, the caret move,
 // the highlight, the line of the chunk and the line count, a scroll now and then -- measured at the
-// start, the middle and the end of a 20 MB text, and again after an edit near the start. The bar is
-// 1 ms per chunk wherever the chunk lies.
+// start, the middle and the end of a 20 MB text, and again after an edit near the start, without the
+// painting in between (see bench_reading_editor). The bar is 1 ms per chunk wherever the chunk lies.
 
 #include "core/GbkText.h"
 #include "app/ui/EditorAdapter.h"
@@ -116,6 +116,8 @@ int main(int argc, char **argv)
     EditorAdapter editor(&edit);
     const qint64 total = editor.textLength();
     std::printf("text: %.1f MB in %d lines, loaded in %.0f ms\n", total / 1048576.0, editor.lineCount(), loadMs);
+    std::printf("the adapter's calls alone: no reading thread and no painting between chunks (bench_reading_editor "
+                "measures those)\n");
 
     const int chunks = 2000;
     bool ok = true;
