@@ -246,22 +246,22 @@ int main(int argc, char **argv)
 
     const size_t chunks = 1500;
     const qint64 tailStart = std::max<qint64>(0, total - qint64(chunks) * 40); // about 30 bytes a chunk
-    // Best of three rounds at each place: the machine's other work only ever adds to a figure.
-    const auto best = [&](qint64 from) {
-        Run kept;
-        double keptMean = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            Run r = bench.read(from, chunks, counter, app);
-            const double m = statsOf(r.gapsMs).meanMs;
-            if (r.gapsMs.size() + 1 >= chunks && m < keptMean) {
-                keptMean = m;
-                kept = std::move(r);
-            }
+    // Best of five rounds at each place, the two places taking turns: the machine's other work only
+    // ever adds to a figure, and changes in it then fall on both alike.
+    Run head, tail;
+    double headMean = 1e9, tailMean = 1e9;
+    const auto keepBest = [&](qint64 from, Run &kept, double &keptMean) {
+        Run r = bench.read(from, chunks, counter, app);
+        const double m = statsOf(r.gapsMs).meanMs;
+        if (r.gapsMs.size() + 1 >= chunks && m < keptMean) {
+            keptMean = m;
+            kept = std::move(r);
         }
-        return kept;
     };
-    const Run head = best(0);
-    const Run tail = best(tailStart);
+    for (int round = 0; round < 5; ++round) {
+        keepBest(0, head, headMean);
+        keepBest(tailStart, tail, tailMean);
+    }
     if (head.gapsMs.size() < 1000 || tail.gapsMs.size() < 1000) {
         std::printf("too few chunks were read (%zu at the start, %zu at the end)\n", head.gapsMs.size(),
                     tail.gapsMs.size());
