@@ -50,23 +50,30 @@ QString makeText(qint64 targetBytes)
     return text;
 }
 
-// Counts the paints of the editor's viewport, to show that the event passes painted.
+// Counts the paints of the editor's text area, to show that the event passes painted. With
+// BENCH_TRACE set, lists every paint of the text area and of the scroll bar with its rectangle.
 class PaintCounter final : public QObject {
 public:
+    explicit PaintCounter(QWidget *textArea) : m_textArea(textArea) {}
     std::atomic<int> paints{0};
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
-            ++paints;
+            if (watched == m_textArea)
+                ++paints;
             if (qEnvironmentVariableIsSet("BENCH_TRACE")) {
                 const QRect r = static_cast<QPaintEvent *>(event)->rect();
-                std::printf("paint %s %d,%d %dx%d\n", watched->metaObject()->className(), r.x(), r.y(), r.width(), r.height());
+                std::printf("paint %s %d,%d %dx%d\n", watched == m_textArea ? "text" : "scroll bar", r.x(), r.y(),
+                            r.width(), r.height());
             }
         }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    QWidget *m_textArea;
 };
 
 // The user-interface thread's processor time: the painting (update requests of the window) apart
@@ -226,7 +233,7 @@ int main(int argc, char **argv)
     edit.setFont(font);
     edit.resize(900, 560);
     edit.show();
-    PaintCounter counter;
+    PaintCounter counter(edit.viewport());
     edit.viewport()->installEventFilter(&counter);
     edit.verticalScrollBar()->installEventFilter(&counter);
 
@@ -272,7 +279,7 @@ int main(int argc, char **argv)
     const auto show = [](const char *where, const Run &r, const Stats &s) {
         const double n = double(r.gapsMs.size());
         std::printf("%-17s %zu chunks: wall mean %.3f ms, median %.3f ms, p99 %.3f ms; processor %.3f ms a chunk "
-                    "(user-interface thread: painting %.3f ms in %.1f paints, the rest %.3f ms)\n",
+                    "(user-interface thread: painting %.3f ms, %.1f paints of the text, the rest %.3f ms)\n",
                     where, r.gapsMs.size(), s.meanMs, s.medianMs, s.p99Ms, r.cpuMs / n, r.paintMs / n, r.paints / n,
                     r.otherMs / n);
     };
