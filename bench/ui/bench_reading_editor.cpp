@@ -164,13 +164,17 @@ public:
     ~Bench() { commands.shutdown(); }
 
     // Reads from byte `from` until `chunks` chunks were spoken or the text ends.
-    Run read(qint64 from, size_t chunks, PaintCounter &counter, TimedApplication &app)
+    Run read(qint64 from, size_t chunks, PaintCounter &counter, TimedApplication &app, QPlainTextEdit &edit)
     {
         {
             std::lock_guard lock(mutex);
             stamps.clear();
         }
         adapter.setCaretPosition(from);
+        // The caret's line at the top of the view, wherever the reading starts, as at the start of
+        // the text.
+        edit.verticalScrollBar()->setValue(adapter.lineFromPosition(from));
+        QCoreApplication::processEvents();
         const int paintsBefore = counter.paints.load();
         const double paintBefore = app.paintMs;
         const double otherBefore = app.otherMs;
@@ -258,7 +262,7 @@ int main(int argc, char **argv)
     Run head, tail;
     double headMean = 1e9, tailMean = 1e9;
     const auto keepBest = [&](qint64 from, Run &kept, double &keptMean) {
-        Run r = bench.read(from, chunks, counter, app);
+        Run r = bench.read(from, chunks, counter, app, edit);
         const double m = statsOf(r.gapsMs).meanMs;
         if (r.gapsMs.size() + 1 >= chunks && m < keptMean) {
             keptMean = m;
