@@ -17,6 +17,42 @@ void ByteOffsetIndex::reset(qsizetype length)
     m_length = std::max<qsizetype>(0, length);
     m_points.assign(1, Checkpoint{0, 0});
     m_totalBytes = -1;
+    for (Checkpoint &r : m_recent)
+        r = {-1, 0};
+}
+
+void ByteOffsetIndex::remember(Checkpoint place)
+{
+    for (const Checkpoint &r : m_recent) {
+        if (r.index == place.index)
+            return;
+    }
+    m_recent[m_nextRecent] = place;
+    m_nextRecent = (m_nextRecent + 1) % kRecent;
+}
+
+ByteOffsetIndex::Checkpoint ByteOffsetIndex::baseForIndex(qsizetype index) const
+{
+    auto it = std::upper_bound(m_points.begin(), m_points.end(), index,
+                               [](qsizetype i, const Checkpoint &p) { return i < p.index; });
+    Checkpoint best = *(it - 1);
+    for (const Checkpoint &r : m_recent) {
+        if (r.index >= 0 && r.index <= index && r.index > best.index)
+            best = r;
+    }
+    return best;
+}
+
+ByteOffsetIndex::Checkpoint ByteOffsetIndex::baseForByte(qint64 bytes) const
+{
+    auto it = std::upper_bound(m_points.begin(), m_points.end(), bytes,
+                               [](qint64 b, const Checkpoint &p) { return b < p.bytes; });
+    Checkpoint best = *(it - 1);
+    for (const Checkpoint &r : m_recent) {
+        if (r.index >= 0 && r.bytes <= bytes && r.index > best.index)
+            best = r;
+    }
+    return best;
 }
 
 qint64 ByteOffsetIndex::measure(qsizetype from, qsizetype to)
@@ -72,10 +108,15 @@ qint64 ByteOffsetIndex::byteOfIndex(qsizetype index)
 {
     index = std::clamp<qsizetype>(index, 0, m_length);
     extendTo(index);
-    auto it = std::upper_bound(m_points.begin(), m_points.end(), index,
-                               [](qsizetype i, const Checkpoint &p) { return i < p.index; });
-    const Checkpoint &p = *(it - 1);
-    return p.bytes + measure(p.index, index);
+    const Checkpoint p = baseForIndex(index);
+    if (index == p.index)
+        return p.bytes;
+    const QString text = m_fetch(p.index, index - p.index);
+    const qint64 bytes = p.bytes + GbkText::bytesOf(text);
+    // Only a character start can serve as a base (not the middle of a surrogate pair).
+    if (!text.isEmpty() && !text.back().isHighSurrogate())
+        remember({index, bytes});
+    return bytes;
 }
 
 qsizetype ByteOffsetIndex::indexOfByte(qint64 bytes)
@@ -89,12 +130,15 @@ qsizetype ByteOffsetIndex::indexOfByte(qint64 bytes)
         if (m_points.size() == before)
             break;
     }
-    auto it = std::upper_bound(m_points.begin(), m_points.end(), bytes,
-                               [](qint64 b, const Checkpoint &p) { return b < p.bytes; });
-    const Checkpoint &p = *(it - 1);
-    const qsizetype span = (it == m_points.end()) ? m_length - p.index : it->index - p.index;
-    const QString text = m_fetch(p.index, span);
-    return p.index + GbkText::indexOfByte(text, bytes - p.bytes);
+    const Checkpoint p = baseForByte(bytes);
+    // Every character takes at least one byte, so the answer lies within that many units of the
+    // base; one more keeps a surrogate pair at the edge whole.
+    const qsizetype count = std::min<qsizetype>(m_length - p.index, qsizetype(bytes - p.bytes) + 1);
+    const QString text = m_fetch(p.index, count);
+    const qsizetype units = GbkText::indexOfByte(text, bytes - p.bytes);
+    if (units > 0)
+        remember({p.index + units, p.bytes + GbkText::bytesOf(QStringView(text).left(units))});
+    return p.index + units;
 }
 
 void ByteOffsetIndex::contentsChanged(qsizetype position, qsizetype removed, qsizetype added)
@@ -105,6 +149,8 @@ void ByteOffsetIndex::contentsChanged(qsizetype position, qsizetype removed, qsi
     const qsizetype delta = added - removed;
     m_length += delta;
     m_totalBytes = -1;
+    for (Checkpoint &r : m_recent)
+        r = {-1, 0};
 
     // a: the last checkpoint at or before the change; b: the first one at or after its old end.
     auto aIt = std::upper_bound(m_points.begin(), m_points.end(), position,

@@ -2,7 +2,9 @@
 // Maps character positions of a large, changing text to byte offsets of its 8-bit encoding and
 // back, without re-measuring the whole text for every request. It keeps checkpoints every few
 // thousand characters; a change moves the checkpoints behind it and re-measures only the stretch
-// around the change.
+// around the change. The places of the last few requests are kept too, so that requests that
+// follow one another closely (a reading walking through the text) measure only the distance
+// between them.
 
 #include <QString>
 
@@ -40,12 +42,18 @@ private:
     };
     void extendTo(qsizetype index);   // make checkpoints exist up to index
     qint64 measure(qsizetype from, qsizetype to);
-    qsizetype alignedStart(qsizetype index) const;
+    // The known place (checkpoint or recent request) nearest before index / before byte `bytes`.
+    Checkpoint baseForIndex(qsizetype index) const;
+    Checkpoint baseForByte(qint64 bytes) const;
+    void remember(Checkpoint place);
 
     Fetch m_fetch;
     qsizetype m_length = 0;
     std::vector<Checkpoint> m_points; // ascending; m_points[0] = {0, 0}; each at a character start
     qint64 m_totalBytes = -1;         // -1: unknown
+    static constexpr int kRecent = 4;
+    Checkpoint m_recent[kRecent];     // recent requests, each at a character start; index -1: unused
+    int m_nextRecent = 0;
 };
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "core/GbkText.h"
 
+#include <QCoreApplication>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -73,6 +74,7 @@ QString EditorAdapter::plainRange(qsizetype from, qsizetype count) const
 
 void EditorAdapter::onContentsChange(int position, int removed, int added)
 {
+    forgetShapesAround(position, removed, added);
     const qsizetype oldLength = m_index.length();
     const qsizetype newLength = documentLength();
     qsizetype rem = removed;
@@ -146,6 +148,7 @@ void EditorAdapter::setCaretPosition(qint64 offset)
     QTextCursor cursor = m_editor->textCursor();
     cursor.setPosition(int(m_index.indexOfByte(std::max<qint64>(0, offset))));
     m_editor->setTextCursor(cursor);
+    keepShapesOf(cursor.block());
 }
 
 void EditorAdapter::setSelectionLength(qint64 length)
@@ -157,6 +160,56 @@ void EditorAdapter::setSelectionLength(qint64 length)
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     m_editor->setTextCursor(cursor);
+    keepShapesOf(cursor.block());
+}
+
+void EditorAdapter::keepShapesOf(const QTextBlock &block)
+{
+    if (!block.isValid() || block.position() == m_shapedStart)
+        return;
+    releaseShapes();
+    if (QTextLayout *layout = block.layout()) {
+        layout->setCacheEnabled(true);
+        m_shapedStart = block.position();
+        m_shapedLength = block.length();
+    }
+}
+
+void EditorAdapter::releaseShapes()
+{
+    if (m_shapedStart < 0)
+        return;
+    const QTextBlock block = m_document->findBlock(m_shapedStart);
+    m_shapedStart = -1;
+    QTextLayout *layout = block.isValid() ? block.layout() : nullptr;
+    if (!layout || !layout->cacheEnabled())
+        return;
+    layout->setCacheEnabled(false);
+    // Laid out anew, the block gives its glyphs back now rather than at its next paint, which may
+    // never come once the reading has moved on.
+    if (layout->lineCount() > 0) {
+        layout->clearLayout();
+        ensureLaidOut(block.position());
+    }
+}
+
+void EditorAdapter::forgetShapesAround(int position, int removed, int added)
+{
+    if (m_shapedStart < 0)
+        return;
+    if (position + removed < m_shapedStart) {
+        m_shapedStart += added - removed; // the change lies wholly before the block
+        return;
+    }
+    if (position > m_shapedStart + m_shapedLength)
+        return;
+    // The block was changed, merged or removed: what is left of it lies where the change is.
+    m_shapedStart = -1;
+    for (const int at : {position, position + added}) {
+        const QTextBlock block = m_document->findBlock(at);
+        if (block.isValid() && block.layout())
+            block.layout()->setCacheEnabled(false);
+    }
 }
 
 void EditorAdapter::ensureLaidOut(int position) const
@@ -236,8 +289,13 @@ QString EditorAdapter::lineText(int line, qint64 maxBytes) const
 
 void EditorAdapter::scrollLineDown()
 {
-    if (QScrollBar *bar = m_editor->verticalScrollBar())
-        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QScrollBar *bar = m_editor->verticalScrollBar();
+    if (!bar)
+        return;
+    // A scroll while a part of the view waits to be painted (the new highlight) makes the window
+    // repaint the whole view; painted first, the scroll moves the pixels and paints one new line.
+    QCoreApplication::sendPostedEvents(m_editor->window(), QEvent::UpdateRequest);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
 void EditorAdapter::setFocus() { m_editor->setFocus(Qt::OtherFocusReason); }

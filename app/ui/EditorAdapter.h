@@ -11,6 +11,7 @@
 #include <QPointer>
 
 class QPlainTextEdit;
+class QTextBlock;
 class QTextDocument;
 
 namespace velmora {
@@ -52,12 +53,19 @@ public:
 
 private:
     void onContentsChange(int position, int removed, int added);
+    // The block of the highlight keeps its shaped glyphs, so that repainting it for every chunk
+    // and placing the caret in it do not shape its text anew each time; one block at a time.
+    void keepShapesOf(const QTextBlock &block);
+    void releaseShapes();
+    void forgetShapesAround(int position, int removed, int added);
     qsizetype documentLength() const;
     void ensureLaidOut(int position) const;
 
     QPointer<QPlainTextEdit> m_editor;
     QTextDocument *m_document;
     mutable ByteOffsetIndex m_index;
+    int m_shapedStart = -1; // position of the block that keeps its glyphs; -1: none
+    int m_shapedLength = 0;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 // Normalising a large Chinese text must stay well under the time of one reading chunk: 1 MB in
-// under 100 ms, and linear, so that 4 MB takes about four times as long.
+// under 100 ms, and linear up to 16 MB. Judged on the worst case for the scanner (nothing but
+// digits and separators) as well as on ordinary text.
 
 #include "reading/normalize/SpeechText.h"
 
@@ -54,36 +55,47 @@ double bestMs(F &&f, int runs = 7)
 int main()
 {
     constexpr qsizetype kMB = 1024 * 1024;
-    const QString text1 = textOfBytes(kMB, kParagraph);
-    const QString text4 = textOfBytes(4 * kMB, kParagraph);
+    constexpr double kBarMs = 100;
+    constexpr double kLinearSlack = 1.25; // 16 MB may take up to 1.25 x sixteen times 1 MB
     qsizetype sink = 0;
+    bool ok = true;
 
-    const double normalize1 = bestMs([&] { sink += normalizeChinese(text1, ChineseVariant::Mandarin).size(); });
-    const double normalize4 = bestMs([&] { sink += normalizeChinese(text4, ChineseVariant::Mandarin).size(); });
+    struct Case {
+        const char *name;
+        const char16_t *paragraph;
+    };
+    const Case cases[] = {
+        {"Chinese text", kParagraph},
+        {"digits and separators (worst case)", u"1.2.3-4:5,6789/10% 2014-04-07 13800138000 "},
+    };
+    for (const Case &c : cases) {
+        double ms[3] = {};
+        const qsizetype sizes[3] = {1, 4, 16};
+        for (int k = 0; k < 3; ++k) {
+            const QString text = textOfBytes(sizes[k] * kMB, c.paragraph);
+            ms[k] = bestMs([&] { sink += normalizeChinese(text, ChineseVariant::Mandarin).size(); }, k == 2 ? 3 : 7);
+        }
+        const bool fast = ms[0] < kBarMs;
+        const bool linear = ms[2] / ms[0] <= 16 * kLinearSlack;
+        ok = ok && fast && linear;
+        std::printf("normalizeChinese, %s: 1 MB %.1f ms (bar < %.0f ms: %s); 4 MB %.1f ms (x%.2f); 16 MB %.1f ms "
+                    "(x%.2f, bar <= %.0f: %s)\n",
+                    c.name, ms[0], kBarMs, fast ? "met" : "MISSED", ms[1], ms[1] / ms[0], ms[2], ms[2] / ms[0],
+                    16 * kLinearSlack, linear ? "met" : "MISSED");
+    }
+    const QString text1 = textOfBytes(kMB, kParagraph);
     const double prepare1 = bestMs([&] { sink += prepareSpeechText(text1, ChineseVariant::Mandarin).size(); });
 
-    // The worst cases for the scanner: nothing but digits and separators, and one digit run of
-    // a whole megabyte (every rule sees the same run; the scanner must not re-read it).
-    const QString digits = textOfBytes(kMB, u"1.2.3-4:5,6789/10% 2014-04-07 13800138000 3/4 1+2=3 ");
-    const QString digits4 = textOfBytes(4 * kMB, u"1.2.3-4:5,6789/10% 2014-04-07 13800138000 3/4 1+2=3 ");
-    const double digits1 = bestMs([&] { sink += normalizeChinese(digits, ChineseVariant::Mandarin).size(); });
-    const double digitsX4 = bestMs([&] { sink += normalizeChinese(digits4, ChineseVariant::Mandarin).size(); });
+    // More shapes of the worst case, shown for information: one digit run of a whole megabyte
+    // (every rule sees the same run; the scanner must not re-read it), and signs alone.
     const QString oneRun(kMB, QLatin1Char('7'));
     const double oneRun1 = bestMs([&] { sink += normalizeChinese(oneRun, ChineseVariant::Mandarin).size(); });
-    // Signs and separators alone: every character may start a token.
-    const QString signs = textOfBytes(kMB, u"-+=<±¥$HKD -1,2:3/4 ");
+    const QString signs = textOfBytes(kMB, u"-+=<±¥$HKD -1,2:3/4 3/4 1+2=3 ");
     const double signs1 = bestMs([&] { sink += normalizeChinese(signs, ChineseVariant::Mandarin).size(); });
-
-    std::printf("normalizeChinese, 1 MB of Chinese text (%lld chars): %.1f ms (goal < 100 ms) %s\n",
-                static_cast<long long>(text1.size()), normalize1, normalize1 < 100 ? "OK" : "TOO SLOW");
-    std::printf("normalizeChinese, 4 MB: %.1f ms, ratio to 1 MB %.2f (linear: about 4)\n", normalize4,
-                normalize4 / normalize1);
-    std::printf("prepareSpeechText, 1 MB (normalise and split): %.1f ms\n", prepare1);
-    std::printf("normalizeChinese, 1 MB of digits and separators: %.1f ms (goal < 100 ms) %s\n", digits1,
-                digits1 < 100 ? "OK" : "TOO SLOW");
-    std::printf("normalizeChinese, 4 MB of digits and separators: %.1f ms, ratio to 1 MB %.2f (linear: about 4)\n",
-                digitsX4, digitsX4 / digits1);
     std::printf("normalizeChinese, one digit run of 1 MB: %.1f ms\n", oneRun1);
     std::printf("normalizeChinese, 1 MB of signs and separators: %.1f ms\n", signs1);
-    return sink > 0 && normalize1 < 100 && digits1 < 100 ? 0 : 1;
+    std::printf("prepareSpeechText, 1 MB of Chinese text (normalise and split): %.1f ms\n", prepare1);
+    std::printf("bar: ");
+    std::printf("%s\n", sink > 0 && ok ? "PASS" : "FAIL");
+    return sink > 0 && ok ? 0 : 1;
 }

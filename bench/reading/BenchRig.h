@@ -52,8 +52,9 @@ struct Rig {
     }
     ~Rig() { commands->shutdown(); }
 
+    void runUntil(const std::function<bool()> &done) { runUntilDone(done); }
     // Delivers the user-interface thread's events until done() holds (checked every millisecond).
-    void runUntil(const std::function<bool()> &done)
+    static void runUntilDone(const std::function<bool()> &done)
     {
         QEventLoop loop;
         QTimer poll;
@@ -78,6 +79,13 @@ struct Rig {
     std::unique_ptr<ReadingCommands> commands;
 };
 
+// Says which parts a benchmark's figures leave to stand-ins, so that no figure passes for one of
+// the real program.
+inline void standIns(const char *which)
+{
+    std::printf("stand-ins: %s (the figures depend on them)\n", which);
+}
+
 inline double nowMs()
 {
     timespec t{};
@@ -89,6 +97,13 @@ inline double threadCpuMs()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+inline double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 

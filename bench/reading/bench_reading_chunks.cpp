@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     stamps.reserve(size_t(lines) * 24);
     rig.voice.onSpeak = [&](const QString &) { stamps.push_back(bench::nowMs()); };
 
+    bench::standIns("the editor (a FakeEditor over a string: no layout, no painting) and the voice (returns at "
+                    "once); bench_reading_editor measures the real editor");
     const double start = bench::nowMs();
     rig.commands->ToolButton9Click();
     rig.runUntil([&] { return rig.idle(); });

@@ -150,6 +150,7 @@ int main(int argc, char **argv)
     commands.shutdown();
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];
+    bench::standIns("the editor (FakeEditor) and the voice lists; the voice and the sound server are real");
     std::printf("ToolButton9Click to the first samples at the server: first reading %.1f ms; after Stop: median %.1f ms, "
                 "min %.1f ms, max %.1f ms (n=%zu)\n",
                 cold, median, latencies.front(), latencies.back(), latencies.size());

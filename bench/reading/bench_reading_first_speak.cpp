@@ -29,6 +29,7 @@ int main(int argc, char **argv)
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2];
     const double p95 = latencies[latencies.size() * 95 / 100];
+    bench::standIns("the editor (FakeEditor) and the voice (returns at once)");
     std::printf("ToolButton9Click to the first speak call: median %.3f ms, p95 %.3f ms, max %.3f ms (200 runs)\n",
                 median, p95, latencies.back());
     std::printf("bar: median under 50 ms: ");

@@ -31,6 +31,7 @@ int main(int argc, char **argv)
     }
     const double elapsed = wall[1] - wall[0];
     const double share = (cpu[1] - cpu[0]) / elapsed * 100;
+    bench::standIns("the editor (FakeEditor) and the voice (returns at once)");
     std::printf("pause of 5000 ms: %.0f ms elapsed between the chunks, reading thread CPU %.2f ms (%.3f%% of a core)\n",
                 elapsed, cpu[1] - cpu[0], share);
     std::printf("user-interface thread meanwhile (its 1 ms poll included): %.1f ms CPU\n", uiCpu);

@@ -1,5 +1,6 @@
 // WAV export of a 2,000-character Chinese text through the speech layer against the engine's own
-// command-line program writing the same text with the same voice. Prints both times and the ratio.
+// command-line program writing the same text with the same voice. The two alternate run by run
+// (and which goes first alternates too); prints wall and processor time of both and the ratios.
 #include "bench/speech/BenchAudio.h"
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/EspeakVoice.h"
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+#include <sys/resource.h>
+#include <time.h>
 
 using namespace velmora;
 using namespace velmora::bench;
@@ -41,28 +45,62 @@ double median(std::vector<double> v)
 
 double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 
-// -1 on failure.
-double exportOnce(EspeakVoice &voice, const QString &path, int format, const QString &text)
+double ownCpuMs()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// User and system time of the children that have ended and been waited for.
+double childrenCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    const auto msOf = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return msOf(u.ru_utime) + msOf(u.ru_stime);
+}
+
+struct Timing {
+    double wallMs = -1; // -1: failed
+    double cpuMs = -1;
+};
+
+Timing exportOnce(EspeakVoice &voice, const QString &path, int format, const QString &text)
+{
+    const double cpu = ownCpuMs();
     const Clock::time_point start = Clock::now();
     if (!voice.openFileStream(path, format))
-        return -1;
+        return {};
     voice.speak(text, SpeakAsync);
     voice.waitUntilDone();
     if (!voice.closeFileStream())
-        return -1;
-    return ms(start);
+        return {};
+    return {ms(start), ownCpuMs() - cpu};
 }
 
-double engineProgramOnce(const QString &program, const QString &path, const QString &text)
+Timing engineProgramOnce(const QString &program, const QString &path, const QString &text)
 {
     QProcess process;
+    const double cpu = childrenCpuMs();
     const Clock::time_point start = Clock::now();
     process.start(program, {QStringLiteral("-v"), QStringLiteral("cmn-latn-pinyin"), QStringLiteral("-w"), path, text});
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return -1;
-    return ms(start);
+        return {};
+    return {ms(start), childrenCpuMs() - cpu};
 }
+
+struct Series {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+    bool failed = false;
+    void add(const Timing &t)
+    {
+        failed = failed || t.wallMs < 0;
+        wall.push_back(t.wallMs);
+        cpu.push_back(t.cpuMs);
+    }
+};
 
 } // namespace
 
@@ -83,36 +121,55 @@ int main(int argc, char **argv)
     EspeakVoice voice(audio);
     voice.setVoice(0);
 
-    // Rounds alternate between the two so that a busy machine slows both alike.
+    // Run by run the two alternate, and which of them goes first alternates too, so that a busy
+    // machine slows both alike.
     const int formats[] = {kDefaultAudioFormatIndex, 18, 35};
-    std::vector<double> engineTimes;
-    std::vector<std::vector<double>> ourTimes(std::size(formats));
+    Series engine;
+    std::vector<Series> ours(std::size(formats));
     for (int round = 0; round < kRounds; ++round) {
-        engineTimes.push_back(engineProgramOnce(program, dir.filePath(QStringLiteral("engine.wav")), text));
-        for (size_t f = 0; f < std::size(formats); ++f)
-            ourTimes[f].push_back(exportOnce(voice, dir.filePath(QStringLiteral("ours.wav")), formats[f], text));
+        for (size_t f = 0; f < std::size(formats); ++f) {
+            const auto runEngine = [&] {
+                engine.add(engineProgramOnce(program, dir.filePath(QStringLiteral("engine.wav")), text));
+            };
+            const auto runOurs = [&] {
+                ours[f].add(exportOnce(voice, dir.filePath(QStringLiteral("ours.wav")), formats[f], text));
+            };
+            if ((round + int(f)) % 2 == 0) {
+                runEngine();
+                runOurs();
+            } else {
+                runOurs();
+                runEngine();
+            }
+        }
     }
-    if (*std::min_element(engineTimes.begin(), engineTimes.end()) < 0) {
+    if (engine.failed) {
         std::printf("espeak-ng -w failed\n");
         return 1;
     }
-    const double engine = median(engineTimes);
-    std::printf("2,000 Chinese characters to WAV, median of %d rounds\n", kRounds);
-    std::printf("%-42s %8.1f ms\n", "espeak-ng -v cmn-latn-pinyin -w", engine);
+    const double engineWall = median(engine.wall);
+    const double engineCpu = median(engine.cpu);
+    std::printf("2,000 Chinese characters to WAV, median of %zu runs each, alternating; the live sound output is "
+                "a stand-in, which the file export does not use\n",
+                engine.wall.size());
+    std::printf("%-42s wall %8.1f ms  processor %8.1f ms\n", "espeak-ng -v cmn-latn-pinyin -w", engineWall, engineCpu);
 
     bool ok = true;
     for (size_t f = 0; f < std::size(formats); ++f) {
         const AudioFormat &format = *audioFormat(formats[f]);
-        if (*std::min_element(ourTimes[f].begin(), ourTimes[f].end()) < 0) {
+        if (ours[f].failed) {
             std::printf("export in format %s failed\n", format.name);
             ok = false;
             continue;
         }
-        const double ours = median(ourTimes[f]);
-        const double ratio = ours / engine;
+        const double wall = median(ours[f].wall);
+        const double cpu = median(ours[f].cpu);
+        const double ratio = wall / engineWall;
+        const double cpuRatio = cpu / engineCpu;
         const QString what = QStringLiteral("speech layer, %1").arg(QLatin1String(format.name));
-        std::printf("%-42s %8.1f ms   ratio %.2f (bar <= %.1f: %s)\n", qPrintable(what), ours, ratio, kBarRatio,
-                    ratio <= kBarRatio ? "met" : "MISSED");
+        std::printf("%-42s wall %8.1f ms  processor %8.1f ms   ratio wall %.2f (bar <= %.1f: %s), processor %.2f\n",
+                    qPrintable(what), wall, cpu, ratio, kBarRatio, ratio <= kBarRatio ? "met" : "MISSED", cpuRatio);
+        ok = ok && ratio <= kBarRatio;
     }
     return ok ? 0 : 1;
 }

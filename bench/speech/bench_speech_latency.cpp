@@ -66,6 +66,7 @@ int main(int argc, char **argv)
     bool ok = true;
     TimingAudio silent;
     print("without a sound server", measure(silent, text, &ok));
+    std::printf("  (that line's output is a stand-in that drops the samples)\n");
 
     if (qEnvironmentVariableIsSet("PULSE_SERVER")) {
         PulseAudioLibrary pulse;

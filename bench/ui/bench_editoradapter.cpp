@@ -1,7 +1,7 @@
 // What the reading thread asks of the editor for each chunk -- the 500-byte window, the caret move,
 // the highlight, the line of the chunk and the line count, a scroll now and then -- measured at the
-// start, the middle and the end of a 20 MB text, and again after an edit near the start. The bar is
-// 1 ms per chunk wherever the chunk lies.
+// start, the middle and the end of a 20 MB text, and again after an edit near the start, the painting
+// in between left out (see bench_reading_editor). The bar is 1 ms per chunk wherever the chunk lies.
 
 #include "core/GbkText.h"
 #include "app/ui/EditorAdapter.h"
@@ -79,6 +79,8 @@ Stats readChunks(EditorAdapter &editor, qint64 start, int chunks)
         const int lines = editor.lineCount();
         position += std::max<qint64>(1, chunkBytes);
         us.push_back(timer.nsecsElapsed() / 1000.0);
+        // Painted outside the measure, as while the voice speaks, so no chunk pays for earlier ones.
+        QApplication::processEvents();
         if (lines < 0 || chunkBytes <= 0)
             break;
     }
@@ -116,6 +118,8 @@ int main(int argc, char **argv)
     EditorAdapter editor(&edit);
     const qint64 total = editor.textLength();
     std::printf("text: %.1f MB in %d lines, loaded in %.0f ms\n", total / 1048576.0, editor.lineCount(), loadMs);
+    std::printf("the adapter's calls alone: no reading thread, the painting after each chunk left out, except that a "
+                "chunk with a scroll paints its highlight first (bench_reading_editor measures it all)\n");
 
     const int chunks = 2000;
     bool ok = true;

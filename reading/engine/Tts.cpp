@@ -114,51 +114,45 @@ void Tts::endOfReading()
 void Tts::caretLoop()
 {
     ReadingEditor &editor = m_ctx.editor;
+    // After a spoken chunk, the steps that end it (the caret moves past it) and those that begin
+    // the next one (its window, its highlight) are one request to the user-interface thread: the
+    // window is then painted once per chunk, with the new highlight, instead of once more in
+    // between with the bare caret.
+    bool afterChunk = false;
     while (!stopped()) {
         const auto values = m_ctx.markup.values();
-        QString window;
+        enum class Next { Chunk, Skipped, End } next = Next::End;
+        Chunk chunk;
         if (!ui([&] {
+                if (afterChunk && !finishChunk())
+                    return;
                 m_voiceName = m_ctx.voices.rawText();
                 m_readPosition = editor.selectionStart();
-                window = editor.textWindow(m_readPosition, kReadWindowBytes);
-            }))
-            return;
-
-        if (GbkText::isBlank(window)) {
-            // Skip the blank stretch. The caret goes past the window rather than 500 bytes on, so
-            // that a character the window left out is not skipped with it.
-            const qint64 windowBytes = GbkText::bytesOf(window);
-            bool end = false;
-            if (!ui([&] {
-                    if (stopped())
-                        return;
-                    editor.setCaretPosition(m_readPosition + windowBytes);
-                    const qint64 caret = editor.selectionStart();
-                    // On the last line only the end of the text ends the reading: blanks of more
-                    // than a window followed by text on that line must not cut it short.
-                    end = editor.lineFromPosition(caret) >= editor.lineCount() - 1 && caret >= editor.textLength();
-                }))
-                return;
-            if (end || window.isEmpty())
-                return;
-            continue;
-        }
-
-        const Chunk chunk = cutChunk(window, values->pauses);
-        m_chunkText = chunk.text;
-        m_chunkLength = chunk.bytes;
-        m_pauseAfterChunk = chunk.pauseAfterChunk;
-
-        if (!ui([&] {
+                const QString window = editor.textWindow(m_readPosition, kReadWindowBytes);
+                if (GbkText::isBlank(window)) {
+                    next = skipBlank(window) ? Next::Skipped : Next::End;
+                    return;
+                }
+                chunk = cutChunk(window, values->pauses);
                 if (stopped())
                     return;
-                editor.setSelectionLength(m_chunkLength);
+                editor.setSelectionLength(chunk.bytes);
                 if (m_lastScrolledLine != m_currentLine) {
                     editor.scrollLineDown();
                     m_lastScrolledLine = m_currentLine;
                 }
+                next = Next::Chunk;
             }))
             return;
+        afterChunk = false;
+        if (next == Next::End)
+            return;
+        if (next == Next::Skipped)
+            continue;
+
+        m_chunkText = chunk.text;
+        m_chunkLength = chunk.bytes;
+        m_pauseAfterChunk = chunk.pauseAfterChunk;
 
         QCoreApplication::processEvents();
         if (stopped())
@@ -168,29 +162,40 @@ void Tts::caretLoop()
             return;
         if (!GbkText::isBlank(m_chunkText) && !speakChunk(*values))
             return;
-
-        bool end = false;
-        if (!ui([&] {
-                const int lines = editor.lineCount();
-                if (lines < m_currentLine) {
-                    end = true;
-                    return;
-                }
-                m_currentLine = editor.lineFromPosition(editor.selectionStart());
-                if (m_currentLine == lines - 1)
-                    ++m_currentLine;
-                // Once stopped, the caret belongs to whatever the user does next (F7 has just put
-                // it at the start for the next reading).
-                if (stopped()) {
-                    end = true;
-                    return;
-                }
-                editor.setCaretPosition(m_readPosition + m_chunkLength);
-            }))
-            return;
-        if (end)
-            return;
+        afterChunk = true;
     }
+}
+
+bool Tts::finishChunk()
+{
+    ReadingEditor &editor = m_ctx.editor;
+    const int lines = editor.lineCount();
+    if (lines < m_currentLine)
+        return false;
+    m_currentLine = editor.lineFromPosition(editor.selectionStart());
+    if (m_currentLine == lines - 1)
+        ++m_currentLine;
+    // Once stopped, the caret belongs to whatever the user does next (F7 has just put it at the
+    // start for the next reading).
+    if (stopped())
+        return false;
+    editor.setCaretPosition(m_readPosition + m_chunkLength);
+    return true;
+}
+
+bool Tts::skipBlank(const QString &window)
+{
+    // Skip the blank stretch. The caret goes past the window rather than 500 bytes on, so that a
+    // character the window left out is not skipped with it.
+    if (stopped())
+        return false;
+    ReadingEditor &editor = m_ctx.editor;
+    editor.setCaretPosition(m_readPosition + GbkText::bytesOf(window));
+    const qint64 caret = editor.selectionStart();
+    // On the last line only the end of the text ends the reading: blanks of more than a window
+    // followed by text on that line must not cut it short.
+    const bool end = editor.lineFromPosition(caret) >= editor.lineCount() - 1 && caret >= editor.textLength();
+    return !end && !window.isEmpty();
 }
 
 void Tts::selectionLoop()

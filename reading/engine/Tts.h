@@ -57,6 +57,12 @@ private:
     bool pause(int ms);
 
     void caretLoop();
+    // On the user-interface thread: moves the caret past the chunk just spoken; false when the
+    // reading ends there.
+    bool finishChunk();
+    // On the user-interface thread: moves the caret past a blank window; false when the reading
+    // ends there.
+    bool skipBlank(const QString &window);
     void selectionLoop();
     bool prepare(const MarkupValues &values);
     bool speakChunk(const MarkupValues &values);

@@ -76,3 +76,49 @@ TEST(ByteOffsetIndex, ByteInsideACharacterMapsToItsStart)
     EXPECT_EQ(f.index.indexOfByte(1'000), f.text.size());
     EXPECT_EQ(f.index.byteOfIndex(-3), 0);
 }
+
+// A reading asks for places a few characters apart, one after another, in both directions and
+// across surrogate pairs; edits in between must not leave a stale remembered place behind. Each
+// request fetches about the distance from the last one, not the stretch between checkpoints.
+TEST(ByteOffsetIndex, NearbyRequestsStayExactAndFetchLittle)
+{
+    QRandomGenerator rng(7);
+    QString text = mixedText(60'000, rng);
+    qsizetype fetched = 0;
+    ByteOffsetIndex index([&](qsizetype from, qsizetype count) {
+        fetched += count;
+        return text.mid(from, count);
+    });
+    index.reset(text.size());
+    const auto bytesAt = [&](qsizetype i) { return GbkText::bytesOf(QStringView(text).left(i)); };
+
+    qsizetype i = 30'000;
+    index.byteOfIndex(i);
+    fetched = 0;
+    int requests = 0;
+    for (int step = 0; step < 400; ++step) {
+        i = std::clamp<qsizetype>(i + rng.bounded(-3, 40), 0, text.size());
+        if (i > 0 && i < text.size() && text.at(i).isLowSurrogate())
+            --i;
+        const qint64 b = bytesAt(i);
+        ASSERT_EQ(index.byteOfIndex(i), b) << "index " << i;
+        ASSERT_EQ(index.indexOfByte(b), i) << "byte " << b;
+        // A byte inside a character (the low half of a 4-byte one, or the second of a 2-byte one).
+        if (i < text.size() && GbkText::bytesOfUnit(text, i) > 1) {
+            ASSERT_EQ(index.indexOfByte(b + 1), i);
+        }
+        requests += 3;
+        if (step % 50 == 49) {
+            const qsizetype at = i > 5 ? i - 5 : 0;
+            if (text.at(at).isLowSurrogate())
+                continue;
+            text.insert(at, QString::fromUtf8("插😀"));
+            index.contentsChanged(at, 0, 3);
+            i = at; // the next requests start right where the change was
+            index.byteOfIndex(i);
+            fetched = 0;
+            requests = 0;
+        }
+    }
+    EXPECT_LT(fetched / std::max(1, requests), 200);
+}

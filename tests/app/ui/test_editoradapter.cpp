@@ -250,3 +250,60 @@ TEST_F(EditorAdapterTest, CharactersOutsideGbkTakeFourBytes)
     EXPECT_EQ(adapter.textWindow(1, 5), QStringLiteral("\U0001F600b"));
     EXPECT_EQ(adapter.textWindow(6, 2), QStringLiteral(" c"));
 }
+
+// The highlight's block keeps its shaped glyphs while the reading is in it, and only that block:
+// a reading through the whole text must not leave every block it passed holding its glyphs, also
+// when the user edits, joins or removes the highlighted block meanwhile.
+TEST_F(EditorAdapterTest, OnlyTheHighlightedBlockKeepsItsGlyphs)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += QStringLiteral("第%1行，读到这里。\n").arg(i);
+    edit.setPlainText(text);
+    const auto blocksKeepingGlyphs = [&] {
+        int n = 0;
+        for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+            n += b.layout()->cacheEnabled() ? 1 : 0;
+        return n;
+    };
+    const auto highlightLine = [&](int line) {
+        const QTextBlock block = edit.document()->findBlockByNumber(line);
+        adapter.setCaretPosition(adapter.byteOfPosition(block.position() + 2));
+        adapter.setSelectionLength(4);
+        QCoreApplication::processEvents();
+        const QString rest = block.text().mid(2);
+        EXPECT_EQ(edit.textCursor().selectedText(), rest.left(GbkText::unitsWithinBytes(rest, 4))) << "line " << line;
+    };
+
+    for (int line = 0; line < 120; ++line)
+        highlightLine(line);
+    EXPECT_EQ(blocksKeepingGlyphs(), 1);
+
+    struct Edit {
+        const char *what;
+        int from; // offset from the highlighted block's start
+        int remove;
+        QString insert;
+    };
+    const Edit edits[] = {
+        {"typing inside the block", 3, 0, QStringLiteral("插入")},
+        {"joining it with the previous block", -1, 1, QString()},
+        {"removing it and its neighbours", -20, 60, QString()},
+        {"inserting lines before it", -5, 0, QStringLiteral("一\n二\n")},
+    };
+    int line = 120;
+    for (const Edit &e : edits) {
+        highlightLine(line);
+        const int start = edit.document()->findBlockByNumber(line).position();
+        QTextCursor cursor(edit.document());
+        cursor.setPosition(std::max(0, start + e.from));
+        cursor.setPosition(std::max(0, start + e.from + e.remove), QTextCursor::KeepAnchor);
+        cursor.insertText(e.insert);
+        QCoreApplication::processEvents();
+        EXPECT_LE(blocksKeepingGlyphs(), 1) << e.what;
+        ASSERT_EQ(adapter.textLength(), GbkText::bytesOf(edit.toPlainText())) << e.what;
+        line += 5;
+        highlightLine(line);
+        EXPECT_EQ(blocksKeepingGlyphs(), 1) << e.what;
+    }
+}
