@@ -4,6 +4,9 @@
 #include "app/parts/EditorToolsPart.h"
 #include "app/parts/MarkupInsertPart.h"
 #include "app/parts/ReadingPart.h"
+#include "app/parts/SettingsDialogPart.h"
+#include "app/parts/TrayHotKeysPart.h"
+#include "app/parts/VoiceGuidePart.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -110,6 +113,9 @@ bool AppController::start()
     m_parts.push_back(std::make_unique<EditorToolsPart>());
     m_parts.push_back(std::make_unique<DocumentsPart>());
     m_parts.push_back(std::make_unique<MarkupInsertPart>());
+    m_parts.push_back(std::make_unique<TrayHotKeysPart>(m_platform.makeHotKeys));
+    m_parts.push_back(std::make_unique<SettingsDialogPart>());
+    m_parts.push_back(std::make_unique<VoiceGuidePart>());
 
     for (const auto &part : m_parts)
         part->create(*m_context);

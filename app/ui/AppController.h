@@ -29,6 +29,7 @@ class SpeechVoice;
 class TDM;
 class Tf_vocarn;
 class FileDialogs;
+class GlobalHotKeys;
 
 // The platform services a test replaces; by default the real ones.
 struct AppPlatform {
@@ -38,6 +39,8 @@ struct AppPlatform {
     MessageBoxes *boxes = nullptr;
     // nullptr: the real file dialogs.
     FileDialogs *fileDialogs = nullptr;
+    // Empty: X11 key grabs.
+    std::function<std::unique_ptr<GlobalHotKeys>()> makeHotKeys;
 };
 
 class AppController final : public QObject {
