@@ -141,7 +141,7 @@ QWidget *buildAnnouncementPage(QWidget *parent, DelayTimeControls &c)
     auto *page = new QWidget(parent);
     c.DBGridEh1 = grid(page, "DBGridEh1", QStringLiteral("整点报时"));
     c.DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers); // only the marks change
-    c.sgrid3 = named(new QTableWidget(page), "sgrid3");
+    c.sgrid3 = named(new QTableWidget(page), "sgrid3", QStringLiteral("报时表"));
     c.sgrid3->setColumnCount(5);
     c.sgrid3->hide();
     c.BitBtn5 = saveButton(page, "BitBtn5");
