@@ -329,6 +329,11 @@ TEST_F(VoiceGuideWindow, RowsFollowTheSpeechLayerAndEverySamplePlays)
     }
     // The texts speak of the Linux package, the links open the two pages.
     auto guide = open({});
+    for (QWidget *w : guide->findChildren<QWidget *>()) {
+        if (qobject_cast<QAbstractButton *>(w) || w == guide->Label1 || w == guide->Label6) {
+            EXPECT_FALSE(w->accessibleName().isEmpty()) << w->objectName().toStdString();
+        }
+    }
     QStringList texts;
     for (const QLabel *l : guide->findChildren<QLabel *>())
         texts.append(l->text());
