@@ -10,12 +10,12 @@ namespace velmora {
 QList<GuideVoice> guideVoices()
 {
     return {
-        {"普通话（拼音）cmn-latn-pinyin      是否安装", "sit/cmn-Latn-pinyin", ":/voices/pinyin.ogg"},
-        {"普通话 cmn                                 是否安装", "sit/cmn", ":/voices/cmn.ogg"},
-        {"粤语 yue                                     是否安装", "sit/yue", ":/voices/yue.ogg"},
-        {"粤语（粤拼）yue-latn-jyutping     是否安装", "sit/yue-Latn-jyutping", ":/voices/jyutping.ogg"},
-        {"客家话 hak                                  是否安装", "sit/hak", ":/voices/hak.ogg"},
-        {"英语 en-us（中英文混读）            是否安装", "gmw/en-US", ":/voices/english.ogg"},
+        {"普通话（拼音）cmn-latn-pinyin", "sit/cmn-Latn-pinyin", ":/voices/pinyin.ogg"},
+        {"普通话 cmn", "sit/cmn", ":/voices/cmn.ogg"},
+        {"粤语 yue", "sit/yue", ":/voices/yue.ogg"},
+        {"粤语（粤拼）yue-latn-jyutping", "sit/yue-Latn-jyutping", ":/voices/jyutping.ogg"},
+        {"客家话 hak", "sit/hak", ":/voices/hak.ogg"},
+        {"英语 en-us（中英文混读）", "gmw/en-US", ":/voices/english.ogg"},
     };
 }
 

@@ -12,7 +12,7 @@
 namespace velmora {
 
 struct GuideVoice {
-    const char *label;      // the row's label
+    const char *label;      // the row's label (followed by "是否安装")
     const char *identifier; // the engine's voice file, as the speech layer reports it
     const char *sample;     // the listening sample among the program's resources
 };

@@ -59,22 +59,24 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
 
     auto *table = named(new QGroupBox(this), "GroupBox2");
     auto *rows = new QGridLayout(table);
+    rows->setColumnStretch(0, 1);
     const QList<GuideVoice> voices = guideVoices();
     const QStringList marks = installedMarks(offered);
     for (int i = 0; i < voices.size(); ++i) {
         const QString caption = QString::fromUtf8(voices.at(i).label);
         rows->addWidget(new QLabel(caption, table), i, 0);
+        rows->addWidget(new QLabel(QStringLiteral("是否安装"), table), i, 1);
         const QByteArray row = kRowNames[i];
         auto *status = named(new QLabel(marks.at(i), table), ("chk_" + row).constData());
-        status->setAccessibleName(caption.simplified() + QLatin1Char(' ') + marks.at(i));
-        rows->addWidget(status, i, 1);
+        status->setAccessibleName(caption + QStringLiteral(" 是否安装 ") + marks.at(i));
+        rows->addWidget(status, i, 2);
         statusLabels.append(status);
         const QString listen = QStringLiteral("试听");
         auto *button = named(new QPushButton(listen, table), ("sb_" + row).constData(), listen,
                              QStringLiteral("试听效果"));
-        button->setAccessibleDescription(caption.simplified());
+        button->setAccessibleDescription(caption);
         connect(button, &QPushButton::clicked, this, [this, i] { listenClick(i); });
-        rows->addWidget(button, i, 2);
+        rows->addWidget(button, i, 3);
         listenButtons.append(button);
     }
 
