@@ -8,6 +8,9 @@
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
 #include "app/parts/SoundOutPart.h"
+#include "app/parts/SettingsDialogPart.h"
+#include "app/parts/TrayHotKeysPart.h"
+#include "app/parts/VoiceGuidePart.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -16,6 +19,8 @@
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/PulseAudioLibrary.h"
+#include "audio/music/MusicPlayer.h"
+#include "timeservices/TellTimeMirror.h"
 #include "core/Clock.h"
 #include "core/CommandGuard.h"
 #include "core/DataModule.h"
@@ -133,9 +138,13 @@ bool AppController::start()
     m_parts.push_back(std::make_unique<DraftsPart>());
     m_parts.push_back(std::make_unique<TimeServicesPart>(TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl}));
     m_parts.push_back(std::make_unique<SoundOutPart>());
+    m_parts.push_back(std::make_unique<TrayHotKeysPart>(m_platform.makeHotKeys));
+    m_parts.push_back(std::make_unique<SettingsDialogPart>());
+    m_parts.push_back(std::make_unique<VoiceGuidePart>());
 
     for (const auto &part : m_parts)
         part->create(*m_context);
+    joinParts();
 
     StartSteps steps;
     addOwnSteps(steps);
@@ -177,6 +186,24 @@ void AppController::createWindow()
     };
     hooks.writeExitSettings = [this] { exitSettings(); };
     hooks.quit = [] { QCoreApplication::quit(); };
+}
+
+// Parts that serve one another, joined once every part is made.
+void AppController::joinParts()
+{
+    SoundOutPart *sound = part<SoundOutPart>();
+    if (TrayHotKeysPart *keys = part<TrayHotKeysPart>(); keys && sound) {
+        keys->toggleMusic = [sound] {
+            if (sound->music().isPlaying())
+                sound->music().stop();
+            else
+                sound->music().play();
+        };
+    }
+    TimeServicesPart *time = part<TimeServicesPart>();
+    if (SettingsDialogPart *settings = part<SettingsDialogPart>(); settings && time) {
+        settings->refillAnnouncements = [time](const QList<TellTimeRecord> &rows) { time->tellTimeMirror().fill(rows); };
+    }
 }
 
 // The window's own creation steps; the parts add theirs between them.

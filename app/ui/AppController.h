@@ -31,6 +31,7 @@ class SpeechVoice;
 class TDM;
 class Tf_vocarn;
 class FileDialogs;
+class GlobalHotKeys;
 
 // The platform services a test replaces; by default the real ones.
 struct AppPlatform {
@@ -44,6 +45,8 @@ struct AppPlatform {
     Clock *clock = nullptr;
     // Not set: the login manager's power-off.
     std::function<std::unique_ptr<PowerControl>()> makePowerControl;
+    // Empty: X11 key grabs.
+    std::function<std::unique_ptr<GlobalHotKeys>()> makeHotKeys;
 };
 
 class AppController final : public QObject {
@@ -78,6 +81,7 @@ public:
 private:
     void createWindow();
     void addOwnSteps(StartSteps &steps);
+    void joinParts();
     bool startAudio();
     void exitSettings();
 

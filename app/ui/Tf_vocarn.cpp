@@ -313,8 +313,9 @@ void Tf_vocarn::N7Click() { SB_closeClick(); }
 
 void Tf_vocarn::iconclick()
 {
+    // Through the menu's own commands, so that its check marks say what the click did.
     if (isVisible())
-        hide();
+        N18Click();
     else
         N5Click();
 }

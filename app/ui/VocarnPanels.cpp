@@ -3,6 +3,7 @@
 
 #include "app/ui/Icons.h"
 #include "app/ui/VocarnControls.h"
+#include "core/AccessibleText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,7 +45,7 @@ template <typename W>
 W *command(W *widget, const char *name, const QString &accessible, const QString &hint = QString())
 {
     named(widget, name);
-    widget->setAccessibleName(accessible);
+    widget->setAccessibleName(withoutMnemonic(accessible));
     if (!hint.isEmpty())
         widget->setToolTip(hint);
     return widget;

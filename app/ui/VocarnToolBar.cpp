@@ -3,6 +3,7 @@
 
 #include "app/ui/Icons.h"
 #include "app/ui/VocarnControls.h"
+#include "core/AccessibleText.h"
 
 #include <QFrame>
 #include <QToolBar>
@@ -71,7 +72,7 @@ QWidget *buildToolBar(QWidget *parent, VocarnControls &c)
         button->setObjectName(QString::fromLatin1(def.name));
         const QString hint = QString::fromUtf8(def.hint);
         button->setToolTip(hint);
-        button->setAccessibleName(hint);
+        button->setAccessibleName(withoutMnemonic(hint));
         button->setIcon(toolIcon(QString::fromLatin1(def.icon)));
         button->setIconSize(QSize(24, 24));
         button->setFixedSize(31, 30);

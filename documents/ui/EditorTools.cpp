@@ -65,9 +65,16 @@ void EditorTools::N23Click()
         // Whole points only, as fontsize stores them, so that the next start shows the same font.
         chosen->setPointSize(pointSizeOf(*chosen, dpi));
         m_editor->setFont(*chosen);
+        // The toolkit's font dialog has no colour, so the text colour is the font step's second
+        // question; cancelling it keeps the colour the text has.
+        const QColor current = m_editor->palette().color(QPalette::Text);
+        if (std::optional<QColor> colour = m_dialogs.getColor(current, QStringLiteral("文字颜色"))) {
+            QPalette palette = m_editor->palette();
+            palette.setColor(QPalette::Text, *colour);
+            m_editor->setPalette(palette);
+        }
     }
-    // The toolkit's font dialog offers no colour, so the text keeps the colour it has; fontcolor is
-    // still written so that [Memo] describes the whole of what the editor shows.
+    // Written also when cancelled, so that [Memo] describes the whole of what the editor shows.
     writeFont();
 }
 

@@ -36,9 +36,9 @@ public:
     static int pointSizeOf(const QFont &font, int logicalDpiY);
 
 public Q_SLOTS:
-    // Font dialog on the editor's font; confirmed, the editor takes the chosen font. Either way
-    // [Memo] fontcolor, fontsize, fontname and FontStyle then describe the editor. Throws
-    // IniWriteError (see above).
+    // Font dialog on the editor's font; confirmed, the editor takes the chosen font and a colour
+    // dialog on the text colour follows (cancelled: the colour stays). Either way [Memo] fontcolor,
+    // fontsize, fontname and FontStyle then describe the editor. Throws IniWriteError (see above).
     void N23Click();
     // Colour dialog on the editor's background; the dialog's colour (the one it was given when
     // cancelled) becomes the background and [Memo] memocolor. Throws IniWriteError (see above).

@@ -1,5 +1,6 @@
 #include "documents/ui/Tfdateformat.h"
 
+#include "core/AccessibleText.h"
 #include "core/CommandGuard.h"
 #include "core/Settings.h"
 
@@ -27,7 +28,7 @@ namespace {
 void name(QWidget *widget, const QString &objectName, const QString &caption)
 {
     widget->setObjectName(objectName);
-    widget->setAccessibleName(caption);
+    widget->setAccessibleName(withoutMnemonic(caption));
 }
 
 QLabel *blueLabel(const QString &text, QWidget *parent)
@@ -151,7 +152,7 @@ void Tfdateformat::FormShow()
     for (size_t i = 0; i < m_radios.size(); ++i) {
         const QString caption = formatDateTime(now, dateFormatString(int(i) + 1));
         m_radios[i]->setText(caption);
-        m_radios[i]->setAccessibleName(caption);
+        m_radios[i]->setAccessibleName(withoutMnemonic(caption));
     }
     const int number = m_holder.dateFormat();
     if (isDateFormatNumber(number))

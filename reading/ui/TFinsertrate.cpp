@@ -1,5 +1,7 @@
 #include "reading/ui/TFinsertrate.h"
 
+#include "core/AccessibleText.h"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +22,7 @@ TFinsertrate::TFinsertrate(QWidget *parent)
     const QString caption = QStringLiteral("选择语速");
     m_caption = new QLabel(caption, this);
     m_caption->setObjectName(QStringLiteral("Label1"));
-    m_caption->setAccessibleName(caption);
+    m_caption->setAccessibleName(withoutMnemonic(caption));
 
     const QString hint = QStringLiteral("拖动改变语速");
     m_slider = new QSlider(Qt::Horizontal, this);
@@ -42,7 +44,7 @@ TFinsertrate::TFinsertrate(QWidget *parent)
     const QString ok = QStringLiteral("OK");
     m_ok = new QPushButton(ok, this);
     m_ok->setObjectName(QStringLiteral("BitBtn1"));
-    m_ok->setAccessibleName(ok);
+    m_ok->setAccessibleName(withoutMnemonic(ok));
     m_ok->setDefault(true);
 
     connect(m_slider, &QSlider::valueChanged, this, &TFinsertrate::TrackBar2Change);

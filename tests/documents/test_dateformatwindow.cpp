@@ -207,3 +207,11 @@ TEST(DateWindowInsert, InsertGoesBeforeTheSelectionAndTheWindowStaysOpen)
     EXPECT_EQ(editor.toPlainText(), QStringLiteral("今天%Date%%Date%是好天气\n第二行"));
     EXPECT_EQ(editor.textCursor().position(), 14);
 }
+
+TEST_F(DateWindowTest, ScreenReadersHearTheButtonsWithoutTheMnemonicMarker)
+{
+    EXPECT_EQ(button("BitBtn1")->text(), QStringLiteral("&I.插       入"));
+    EXPECT_EQ(button("BitBtn1")->accessibleName(), QStringLiteral("I.插       入"));
+    EXPECT_EQ(button("BitBtn2")->accessibleName(), QStringLiteral("E.退       出"));
+    EXPECT_EQ(button("SpeedButton2")->accessibleName(), QStringLiteral("设为默认"));
+}

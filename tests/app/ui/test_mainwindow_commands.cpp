@@ -315,10 +315,15 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
 TEST_F(MainWindowCommands, TrayShowsAndHidesTheWindow)
 {
     VocarnControls &c = window->ui();
+    // A left click moves the menu's check mark with it, so the menu says what is the case.
     tray.leftClick();
     EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(c.N18->isChecked());
+    EXPECT_FALSE(c.N5->isChecked());
     tray.leftClick();
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(c.N5->isChecked());
+    EXPECT_FALSE(c.N18->isChecked());
 
     c.N18->trigger();
     EXPECT_FALSE(window->isVisible());

@@ -146,6 +146,30 @@ TEST_F(EditorToolsTest, UnnamedTextColourIsWrittenInHex)
     EXPECT_EQ(editor.palette().color(QPalette::Text), kOrange);
 }
 
+TEST_F(EditorToolsTest, FontStepAlsoChoosesTheTextColour)
+{
+    // A cancelled font asks nothing more.
+    tools->N23Click();
+    EXPECT_FALSE(dialogs.shownColor);
+
+    // A confirmed font is followed by the colour, starting from the text's own.
+    dialogs.nextFont = chosenFont(false, false, false, false);
+    dialogs.nextColor = kOrange;
+    tools->N23Click();
+    ASSERT_TRUE(dialogs.shownColor);
+    EXPECT_EQ(*dialogs.shownColor, QColor(Qt::white));
+    EXPECT_EQ(editor.palette().color(QPalette::Text), kOrange);
+    EXPECT_EQ(editor.palette().color(QPalette::Base), kTeal);
+    EXPECT_EQ(memo("fontcolor"), QStringLiteral("$0000A5FF"));
+
+    // Cancelling the colour keeps it.
+    dialogs.nextColor.reset();
+    tools->N23Click();
+    EXPECT_EQ(*dialogs.shownColor, kOrange);
+    EXPECT_EQ(editor.palette().color(QPalette::Text), kOrange);
+    EXPECT_EQ(memo("fontcolor"), QStringLiteral("$0000A5FF"));
+}
+
 TEST_F(EditorToolsTest, CancelledColourDialogKeepsTheBackgroundAndStillWritesIt)
 {
     tools->N25Click();

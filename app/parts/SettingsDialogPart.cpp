@@ -1,0 +1,91 @@
+#include "app/parts/SettingsDialogPart.h"
+
+#include "app/parts/ReadingPart.h"
+#include "app/ui/StartupSteps.h"
+#include "app/ui/Tf_vocarn.h"
+#include "dialogs/AnnouncementTable.h"
+#include "dialogs/PauseTableModel.h"
+#include "dialogs/ui/TFdelaytime.h"
+#include "reading/engine/SpeechMarkup.h"
+
+#include <QComboBox>
+
+namespace velmora {
+
+// The announcement grid's view of telltime.
+class TellTimeSource final : public AnnouncementSource {
+public:
+    explicit TellTimeSource(TDM &dm)
+        : m_store(dm)
+    {
+    }
+    QList<AnnouncementRow> rows() override
+    {
+        QList<AnnouncementRow> rows;
+        for (const TellTimeRecord &r : m_store.tellTimes())
+            rows.append({r.id, r.stime, r.text, r.vocarn, r.isPlay});
+        return rows;
+    }
+    bool setPlay(int id, bool isPlay) override { return m_store.setTellTimePlay(id, isPlay); }
+
+private:
+    TellTimeStore m_store;
+};
+
+SettingsDialogPart::SettingsDialogPart() = default;
+SettingsDialogPart::~SettingsDialogPart()
+{
+    // The windows go before the models they show.
+    m_dialog.reset();
+}
+
+void SettingsDialogPart::create(AppContext &context)
+{
+    m_context = &context;
+    m_pauses = std::make_unique<PauseStore>(context.dm);
+    m_tellTimes = std::make_unique<TellTimeSource>(context.dm);
+    m_pauseModel = std::make_unique<PauseTableModel>(*m_pauses);
+    m_announcementModel = std::make_unique<AnnouncementTableModel>(*m_tellTimes);
+    context.window.hooks().showSettingsDialog = [this] { showDialog(); };
+}
+
+void SettingsDialogPart::shown(AppContext &) { dialog(); }
+
+TFdelaytime &SettingsDialogPart::dialog()
+{
+    if (m_dialog)
+        return *m_dialog;
+    AppContext &context = *m_context;
+    VocarnControls &c = context.window.ui();
+
+    SettingsEngine engine;
+    engine.setDelaySymbolMs = [&context](int ms) { context.markup.setDelaySymbolMs(ms); };
+    engine.reloadPauseTable = [&context] {
+        if (ReadingPart *reading = context.part<ReadingPart>())
+            reading->loadPauseTable();
+    };
+    engine.setExportFormat = [&c](int index) { c.ComboBox1->setCurrentIndex(index); };
+    engine.refillAnnouncements = [this] {
+        if (!refillAnnouncements)
+            return;
+        QList<TellTimeRecord> records;
+        for (const AnnouncementRow &r : m_announcementModel->rows())
+            records.append({r.id, r.stime, r.text, r.vocarn, r.isPlay});
+        refillAnnouncements(records);
+    };
+    engine.applyRoleBindings = [&context, &c](const QStringList &bindings) {
+        setRoleCaptions(c, context.markup.applyRoleBindings(bindings));
+    };
+
+    // The role lists keep the voice list's entries of this moment.
+    QStringList entries;
+    for (int i = 0; i < c.flatComboBox1->count(); ++i)
+        entries.append(c.flatComboBox1->itemText(i));
+    m_dialog = std::make_unique<TFdelaytime>(*m_pauseModel, *m_announcementModel, entries, context.settingsFile,
+                                             std::move(engine));
+    return *m_dialog;
+}
+
+void SettingsDialogPart::showDialog() { dialog().open(); }
+
+} // namespace velmora

@@ -1,0 +1,39 @@
+#include "app/parts/VoiceGuidePart.h"
+
+#include "app/ui/Tf_vocarn.h"
+#include "core/CommandGuard.h"
+#include "dialogs/ui/TFttsinstall.h"
+#include "reading/speech/SpeechVoice.h"
+
+#include <QAction>
+
+namespace velmora {
+
+void VoiceGuidePart::create(AppContext &context)
+{
+    m_context = &context;
+    QObject::connect(context.window.ui().N44, &QAction::triggered, &context.window, [this] { N44Click(); });
+}
+
+void VoiceGuidePart::shown(AppContext &context)
+{
+    bool hide = false;
+    // A settings file that cannot be read only costs the guide its start-up showing.
+    runCommand([&] { hide = context.settings().ttsInformation(); });
+    if (!hide)
+        N44Click();
+}
+
+TFttsinstall *VoiceGuidePart::N44Click()
+{
+    AppContext &context = *m_context;
+    // Parented to the main window so that none outlives it; each frees itself when closed.
+    auto *guide = new TFttsinstall(context.voice.voices(), context.audio, context.opener, context.settingsFile,
+                                   &context.window);
+    guide->show();
+    guide->raise();
+    m_last = guide;
+    return guide;
+}
+
+} // namespace velmora

@@ -1,0 +1,70 @@
+#include "core/HotKeyCommands.h"
+
+#include "core/CommandGuard.h"
+#include "core/GlobalHotKeys.h"
+
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+} // namespace
+
+HotKeyCommands::HotKeyCommands(GlobalHotKeys &keys, HotKeyActions actions)
+    : m_keys(keys)
+    , m_actions(std::move(actions))
+{
+    m_keys.onPressed = [this](int fKey) { WMHotKey(fKey); };
+}
+
+int HotKeyCommands::registerKeys(const HotKeyFlags &flags)
+{
+    m_flags = flags;
+    int registered = 0;
+    const std::pair<bool, int> order[] = {{flags.f7, 7}, {flags.f9, 9}, {flags.f11, 11}, {flags.f5, 5}};
+    for (const auto &[enabled, key] : order) {
+        // A key another program holds fails silently: it simply never arrives here.
+        if (enabled && m_keys.registerKey(key))
+            ++registered;
+    }
+    return registered;
+}
+
+void HotKeyCommands::WMHotKey(int fKey)
+{
+    runCommand([&] {
+        switch (fKey) {
+        case 7:
+            if (m_flags.f7) {
+                call(m_actions.stopReading);
+                call(m_actions.readFromStart);
+            }
+            break;
+        case 9:
+            if (m_flags.f9) {
+                call(m_actions.stopReading);
+                call(m_actions.cycleAll);
+            }
+            break;
+        case 11:
+            if (m_flags.f11)
+                call(m_actions.stopReading);
+            break;
+        case 5:
+            if (m_flags.f5)
+                call(m_actions.toggleMusic);
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,37 @@
+#pragma once
+// The four hot keys: which are registered at start (by the [System] flags read then) and what
+// each does when it arrives. A flag changed later takes effect at the next start.
+
+#include <functional>
+
+namespace velmora {
+
+class GlobalHotKeys;
+
+struct HotKeyFlags {
+    bool f5 = false, f7 = false, f9 = false, f11 = false;
+};
+
+struct HotKeyActions {
+    std::function<void()> stopReading;  // the stop command
+    std::function<void()> readFromStart; // F7, after the stop
+    std::function<void()> cycleAll;      // F9, after the stop
+    std::function<void()> toggleMusic;   // F5: stop the music when it plays, else start it
+};
+
+class HotKeyCommands {
+public:
+    HotKeyCommands(GlobalHotKeys &keys, HotKeyActions actions);
+
+    // Registers the enabled keys in the order F7, F9, F11, F5. Returns how many registered.
+    int registerKeys(const HotKeyFlags &flags);
+    // A key's press; keys whose flag was not set at registration do nothing.
+    void WMHotKey(int fKey);
+
+private:
+    GlobalHotKeys &m_keys;
+    HotKeyActions m_actions;
+    HotKeyFlags m_flags;
+};
+
+} // namespace velmora

@@ -1,0 +1,60 @@
+#pragma once
+// The settings dialog's commands without its window: what each page shows when the dialog is
+// shown, and what each page's save button writes and hands to the running program.
+// A settings file that cannot be written throws IniWriteError before anything is taken up or
+// confirmed; the window's command guard shows it.
+
+#include "core/HotKeyCommands.h"
+#include "core/IniFile.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <functional>
+
+namespace velmora {
+
+// The running program's state that the dialog changes; any may be missing.
+struct SettingsEngine {
+    std::function<void(int ms)> setDelaySymbolMs;
+    std::function<void()> reloadPauseTable;
+    std::function<void(int index)> setExportFormat;
+    // Refills the hidden announcement table from telltime, which the hourly announcement reads.
+    std::function<void()> refillAnnouncements;
+    // The six role bindings, as [character] reader1..6 now hold them.
+    std::function<void(const QStringList &bindings)> applyRoleBindings;
+};
+
+inline constexpr int kRoleCount = 6;
+
+struct ShownSettings {
+    int delay2 = 800;
+    int exportIndex = 24; // -1 when the stored index is none of the formats
+    HotKeyFlags hotKeys;
+    QList<int> roleIndexes; // per role, the list entry of the binding; -1 for none
+};
+
+class SystemSettingsCommands {
+public:
+    SystemSettingsCommands(IniFile settingsFile, SettingsEngine engine);
+
+    // Pages 1, 2, 3 and 5 as the file holds them; roleEntries: the role lists' entries.
+    ShownSettings FormShow(const QStringList &roleEntries) const;
+    // The entry that equals the binding without regard to case; -1 when none does (or it is empty).
+    static int roleIndexOf(const QStringList &entries, const QString &binding);
+
+    void BitBtn4Click(int delay2);               // pauses and delay
+    void BitBtn1Click(int exportIndex);          // export format
+    void BitBtn3Click(const HotKeyFlags &keys);  // hot keys: effective after a restart
+    void BitBtn5Click();                         // announcement marks
+    void BitBtn6Click(const QStringList &roles); // the six role lists' texts
+
+    static QString savedText();
+    static QString restartText();
+
+private:
+    IniFile m_file;
+    SettingsEngine m_engine;
+};
+
+} // namespace velmora
