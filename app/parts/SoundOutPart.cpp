@@ -217,12 +217,16 @@ void SoundOutPart::outsoundfile(const QString &text)
     m_progress->setLabelText(QStringLiteral("正在生成声音文件……"));
     m_progress->setValue(0);
     m_progress->show();
-    if (!m_export->start(request))
+    m_context->state.exporting = true;
+    if (!m_export->start(request)) {
+        m_context->state.exporting = false;
         m_progress->hide();
+    }
 }
 
 void SoundOutPart::exportFinished(int outcome, const QString &file, const QString &error)
 {
+    m_context->state.exporting = false;
     if (m_progress)
         m_progress->hide();
     // Back to the sound device, with the voice, rate and volume the window shows.

@@ -7,6 +7,7 @@
 #include "core/FunctionUnit.h"
 #include "documents/files/TextFile.h"
 #include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/VoiceSelection.h"
 #include "timeservices/Chime.h"
@@ -26,6 +27,7 @@
 #include <QToolButton>
 
 #include <stdexcept>
+#include <utility>
 
 namespace velmora {
 
@@ -50,10 +52,26 @@ void TimeServicesPart::create(AppContext &context)
     AnnouncerServices announcing{clock, *m_mirror, {}, {}, {}};
     announcing.showClock = [&window](const QString &text) { window.setStatusText(1, text); };
     announcing.playChime = [this] { m_chime->play(); };
-    announcing.say = [reading](const QString &phrase) {
+    const auto say = [reading](const QString &phrase) {
         // The voice list's current voice, handed to the phrase alone: a reading keeps its own.
         if (!reading || !reading->interlude().say(phrase, reading->voiceSelection().shownIndex()))
             throw std::runtime_error("The speech engine could not speak the time.");
+    };
+    m_afterExport = std::make_unique<QTimer>();
+    m_afterExport->setInterval(250);
+    QObject::connect(m_afterExport.get(), &QTimer::timeout, &window, [this, say] {
+        if (m_context->state.exporting)
+            return;
+        m_afterExport->stop();
+        runCommand([&] { say(std::exchange(m_pendingPhrase, QString())); });
+    });
+    announcing.say = [this, say](const QString &phrase) {
+        if (m_context->state.exporting) {
+            m_pendingPhrase = phrase; // a later time replaces one that is still waiting
+            m_afterExport->start();
+            return;
+        }
+        say(phrase);
     };
     m_announcer = std::make_unique<HourlyAnnouncer>(announcing);
 

@@ -5,6 +5,9 @@
 
 #include "app/parts/AppPart.h"
 
+#include <QString>
+#include <QTimer>
+
 #include <functional>
 #include <memory>
 
@@ -67,6 +70,10 @@ private:
     std::unique_ptr<Tf_sch> m_dialog;
     std::unique_ptr<Tf_shutprompt> m_prompt;
     std::unique_ptr<TerminationSignal> m_termination;
+    // A phrase due while a sound file is exported waits for the export's end, so that it is
+    // neither written into the file nor spoken in the export's voice.
+    std::unique_ptr<QTimer> m_afterExport;
+    QString m_pendingPhrase;
 };
 
 } // namespace velmora

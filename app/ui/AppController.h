@@ -65,6 +65,7 @@ public:
     void openFiles(const QStringList &files);
     ReadingCommands *readingCommands();
     SpeechMarkup &markup() { return *m_markup; }
+    ReadingState &state() { return *m_state; }
     AudioLibrary &audio() { return *m_audio; }
     DocumentFiles &documents();
     // The current document's file name; empty while the document is untitled.

@@ -86,6 +86,8 @@ void ReadingCommands::gundong1()
 
 void ReadingCommands::N1Click()
 {
+    if (m_s.state.exporting)
+        return;
     if (m_s.editor.isBlank())
         return;
     if (voiceMissing()) {
@@ -98,12 +100,16 @@ void ReadingCommands::N1Click()
 
 void ReadingCommands::ToolButton9Click()
 {
+    if (m_s.state.exporting)
+        return;
     m_s.state.setReadingActive(false);
     N1Click();
 }
 
 void ReadingCommands::SB_jexuClick()
 {
+    if (m_s.state.exporting)
+        return;
     m_s.editor.setCaretPosition(0);
     m_s.state.setReadingActive(false);
     N1Click();
@@ -111,6 +117,8 @@ void ReadingCommands::SB_jexuClick()
 
 void ReadingCommands::N41Click()
 {
+    if (m_s.state.exporting)
+        return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
         return;
@@ -139,6 +147,8 @@ void ReadingCommands::N3Click()
 
 void ReadingCommands::L1Click()
 {
+    if (m_s.state.exporting)
+        return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
         return;
@@ -163,6 +173,8 @@ void ReadingCommands::L1Click()
 
 void ReadingCommands::N2Click()
 {
+    if (m_s.state.exporting)
+        return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
         return;
@@ -192,6 +204,8 @@ void ReadingCommands::setUpCycle()
 
 void ReadingCommands::startRangeCycle(bool convertForCantonese)
 {
+    if (m_s.state.exporting)
+        return;
     if (m_s.editor.selectionLength() == 0) {
         ShowInformation(kNoSelection);
         return;
@@ -214,6 +228,8 @@ void ReadingCommands::ToolButton13Click() { startRangeCycle(false); }
 
 void ReadingCommands::N22Click()
 {
+    if (m_s.state.exporting)
+        return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
         return;
@@ -228,6 +244,8 @@ void ReadingCommands::N22Click()
 
 void ReadingCommands::SB_repeat1Click()
 {
+    if (m_s.state.exporting)
+        return;
     selectWholeText();
     if (m_s.editor.isBlank())
         return;
@@ -250,6 +268,8 @@ void ReadingCommands::readtxt()
 
 void ReadingCommands::readcycledTimer()
 {
+    if (m_s.state.exporting)
+        return;
     if (!m_s.timer.isActive())
         return; // a tick that was already on its way when the cycle was stopped
     ReadingState &st = m_s.state;

@@ -33,6 +33,8 @@ public:
     std::atomic<bool> threadReading{false};
     std::atomic<bool> readSelection{false};
     std::atomic<bool> singleReading{true};
+    // A sound-file export has the voice: no reading starts until it ends.
+    std::atomic<bool> exporting{false};
 
     // Sets readingActive; a change is told to the activity listener.
     void setReadingActive(bool active);

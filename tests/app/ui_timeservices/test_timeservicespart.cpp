@@ -27,6 +27,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -121,6 +123,22 @@ TEST_F(TimeServices, StartShowsTheClockAndTheAnnouncementSpeaksInTheListedVoice)
     EXPECT_EQ(said.text, QStringLiteral("现在是北京时间10:00正"));
     EXPECT_EQ(said.voiceIndex, 2);
     EXPECT_TRUE(said.flags & SpeakAsync);
+}
+
+TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
+{
+    ASSERT_TRUE(start());
+    app->state().exporting = true;
+    setClock(QTime(9, 59, 59, 900));
+    part().announcer().telltimeTimer();
+    clock.advance(200);
+    part().announcer().telltimeTimer();
+    // The chime plays; the phrase would go into the file being written, so it waits.
+    QTest::qWait(1800);
+    EXPECT_EQ(voice->speakCount(), 0);
+    app->state().exporting = false;
+    ASSERT_TRUE(waitUntil([&] { return voice->speakCount() > 0; }, 4000));
+    EXPECT_EQ(voice->spoken().last().text, QStringLiteral("现在是北京时间10:00正"));
 }
 
 TEST_F(TimeServices, AShutdownTaskKeepsTheTextPowersOffOnceAndEndsWithoutAsking)

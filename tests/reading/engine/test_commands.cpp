@@ -101,6 +101,29 @@ TEST(ReadingCommands, F7DuringAReadingStartsAgainFromTheBeginning)
     EXPECT_FALSE(rig.state.readingActive);
 }
 
+TEST(ReadingCommands, NothingStartsWhileASoundFileIsExported)
+{
+    ReadingRig rig(QStringLiteral("一，二，三，"));
+    rig.editor.select(0, 4);
+    rig.state.exporting = true;
+    using Command = void (ReadingCommands::*)();
+    const Command starters[] = {&ReadingCommands::N1Click,    &ReadingCommands::ToolButton9Click,
+                                &ReadingCommands::SB_jexuClick, &ReadingCommands::N41Click,
+                                &ReadingCommands::L1Click,    &ReadingCommands::N2Click,
+                                &ReadingCommands::N36Click,   &ReadingCommands::ToolButton13Click,
+                                &ReadingCommands::N22Click,   &ReadingCommands::SB_repeat1Click};
+    for (Command c : starters)
+        (rig.commands.get()->*c)();
+    EXPECT_EQ(rig.voice.speakCount(), 0);
+    EXPECT_EQ(rig.commands->threads().runningCount(), 0);
+    EXPECT_TRUE(rig.controls.buttonsEnabled) << "no command took the buttons away";
+    EXPECT_FALSE(rig.timer.active);
+
+    rig.state.exporting = false;
+    rig.commands->L1Click();
+    EXPECT_EQ(rig.voice.speakCount(), 1);
+}
+
 TEST(ReadingCommands, RepeatedF7LeavesOneWholeReadingFromTheStart)
 {
     ReadingRig rig(QStringLiteral("一，二，三，四，五，六，七，八，"));
