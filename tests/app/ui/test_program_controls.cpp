@@ -1,5 +1,6 @@
-// Every command control of every window the program makes is found by screen readers and scripted
-// checks under its caption or hint, with the mnemonic '&' left out.
+// The program's controls as a user meets them: every command control of every window is found by
+// screen readers and scripted checks under its caption or hint, with the mnemonic '&' left out, and
+// the narrow side panel shows every caption whole.
 
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
@@ -14,8 +15,10 @@
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -53,19 +56,29 @@ QString where(const QWidget *w)
 
 } // namespace
 
-TEST(AccessibleNames, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
-{
+class ProgramControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::copyDeliveredDatabase(folder).isEmpty())
+            GTEST_SKIP() << "the build made no draft.dat";
+        AppPlatform platform;
+        platform.boxes = &boxes;
+        platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
+        platform.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
+        app = std::make_unique<AppController>(platform);
+        ASSERT_TRUE(app->start());
+        app->window().show();
+    }
+    void TearDown() override { app.reset(); }
+
     test::ProgramFolder folder;
-    if (test::copyDeliveredDatabase(folder).isEmpty())
-        GTEST_SKIP() << "the build made no draft.dat";
     test::FakeMessageBoxes boxes;
-    AppPlatform platform;
-    platform.boxes = &boxes;
-    platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
-    platform.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
-    auto app = std::make_unique<AppController>(platform);
-    ASSERT_TRUE(app->start());
-    app->window().show();
+    std::unique_ptr<AppController> app;
+};
+
+TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
+{
     // The date window gives its choices their captions when it opens.
     app->window().ui().SB_time->click();
 
@@ -87,5 +100,37 @@ TEST(AccessibleNames, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
     }
     // The main window's tool bar alone has seventeen; a filter that lets nothing through proves nothing.
     EXPECT_GT(checked, 60);
-    app.reset();
+}
+
+TEST_F(ProgramControls, TheSidePanelShowsEveryCaptionWhole)
+{
+    VocarnControls &c = app->window().ui();
+    c.Image1->click(); // the find strip open: its fields and options are the widest rows
+    QWidget *panel = c.Panel2;
+    test::waitUntil([&] { return c.Panel7->isVisible() && c.Panel7->height() == 129; }, 2000);
+
+    int checked = 0;
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        int needed = 0; // the width below which the caption is cut
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            needed = label->sizeHint().width();
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            text = box->text();
+            needed = box->sizeHint().width();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+            needed = button->fontMetrics().horizontalAdvance(text);
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        ++checked;
+        EXPECT_GE(w->width(), needed) << text.toStdString();
+        const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+        EXPECT_LE(inPanel.right(), panel->contentsRect().right()) << text.toStdString();
+    }
+    EXPECT_GT(checked, 20);
 }
