@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -114,9 +115,9 @@ FindStrip::FindStrip(QPlainTextEdit *editor, QWidget *parent)
     m_replacement = named(new QLineEdit(this), "Redit", QStringLiteral("替换为"));
     replacementLabel->setBuddy(m_replacement);
     grid->addWidget(patternLabel, 0, 0);
-    grid->addWidget(m_pattern, 0, 1, 1, 3);
+    grid->addWidget(m_pattern, 0, 1);
     grid->addWidget(replacementLabel, 1, 0);
-    grid->addWidget(m_replacement, 1, 1, 1, 3);
+    grid->addWidget(m_replacement, 1, 1);
 
     const auto box = [this](const char *name, const QString &caption) {
         return named(new QCheckBox(caption, this), name, caption);
@@ -125,10 +126,16 @@ FindStrip::FindStrip(QPlainTextEdit *editor, QWidget *parent)
     m_wholeWord = box("CheckBox1", QStringLiteral("全部"));
     m_upward = box("CheckBox3", QStringLiteral("向上查找"));
     m_fromTop = box("CheckBox4", QStringLiteral("从顶部开始"));
-    grid->addWidget(m_matchCase, 2, 0, 1, 2);
-    grid->addWidget(m_wholeWord, 2, 2, 1, 2);
-    grid->addWidget(m_upward, 3, 0, 1, 2);
-    grid->addWidget(m_fromTop, 3, 2, 1, 2);
+    // Each row of options on its own: in the side panel's narrow width two shared columns would
+    // have to be as wide as the widest option of either row, which cuts the captions.
+    for (const auto &[first, second] : {std::pair{m_matchCase, m_wholeWord}, std::pair{m_upward, m_fromTop}}) {
+        auto *options = new QHBoxLayout;
+        options->setSpacing(4);
+        options->addWidget(first);
+        options->addWidget(second);
+        options->addStretch();
+        grid->addLayout(options, grid->rowCount(), 0, 1, 2);
+    }
 
     m_commands = std::make_unique<FindCommands>(
         *m_editor,
@@ -144,6 +151,9 @@ FindStrip::FindStrip(QPlainTextEdit *editor, QWidget *parent)
         b->setText(caption);
         b->setToolTip(caption);
         b->setAutoRaise(true);
+        // The three captions together are wider than the side panel's preferred button widths;
+        // the buttons may give up their margins, never their captions.
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(caption) + 4);
         FindCommands *commands = m_commands.get();
         connect(b, &QToolButton::clicked, this, guarded([commands, command] { (commands->*command)(); }));
         return b;
@@ -154,7 +164,7 @@ FindStrip::FindStrip(QPlainTextEdit *editor, QWidget *parent)
     row->addWidget(button("SpeedButton3", QStringLiteral("查找与替换"), &FindCommands::SpeedButton3Click));
     row->addWidget(button("SpeedButton4", QStringLiteral("替换以下"), &FindCommands::SpeedButton4Click));
     row->addStretch();
-    grid->addLayout(row, 4, 0, 1, 4);
+    grid->addLayout(row, grid->rowCount(), 0, 1, 2);
 }
 
 FindStrip::~FindStrip() = default;

@@ -43,7 +43,7 @@ QLabel *blueLabel(const QString &text, QWidget *parent)
 QPushButton *button(const QString &objectName, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
-    name(b, objectName, caption);
+    name(b, objectName, QString(caption).remove(QLatin1Char('&')));
     return b;
 }
 

@@ -1,0 +1,136 @@
+// The program's controls as a user meets them: every command control of every window is found by
+// screen readers and scripted checks under its caption or hint, with the mnemonic '&' left out, and
+// the narrow side panel shows every caption whole.
+
+#include "app/ui/AppController.h"
+#include "app/ui/Tf_vocarn.h"
+#include "tests/doubles/DeliveredDatabase.h"
+#include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FakeMessageBoxes.h"
+#include "tests/doubles/FakeSpeechVoice.h"
+#include "tests/doubles/TestSupport.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+bool isCommandControl(const QWidget *w)
+{
+    if (w->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<const QScrollBar *>(w) ||
+        qobject_cast<const QHeaderView *>(w) || w->inherits("QTableCornerButton"))
+        return false;
+    // The parts of a spin box or a combo box speak through their owner.
+    const QWidget *parent = w->parentWidget();
+    if (parent && (qobject_cast<const QAbstractSpinBox *>(parent) || qobject_cast<const QComboBox *>(parent)))
+        return false;
+    // Controls that only code uses, never shown to anyone.
+    if (w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
+        return false;
+    return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QLineEdit *>(w) ||
+           qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w) ||
+           qobject_cast<const QAbstractSlider *>(w) || qobject_cast<const QAbstractItemView *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w);
+}
+
+QString where(const QWidget *w)
+{
+    return w->window()->windowTitle() + QStringLiteral(" / ") + QString::fromLatin1(w->metaObject()->className()) +
+           QStringLiteral(" ") + w->objectName();
+}
+
+} // namespace
+
+class ProgramControls : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (test::copyDeliveredDatabase(folder).isEmpty())
+            GTEST_SKIP() << "the build made no draft.dat";
+        AppPlatform platform;
+        platform.boxes = &boxes;
+        platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
+        platform.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
+        app = std::make_unique<AppController>(platform);
+        ASSERT_TRUE(app->start());
+        app->window().show();
+    }
+    void TearDown() override { app.reset(); }
+
+    test::ProgramFolder folder;
+    test::FakeMessageBoxes boxes;
+    std::unique_ptr<AppController> app;
+};
+
+TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
+{
+    // The date window gives its choices their captions when it opens.
+    app->window().ui().SB_time->click();
+
+    int checked = 0;
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (!isCommandControl(w))
+            continue;
+        ++checked;
+        const QString name = w->accessibleName();
+        EXPECT_FALSE(name.trimmed().isEmpty()) << where(w).toStdString();
+        EXPECT_FALSE(name.contains(QLatin1Char('&'))) << where(w).toStdString() << ": " << name.toStdString();
+        const auto *button = qobject_cast<const QAbstractButton *>(w);
+        const QString caption = button ? QString(button->text()).remove(QLatin1Char('&')).trimmed() : QString();
+        if (!caption.isEmpty()) {
+            EXPECT_EQ(name.trimmed().toStdString(), caption.toStdString()) << where(w).toStdString();
+        } else if (!w->toolTip().isEmpty()) {
+            EXPECT_EQ(name.toStdString(), w->toolTip().toStdString()) << where(w).toStdString();
+        }
+    }
+    // The main window's tool bar alone has seventeen; a filter that lets nothing through proves nothing.
+    EXPECT_GT(checked, 60);
+}
+
+TEST_F(ProgramControls, TheSidePanelShowsEveryCaptionWhole)
+{
+    VocarnControls &c = app->window().ui();
+    c.Image1->click(); // the find strip open: its fields and options are the widest rows
+    QWidget *panel = c.Panel2;
+    test::waitUntil([&] { return c.Panel7->isVisible() && c.Panel7->height() == 129; }, 2000);
+
+    int checked = 0;
+    for (QWidget *w : panel->findChildren<QWidget *>()) {
+        if (!w->isVisible())
+            continue;
+        QString text;
+        int needed = 0; // the width below which the caption is cut
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            text = label->text();
+            needed = label->sizeHint().width();
+        } else if (auto *box = qobject_cast<QCheckBox *>(w)) {
+            text = box->text();
+            needed = box->sizeHint().width();
+        } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
+            text = button->text();
+            needed = button->fontMetrics().horizontalAdvance(text);
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        ++checked;
+        EXPECT_GE(w->width(), needed) << text.toStdString();
+        const QRect inPanel(w->mapTo(panel, QPoint(0, 0)), w->size());
+        EXPECT_LE(inPanel.right(), panel->contentsRect().right()) << text.toStdString();
+    }
+    EXPECT_GT(checked, 20);
+}
