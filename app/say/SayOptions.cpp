@@ -27,7 +27,9 @@ QString usage()
         "  --format IDX    WAV format index 0 to 35 for --out (default %3: 22 kHz 16-bit mono)\n"
         "  --out FILE      write FILE.wav, or FILE.mp3 through the lame encoder, instead of speaking\n"
         "  --show          print each segment's language and the text the engine receives; no sound\n"
-        "  --list-voices   print the voices with their numbers\n")
+        "  --list-voices   print the voices with their numbers\n"
+        "The editor's reading markup (pauses, 【角色N】, 【语速N】, %Date%) is not applied here: it is\n"
+        "spoken as written.\n")
         .arg(kMinRate)
         .arg(kMaxRate)
         .arg(kDefaultFormatIndex);
