@@ -24,6 +24,14 @@ QString digitByDigit(QStringView digits);
 // 25 and 5 → 二十五点五. An empty fraction gives the cardinal alone.
 QString decimal(QStringView integerDigits, QStringView fractionDigits, Two two = Two::Er);
 
+// The same, appended to out: the rules build a token's words in one string instead of joining
+// the temporaries of the functions above.
+void appendCardinal(QString &out, QStringView digits, Two two = Two::Er);
+void appendDigitByDigit(QString &out, QStringView digits);
+void appendDecimal(QString &out, QStringView integerDigits, QStringView fractionDigits, Two two = Two::Er);
+// A small non-negative value (a month, an hour): appendCardinal of its decimal digits.
+void appendCardinal(QString &out, int value, Two two = Two::Er);
+
 // The value of at most 9 digits (callers check lengths first); -1 for an empty view.
 int smallValue(QStringView digits);
 

@@ -74,7 +74,7 @@ bool isMinusAt(const TextScanner &s, qsizetype i)
     const char16_t before = s.folded(i - 1);
     if (s.isDigit(i - 1) || TextScanner::isLatinLetter(before) || contains(kUnitSigns, before))
         return false;
-    return before == u'度' || !contains(kMeasureWords, before);
+    return before == u'度' || !isMeasureWord(before);
 }
 
 std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
@@ -82,7 +82,7 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
     DigitRun run = s.digits(i);
     if (run.isEmpty())
         return std::nullopt;
-    Number n{run.end, run.ascii.toString(), {}, false};
+    Number n = Number::ofRun(run);
     // Thousands separators: groups of exactly three digits after a lead of one to three. Any
     // other comma between digits separates the items of a list (1,2,3号).
     if (run.size() <= 3) {
@@ -90,9 +90,8 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
             const DigitRun group = s.digits(n.end + 1);
             if (group.size() != 3)
                 break;
-            n.integer += group.ascii;
+            n.appendGroup(group.ascii);
             n.end = group.end;
-            n.grouped = true;
         }
     }
     if (s.folded(n.end) == u'.' && s.isDigit(n.end + 1)) {
@@ -101,7 +100,7 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
         // with a sign or thousands separators before such a chain stops before its first dot.
         if (s.folded(fraction.end) == u'.' && s.isDigit(fraction.end + 1))
             return n.grouped ? std::optional<Number>(n) : std::nullopt;
-        n.fraction = fraction.ascii.toString();
+        n.fraction = fraction.ascii;
         n.end = fraction.end;
     }
     return n;
@@ -116,7 +115,7 @@ bool continuesAt(const TextScanner &s, qsizetype i)
 bool countsWithLiang(const TextScanner &s, qsizetype i)
 {
     const char16_t c = s.at(i);
-    if (contains(kLiangMeasureWords, c) || (contains(kMagnitudes, c) && c != u'十'))
+    if (isLiangMeasureWord(c) || (contains(kMagnitudes, c) && c != u'十'))
         return true;
     for (std::u16string_view w : kLiangMeasureTwoCharacterWords) {
         if (s.startsWith(i, view(w)))
@@ -125,19 +124,26 @@ bool countsWithLiang(const TextScanner &s, qsizetype i)
     return false;
 }
 
-QString withUnit(const QString &number, const UnitHit *unit)
+void appendUnitBefore(QString &out, const UnitHit *unit)
 {
     if (!unit)
-        return number;
+        return;
     switch (unit->unit->kind) {
     case UnitKind::Percent:
-        return QStringLiteral("百分之") + number;
+        out += QStringLiteral("百分之");
+        break;
     case UnitKind::Permille:
-        return QStringLiteral("千分之") + number;
+        out += QStringLiteral("千分之");
+        break;
     case UnitKind::Suffix:
         break;
     }
-    return number + str(unit->unit->word);
+}
+
+void appendUnitAfter(QString &out, const UnitHit *unit)
+{
+    if (unit && unit->unit->kind == UnitKind::Suffix)
+        out += view(unit->unit->word);
 }
 
 } // namespace velmora::normalize

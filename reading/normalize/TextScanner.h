@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <utility>
 
 namespace velmora::normalize {
@@ -66,24 +67,20 @@ public:
     }
 
     // The run of digits that starts at i (empty when there is no digit at i). The rules ask for
-    // the same few runs over and over while they try a token, so the last ends are kept.
+    // the same few runs over and over while they try a token, so the ends of recent runs are
+    // kept, each in the slot its start picks.
     DigitRun digits(qsizetype i) const
     {
         if (!isAsciiDigit(i))
             return DigitRun{i, i, {}};
-        qsizetype end = -1;
-        for (const auto &[begin, cachedEnd] : m_runs) {
-            if (begin == i)
-                end = cachedEnd;
-        }
-        if (end < 0) {
+        auto &[begin, end] = m_runs[std::size_t(i) % kCachedRuns];
+        if (begin != i) {
+            begin = i;
             end = i + 1;
             while (isAsciiDigit(end))
                 ++end;
-            m_runs[m_nextRun] = {i, end};
-            m_nextRun = (m_nextRun + 1) % kCachedRuns;
         }
-        return DigitRun{i, end, QStringView(m_folded).mid(i < 0 ? 0 : i, end - i)};
+        return DigitRun{i, end, QStringView(m_folded.constData() + i, end - i)};
     }
 
     // ASCII letters and the letters of Latin-1 and Latin Extended-A/B.
@@ -102,11 +99,10 @@ private:
         return c >= u'0' && c <= u'9';
     }
 
-    static constexpr int kCachedRuns = 8;
+    static constexpr std::size_t kCachedRuns = 8;
     QStringView m_text;
     QString m_folded;
     mutable std::pair<qsizetype, qsizetype> m_runs[kCachedRuns]; // begin, end
-    mutable int m_nextRun = 0;
 };
 
 } // namespace velmora::normalize
