@@ -99,16 +99,15 @@ bool mayStartSignedToken(const TextScanner &s, qsizetype i)
 // The Cantonese voice is given traditional text (the reading engine converts it before speaking);
 // the words made here follow suit. The engine reads both forms alike, so this is for consistency
 // of what it is given, e.g. in --show.
-QString inVariant(QString spoken, ChineseVariant variant)
+void toVariant(Words &spoken, ChineseVariant variant)
 {
     if (variant != ChineseVariant::Cantonese)
-        return spoken;
-    for (QChar &c : spoken) {
-        const auto at = kSimplified.find(c.unicode());
+        return;
+    for (char16_t &c : spoken) {
+        const auto at = kSimplified.find(c);
         if (at != kSimplified.npos)
-            c = QChar(kTraditional[at]);
+            c = kTraditional[at];
     }
-    return spoken;
 }
 
 } // namespace
@@ -143,7 +142,8 @@ QString normalizeChinese(const QString &text, ChineseVariant variant)
             continue;
         }
         out += QStringView(text).mid(copied, i - copied);
-        out += inVariant(std::move(match->spoken), variant);
+        toVariant(match->spoken, variant);
+        out += match->spoken.view();
         i = copied = match->end;
         // A list's comma (1,2,3): numberAt took every thousands separator already. A colon or a
         // slash left between two tokens (9:00/10:00, 1/2:30) would be read in English or not at

@@ -17,23 +17,21 @@ QStringView withoutLeadingZeros(QStringView digits)
 
 } // namespace
 
-void appendDigitByDigit(QString &out, QStringView digits)
+void appendDigitByDigit(Words &out, QStringView digits)
 {
-    const qsizetype at = out.size();
-    out.resize(at + digits.size());
-    QChar *d = out.data() + at;
+    char16_t *d = out.grow(digits.size());
     for (QChar c : digits)
-        *d++ = QChar(kDigits[c.unicode() - u'0']);
+        *d++ = kDigits[c.unicode() - u'0'];
 }
 
 QString digitByDigit(QStringView digits)
 {
-    QString out;
+    Words out;
     appendDigitByDigit(out, digits);
-    return out;
+    return out.toString();
 }
 
-void appendCardinal(QString &out, QStringView digits, Two two)
+void appendCardinal(Words &out, QStringView digits, Two two)
 {
     const QStringView s = withoutLeadingZeros(digits);
     if (s.isEmpty()) {
@@ -90,17 +88,17 @@ void appendCardinal(QString &out, QStringView digits, Two two)
             groupHasValue = false;
         }
     }
-    out.append(reinterpret_cast<const QChar *>(words), w);
+    out += QStringView(words, w);
 }
 
 QString cardinal(QStringView digits, Two two)
 {
-    QString out;
+    Words out;
     appendCardinal(out, digits, two);
-    return out;
+    return out.toString();
 }
 
-void appendCardinal(QString &out, int value, Two two)
+void appendCardinal(Words &out, int value, Two two)
 {
     char16_t digits[12];
     qsizetype n = sizeof digits / sizeof digits[0];
@@ -112,7 +110,7 @@ void appendCardinal(QString &out, int value, Two two)
     appendCardinal(out, QStringView(digits + n, last - n), two);
 }
 
-void appendDecimal(QString &out, QStringView integerDigits, QStringView fractionDigits, Two two)
+void appendDecimal(Words &out, QStringView integerDigits, QStringView fractionDigits, Two two)
 {
     appendCardinal(out, integerDigits, two);
     if (!fractionDigits.isEmpty()) {
@@ -123,9 +121,9 @@ void appendDecimal(QString &out, QStringView integerDigits, QStringView fraction
 
 QString decimal(QStringView integerDigits, QStringView fractionDigits, Two two)
 {
-    QString out;
+    Words out;
     appendDecimal(out, integerDigits, fractionDigits, two);
-    return out;
+    return out.toString();
 }
 
 int smallValue(QStringView digits)

@@ -35,7 +35,7 @@ DigitGroups groupsAt(const TextScanner &s, qsizetype pos, bool blanks)
 }
 
 // The groups' digits one by one, as groupsAt found them.
-void appendGroupDigits(QString &out, const TextScanner &s, const DigitGroups &g)
+void appendGroupDigits(Words &out, const TextScanner &s, const DigitGroups &g)
 {
     DigitRun run = s.digits(g.begin);
     appendDigitByDigit(out, run.ascii);

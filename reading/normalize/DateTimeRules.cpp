@@ -6,9 +6,9 @@ namespace velmora::normalize {
 
 namespace {
 
-QString dateWords(const DigitRun *y, int month, int day, QChar daySign = QChar(u'日'))
+Words dateWords(const DigitRun *y, int month, int day, QChar daySign = QChar(u'日'))
 {
-    QString out;
+    Words out;
     if (y) {
         appendDigitByDigit(out, y->ascii);
         out += u'年';
@@ -58,7 +58,7 @@ std::optional<ClockTime> clockTimeAt(const TextScanner &s, qsizetype pos)
     return t;
 }
 
-void appendTwoDigitWords(QString &out, int v) // minutes and seconds: 00 → 零, 05 → 零五, 30 → 三十
+void appendTwoDigitWords(Words &out, int v) // minutes and seconds: 00 → 零, 05 → 零五, 30 → 三十
 {
     if (v < 10)
         out += u'零';
@@ -66,7 +66,7 @@ void appendTwoDigitWords(QString &out, int v) // minutes and seconds: 00 → 零
         appendCardinal(out, v);
 }
 
-void appendHourWords(QString &out, int hour)
+void appendHourWords(Words &out, int hour)
 {
     if (hour == 2)
         out += u'两';
@@ -74,7 +74,7 @@ void appendHourWords(QString &out, int hour)
         appendCardinal(out, hour);
 }
 
-void appendClockWords(QString &out, const ClockTime &t)
+void appendClockWords(Words &out, const ClockTime &t)
 {
     appendHourWords(out, t.hour);
     out += u'点';
@@ -210,7 +210,7 @@ std::optional<Match> clockTime(const TextScanner &s, qsizetype pos)
         const std::optional<Meridiem> m = hour >= 0 && hour <= 12 ? meridiemAt(s, h.end) : std::nullopt;
         if (!m)
             return std::nullopt;
-        Match match{m->end, partOfDay(hour, m->pm).toString()};
+        Match match{m->end, Words(partOfDay(hour, m->pm))};
         appendHourWords(match.spoken, hour);
         match.spoken += u'点';
         return match;

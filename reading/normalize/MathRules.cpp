@@ -49,7 +49,7 @@ bool isHyphen(std::u16string_view word) { return word == u"减"; }
 // One term of a calculation: -2, 3.5, 50%, 1/2. Returns where it ends; its words are appended to
 // out only when out is given, so that a token which turns out not to be a calculation costs no
 // string.
-std::optional<qsizetype> term(const TextScanner &s, qsizetype p, QString *out)
+std::optional<qsizetype> term(const TextScanner &s, qsizetype p, Words *out)
 {
     const bool negative = (s.folded(p) == u'-' || s.folded(p) == u'−') && s.isDigit(p + 1);
     if (negative)
@@ -72,10 +72,10 @@ std::optional<qsizetype> term(const TextScanner &s, qsizetype p, QString *out)
         if (negative)
             *out += u'负';
         if (percent)
-            *out += QStringLiteral("百分之");
+            *out += QStringView(u"百分之");
         if (!below.isEmpty()) {
             appendCardinal(*out, below.ascii);
-            *out += QStringLiteral("分之");
+            *out += QStringView(u"分之");
         }
         appendDecimal(*out, n->integer(), n->fraction);
     }
@@ -84,7 +84,7 @@ std::optional<qsizetype> term(const TextScanner &s, qsizetype p, QString *out)
 
 // The end of the calculation at pos, or nothing where there is none; with out given, its words
 // are appended as well.
-std::optional<qsizetype> calculationAt(const TextScanner &s, qsizetype pos, QString *out)
+std::optional<qsizetype> calculationAt(const TextScanner &s, qsizetype pos, Words *out)
 {
     std::optional<qsizetype> end = term(s, pos, out);
     if (!end)
@@ -212,7 +212,7 @@ std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
     if (negative)
         m.spoken += u'负';
     appendDecimal(m.spoken, b->integer(), b->fraction);
-    m.spoken += QStringLiteral("分之");
+    m.spoken += QStringView(u"分之");
     appendDecimal(m.spoken, a->integer(), a->fraction);
     m.end = b->end;
     return m;

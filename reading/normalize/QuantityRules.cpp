@@ -7,7 +7,7 @@ namespace velmora::normalize {
 namespace {
 
 // A lone 2 said as 两 where what follows counts with it; otherwise the amount's cardinal.
-void appendAmount(QString &out, QStringView integer, QStringView fraction, const TextScanner &s, qsizetype after,
+void appendAmount(Words &out, QStringView integer, QStringView fraction, const TextScanner &s, qsizetype after,
                   const UnitHit *unit, Two two)
 {
     const bool loneTwo = integer == u"2" && fraction.isEmpty();
@@ -30,10 +30,10 @@ std::optional<Match> perUnit(const TextScanner &s, qsizetype slash)
     if (s.folded(slash) != u'/')
         return std::nullopt;
     if (isMeasureWord(s.at(slash + 1)) || isLiangMeasureWord(s.at(slash + 1)))
-        return Match{slash + 2, QStringLiteral("每") + QChar(s.at(slash + 1))};
+        return Match{slash + 2, Words(QStringView(u"每")) += QChar(s.at(slash + 1))};
     if (s.isLatinLetter(slash + 1) && !s.isLatinLetter(slash)) {
         if (const std::optional<UnitHit> unit = unitAt(s, slash + 1); unit && unit->end > slash + 1)
-            return Match{unit->end, QStringLiteral("每") + str(unit->unit->word)};
+            return Match{unit->end, Words(QStringView(u"每")) += view(unit->unit->word)};
     }
     return std::nullopt;
 }
@@ -87,9 +87,9 @@ std::optional<Match> range(const TextScanner &s, qsizetype pos)
 std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
 {
     qsizetype p = pos;
-    QString spoken;
+    Words spoken;
     if (isMinusAt(s, p)) {
-        spoken = QStringLiteral("负");
+        spoken += u'负';
         ++p;
     }
     const std::optional<CurrencyHit> currency = currencyAt(s, p);
@@ -148,7 +148,7 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     if (const std::optional<Match> per = perUnit(s, slash)) {
         if (slash != end)
             spoken += QChar(s.at(p));
-        spoken += per->spoken;
+        spoken += per->spoken.view();
         end = per->end;
     }
     return Match{end, std::move(spoken)};
@@ -170,7 +170,7 @@ std::optional<Match> sign(const TextScanner &s, qsizetype pos)
         if (!s.isDigit(after) && !currencyAt(s, after))
             return std::nullopt;
         const bool sum = c == u'+' && s.isDigit(pos - 1);
-        return Match{after, sum ? QStringLiteral("加") : str(sign.word)};
+        return Match{after, Words(sum ? QStringView(u"加") : view(sign.word))};
     }
     return std::nullopt;
 }

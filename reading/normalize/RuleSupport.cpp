@@ -124,23 +124,23 @@ bool countsWithLiang(const TextScanner &s, qsizetype i)
     return false;
 }
 
-void appendUnitBefore(QString &out, const UnitHit *unit)
+void appendUnitBefore(Words &out, const UnitHit *unit)
 {
     if (!unit)
         return;
     switch (unit->unit->kind) {
     case UnitKind::Percent:
-        out += QStringLiteral("百分之");
+        out += QStringView(u"百分之");
         break;
     case UnitKind::Permille:
-        out += QStringLiteral("千分之");
+        out += QStringView(u"千分之");
         break;
     case UnitKind::Suffix:
         break;
     }
 }
 
-void appendUnitAfter(QString &out, const UnitHit *unit)
+void appendUnitAfter(Words &out, const UnitHit *unit)
 {
     if (unit && unit->unit->kind == UnitKind::Suffix)
         out += view(unit->unit->word);

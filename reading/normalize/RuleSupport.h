@@ -15,14 +15,13 @@ namespace velmora::normalize {
 
 struct Match {
     qsizetype end = 0;
-    QString spoken;
+    Words spoken;
 };
 
 using RuleFunction = std::optional<Match> (*)(const TextScanner &, qsizetype);
 
 inline bool contains(std::u16string_view set, char16_t c) { return c && set.find(c) != set.npos; }
 inline QStringView view(std::u16string_view v) { return QStringView(v.data(), qsizetype(v.size())); }
-inline QString str(std::u16string_view v) { return view(v).toString(); }
 
 // A set of UTF-16 code units, for the quick "can a word of this table start (or end) here?"
 // before a table is searched.
@@ -157,8 +156,8 @@ inline bool isYearLike(const DigitRun &y) { return y.size() == 4 && (y.ascii[0] 
 
 // A number's unit or sign around its spoken form: what goes before the number (百分之) and what
 // goes after it (公里). Either may be nothing; so is a null unit.
-void appendUnitBefore(QString &out, const UnitHit *unit);
-void appendUnitAfter(QString &out, const UnitHit *unit);
+void appendUnitBefore(Words &out, const UnitHit *unit);
+void appendUnitAfter(Words &out, const UnitHit *unit);
 
 // ---- The rules, in the files that group them ----------------------------------------------------
 
