@@ -49,6 +49,7 @@
 #include "reading/normalize/SpeechText.h"
 
 #include <array>
+#include <string>
 
 namespace velmora {
 
@@ -84,13 +85,15 @@ constexpr std::array kRules{
 // Where a rule without a leading digit may start: a sign or a currency sign or code.
 bool mayStartSignedToken(const TextScanner &s, qsizetype i)
 {
+    static const CharSet signs = [] {
+        std::u16string starts = u"-−+";
+        for (const SignWord &sign : kPrefixSigns)
+            starts += sign.sign;
+        return CharSet(starts, [](char16_t c) { return c; });
+    }();
     const char16_t c = s.folded(i);
-    if (c == u'-' || c == u'−' || c == u'+')
+    if (signs.has(c))
         return true;
-    for (const SignWord &sign : kPrefixSigns) {
-        if (sign.sign == c)
-            return true;
-    }
     if (TextScanner::isLatinLetter(c) && s.isLatinLetter(i - 1))
         return false; // a code starts a word
     return mayStartCurrency(c);
