@@ -15,7 +15,12 @@ std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatin
     if (!firstCharacters.has(s.at(i)) && s.folded(i) != u'%' && !(s.at(i) == u' ' && (firstCharacters.has(s.at(i + 1)) || s.folded(i + 1) == u'%')))
         return std::nullopt;
     std::optional<UnitHit> best;
+    const char16_t here = s.at(i), next = s.at(i + 1);
     for (const Unit &u : kUnits) {
+        // Most units cannot start at either place; only the full-width ％ is not compared as
+        // written.
+        if (u.text.front() != here && u.text.front() != next && u.kind != UnitKind::Percent)
+            continue;
         const bool bareLetter = u.text.size() == 1 && contains(kBareLetterUnits, u.text.front());
         if (bareLetter && afterLatinWord)
             continue;
