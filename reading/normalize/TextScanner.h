@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -22,16 +23,23 @@ struct DigitRun {
 class TextScanner {
 public:
     // The text must outlive the scanner. Its digits are folded to ASCII once, so that a digit run
-    // is a view, never a copy.
-    explicit TextScanner(QStringView text) : m_text(text), m_folded(text.toString())
+    // is a view, never a copy; a text without full-width digits is its own folded form.
+    explicit TextScanner(QStringView text) : m_text(text), m_folded(text)
     {
         for (auto &run : m_runs)
             run = {-1, -1};
-        for (QChar &c : m_folded) {
-            if (c.unicode() >= u'０' && c.unicode() <= u'９')
+        const auto fullWidthDigit = [](QChar c) { return c.unicode() >= u'０' && c.unicode() <= u'９'; };
+        if (std::none_of(text.begin(), text.end(), fullWidthDigit))
+            return;
+        m_foldedCopy = text.toString();
+        for (QChar &c : m_foldedCopy) {
+            if (fullWidthDigit(c))
                 c = QChar(c.unicode() - u'０' + u'0');
         }
+        m_folded = m_foldedCopy;
     }
+    TextScanner(const TextScanner &) = delete;
+    TextScanner &operator=(const TextScanner &) = delete;
 
     QStringView text() const { return m_text; }
     qsizetype size() const { return m_text.size(); }
@@ -80,7 +88,7 @@ public:
             while (isAsciiDigit(end))
                 ++end;
         }
-        return DigitRun{i, end, QStringView(m_folded.constData() + i, end - i)};
+        return DigitRun{i, end, QStringView(m_folded.data() + i, end - i)};
     }
 
     // ASCII letters and the letters of Latin-1 and Latin Extended-A/B.
@@ -101,7 +109,8 @@ private:
 
     static constexpr std::size_t kCachedRuns = 8;
     QStringView m_text;
-    QString m_folded;
+    QStringView m_folded; // the text, or m_foldedCopy
+    QString m_foldedCopy;
     mutable std::pair<qsizetype, qsizetype> m_runs[kCachedRuns]; // begin, end
 };
 
