@@ -49,6 +49,7 @@
 #include "reading/normalize/SpeechText.h"
 
 #include <array>
+#include <string>
 
 namespace velmora {
 
@@ -84,13 +85,15 @@ constexpr std::array kRules{
 // Where a rule without a leading digit may start: a sign or a currency sign or code.
 bool mayStartSignedToken(const TextScanner &s, qsizetype i)
 {
+    static const CharSet signs = [] {
+        std::u16string starts = u"-−+";
+        for (const SignWord &sign : kPrefixSigns)
+            starts += sign.sign;
+        return CharSet(starts, [](char16_t c) { return c; });
+    }();
     const char16_t c = s.folded(i);
-    if (c == u'-' || c == u'−' || c == u'+')
+    if (signs.has(c))
         return true;
-    for (const SignWord &sign : kPrefixSigns) {
-        if (sign.sign == c)
-            return true;
-    }
     if (TextScanner::isLatinLetter(c) && s.isLatinLetter(i - 1))
         return false; // a code starts a word
     return mayStartCurrency(c);
@@ -99,16 +102,15 @@ bool mayStartSignedToken(const TextScanner &s, qsizetype i)
 // The Cantonese voice is given traditional text (the reading engine converts it before speaking);
 // the words made here follow suit. The engine reads both forms alike, so this is for consistency
 // of what it is given, e.g. in --show.
-QString inVariant(QString spoken, ChineseVariant variant)
+void toVariant(Words &spoken, ChineseVariant variant)
 {
     if (variant != ChineseVariant::Cantonese)
-        return spoken;
-    for (QChar &c : spoken) {
-        const auto at = kSimplified.find(c.unicode());
+        return;
+    for (char16_t &c : spoken) {
+        const auto at = kSimplified.find(c);
         if (at != kSimplified.npos)
-            c = QChar(kTraditional[at]);
+            c = kTraditional[at];
     }
-    return spoken;
 }
 
 } // namespace
@@ -143,7 +145,8 @@ QString normalizeChinese(const QString &text, ChineseVariant variant)
             continue;
         }
         out += QStringView(text).mid(copied, i - copied);
-        out += inVariant(std::move(match->spoken), variant);
+        toVariant(match->spoken, variant);
+        out += match->spoken.view();
         i = copied = match->end;
         // A list's comma (1,2,3): numberAt took every thousands separator already. A colon or a
         // slash left between two tokens (9:00/10:00, 1/2:30) would be read in English or not at

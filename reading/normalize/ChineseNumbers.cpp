@@ -17,29 +17,39 @@ QStringView withoutLeadingZeros(QStringView digits)
 
 } // namespace
 
-QString digitByDigit(QStringView digits)
+void appendDigitByDigit(Words &out, QStringView digits)
 {
-    QString out;
-    out.reserve(digits.size());
+    char16_t *d = out.grow(digits.size());
     for (QChar c : digits)
-        out += QChar(kDigits[c.unicode() - u'0']);
-    return out;
+        *d++ = kDigits[c.unicode() - u'0'];
 }
 
-QString cardinal(QStringView digits, Two two)
+QString digitByDigit(QStringView digits)
+{
+    Words out;
+    appendDigitByDigit(out, digits);
+    return out.toString();
+}
+
+void appendCardinal(Words &out, QStringView digits, Two two)
 {
     const QStringView s = withoutLeadingZeros(digits);
-    if (s.isEmpty())
-        return QStringLiteral("零");
-    if (s.size() > kMaxCardinalDigits)
-        return digitByDigit(s);
+    if (s.isEmpty()) {
+        out += u'零';
+        return;
+    }
+    if (s.size() > kMaxCardinalDigits) {
+        appendDigitByDigit(out, s);
+        return;
+    }
 
     // Positions come in groups of four (个十百千); a group's unit (万, 亿, 万 again for 万亿) is
     // said once after a group that holds a value. A run of zeros is said as a single 零, and only
     // when a digit follows it; zeros that end a group are silent once its unit is said, so only a
     // lower group that starts with a zero brings one (十万一千一百, but 十万零一百).
-    QString out;
-    out.reserve(s.size() * 2 + 2);
+    // At most a digit, a place word and a 零 per digit, and the three group words.
+    char16_t words[kMaxCardinalDigits * 3 + 3];
+    qsizetype w = 0;
     bool zeroPending = false;
     bool groupHasValue = false;
     bool highGroupHasValue = false; // the 万亿 group, which shares 亿 with the group below it
@@ -51,44 +61,69 @@ QString cardinal(QStringView digits, Two two)
         const int d = s[i].unicode() - u'0';
         if (d != 0) {
             if (zeroPending)
-                out += u'零';
+                words[w++] = u'零';
             zeroPending = false;
-            const bool leading = out.isEmpty();
+            const bool leading = w == 0;
             // 十二, not 一十二, when the number starts with its tens.
             if (d == 2 && leading && two == Two::Liang
                 && (place == 3 || (place == 2 && group == 0) || (place == 0 && group > 0)))
-                out += u'两';
+                words[w++] = u'两';
             else if (!(d == 1 && place == 1 && leading))
-                out += QChar(kDigits[d]);
+                words[w++] = kDigits[d];
             if (place > 0)
-                out += QChar(kSmallUnits[place]);
+                words[w++] = kSmallUnits[place];
             groupHasValue = true;
-        } else if (!out.isEmpty()) {
+        } else if (w > 0) {
             zeroPending = true;
         }
         if (place == 0) {
             if ((group == 1 || group == 3) && groupHasValue) {
-                out += u'万';
+                words[w++] = u'万';
                 highGroupHasValue = group == 3;
                 zeroPending = false;
             } else if (group == 2 && (groupHasValue || highGroupHasValue)) {
-                out += u'亿';
+                words[w++] = u'亿';
                 zeroPending = false;
             }
             groupHasValue = false;
         }
     }
-    return out;
+    out += QStringView(words, w);
+}
+
+QString cardinal(QStringView digits, Two two)
+{
+    Words out;
+    appendCardinal(out, digits, two);
+    return out.toString();
+}
+
+void appendCardinal(Words &out, int value, Two two)
+{
+    char16_t digits[12];
+    qsizetype n = sizeof digits / sizeof digits[0];
+    const qsizetype last = n;
+    do {
+        digits[--n] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    appendCardinal(out, QStringView(digits + n, last - n), two);
+}
+
+void appendDecimal(Words &out, QStringView integerDigits, QStringView fractionDigits, Two two)
+{
+    appendCardinal(out, integerDigits, two);
+    if (!fractionDigits.isEmpty()) {
+        out += u'点';
+        appendDigitByDigit(out, fractionDigits);
+    }
 }
 
 QString decimal(QStringView integerDigits, QStringView fractionDigits, Two two)
 {
-    QString out = cardinal(integerDigits, two);
-    if (!fractionDigits.isEmpty()) {
-        out += u'点';
-        out += digitByDigit(fractionDigits);
-    }
-    return out;
+    Words out;
+    appendDecimal(out, integerDigits, fractionDigits, two);
+    return out.toString();
 }
 
 int smallValue(QStringView digits)

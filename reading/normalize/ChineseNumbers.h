@@ -4,8 +4,50 @@
 
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 namespace velmora::normalize {
+
+// The words said for one token, built in place. Nearly every token says a few dozen characters
+// at most, which fit without a heap allocation; a longer reading (a digit run of a megabyte) grows.
+class Words {
+public:
+    Words() = default;
+    explicit Words(QStringView s) { *this += s; }
+
+    Words &operator+=(QChar c)
+    {
+        m_chars.append(c.unicode());
+        return *this;
+    }
+    Words &operator+=(char16_t c)
+    {
+        m_chars.append(c);
+        return *this;
+    }
+    Words &operator+=(QStringView s)
+    {
+        m_chars.append(reinterpret_cast<const char16_t *>(s.utf16()), s.size());
+        return *this;
+    }
+    // n more characters, to be written through the pointer returned.
+    char16_t *grow(qsizetype n)
+    {
+        const qsizetype at = m_chars.size();
+        m_chars.resize(at + n);
+        return m_chars.data() + at;
+    }
+
+    bool isEmpty() const { return m_chars.isEmpty(); }
+    qsizetype size() const { return m_chars.size(); }
+    char16_t *begin() { return m_chars.begin(); }
+    char16_t *end() { return m_chars.end(); }
+    QStringView view() const { return QStringView(m_chars.constData(), m_chars.size()); }
+    QString toString() const { return view().toString(); }
+
+private:
+    QVarLengthArray<char16_t, 64> m_chars;
+};
 
 // Cardinals beyond 万亿 have no everyday reading, so longer numbers fall back to digit by digit.
 constexpr qsizetype kMaxCardinalDigits = 16;
@@ -23,6 +65,14 @@ QString digitByDigit(QStringView digits);
 
 // 25 and 5 → 二十五点五. An empty fraction gives the cardinal alone.
 QString decimal(QStringView integerDigits, QStringView fractionDigits, Two two = Two::Er);
+
+// The same, appended to out: the rules build a token's words in one place instead of joining
+// the temporaries of the functions above.
+void appendCardinal(Words &out, QStringView digits, Two two = Two::Er);
+void appendDigitByDigit(Words &out, QStringView digits);
+void appendDecimal(Words &out, QStringView integerDigits, QStringView fractionDigits, Two two = Two::Er);
+// A small non-negative value (a month, an hour): appendCardinal of its decimal digits.
+void appendCardinal(Words &out, int value, Two two = Two::Er);
 
 // The value of at most 9 digits (callers check lengths first); -1 for an empty view.
 int smallValue(QStringView digits);

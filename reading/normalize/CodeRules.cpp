@@ -7,29 +7,42 @@ namespace velmora::normalize {
 namespace {
 
 // Digit groups joined by hyphens, or by hyphens and single blanks where a blank is followed by
-// a group of three or more (138 0013 8000); the joins are not spoken.
+// a group of three or more (138 0013 8000); the joins are not spoken. Most tokens are no such
+// number, so the digits are only gathered when the groups are read.
 struct DigitGroups {
+    qsizetype begin = 0;
     qsizetype end = 0;
-    QString digits;
+    qsizetype digitCount = 0;
     int count = 0;
     qsizetype largest = 0;
 };
 
 DigitGroups groupsAt(const TextScanner &s, qsizetype pos, bool blanks)
 {
-    DigitRun run = s.digits(pos);
-    DigitGroups g{run.end, run.ascii.toString(), 1, run.size()};
+    const DigitRun run = s.digits(pos);
+    DigitGroups g{pos, run.end, run.size(), 1, run.size()};
     for (;;) {
         const char16_t sep = s.folded(g.end);
         const DigitRun next = s.digits(g.end + 1);
         if (next.isEmpty() || !(sep == u'-' || (blanks && sep == u' ' && next.size() >= 3)))
             break;
-        g.digits += next.ascii;
+        g.digitCount += next.size();
         g.end = next.end;
         ++g.count;
         g.largest = std::max(g.largest, next.size());
     }
     return g;
+}
+
+// The groups' digits one by one, as groupsAt found them.
+void appendGroupDigits(Words &out, const TextScanner &s, const DigitGroups &g)
+{
+    DigitRun run = s.digits(g.begin);
+    appendDigitByDigit(out, run.ascii);
+    while (run.end < g.end) {
+        run = s.digits(run.end + 1);
+        appendDigitByDigit(out, run.ascii);
+    }
 }
 
 // What follows a number that counts something rather than names it (手机2部, 电话费100元).
@@ -38,7 +51,7 @@ bool countedAfter(const TextScanner &s, qsizetype end)
     const char16_t c = s.at(end);
     if (c == u'号' || c == u'號')
         return false;
-    return contains(kMeasureWords, c) || contains(kLiangMeasureWords, c) || unitAt(s, end).has_value();
+    return isMeasureWord(c) || isLiangMeasureWord(c) || unitAt(s, end).has_value();
 }
 
 } // namespace
@@ -55,7 +68,9 @@ std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
         return std::nullopt; // a decimal, a time or a fraction after all
     if (countedAfter(s, g.end))
         return std::nullopt;
-    return Match{g.end, digitByDigit(g.digits)};
+    Match m{g.end, {}};
+    appendGroupDigits(m.spoken, s, g);
+    return m;
 }
 
 // +86 13800138000, 0421-33441122, 400-820-8820: digit by digit, without the joins.
@@ -71,9 +86,12 @@ std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
         if (rest == country.end)
             return std::nullopt;
         const DigitGroups g = groupsAt(s, rest, true);
-        if (g.digits.size() < 7)
+        if (g.digitCount < 7)
             return std::nullopt;
-        return Match{g.end, digitByDigit(country.ascii) + digitByDigit(g.digits)};
+        Match m{g.end, {}};
+        appendDigitByDigit(m.spoken, country.ascii);
+        appendGroupDigits(m.spoken, s, g);
+        return m;
     }
     if (!s.isDigit(pos))
         return std::nullopt;
@@ -81,24 +99,31 @@ std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
     const bool areaCode = g.count == 2 && s.folded(pos) == u'0' && s.digits(pos).size() >= 3;
     if (g.count < 2 || (g.count == 2 && !areaCode && g.largest < 7))
         return std::nullopt;
-    return Match{g.end, digitByDigit(g.digits)};
+    Match m{g.end, {}};
+    appendGroupDigits(m.spoken, s, g);
+    return m;
 }
 
 // 192.168.1.1 → 一九二点一六八点一点一, 3.10.2 → 三点一零点二.
 std::optional<Match> dottedGroups(const TextScanner &s, qsizetype pos)
 {
-    QString out;
     DigitRun run = s.digits(pos);
     int count = 1;
-    out = digitByDigit(run.ascii);
     while (s.folded(run.end) == u'.' && s.isDigit(run.end + 1)) {
         run = s.digits(run.end + 1);
-        out += u'点' + digitByDigit(run.ascii);
         ++count;
     }
     if (count < 3)
         return std::nullopt;
-    return Match{run.end, out};
+    Match m{run.end, {}};
+    run = s.digits(pos);
+    appendDigitByDigit(m.spoken, run.ascii);
+    while (run.end < m.end) {
+        run = s.digits(run.end + 1);
+        m.spoken += u'点';
+        appendDigitByDigit(m.spoken, run.ascii);
+    }
+    return m;
 }
 
 } // namespace velmora::normalize

@@ -6,15 +6,21 @@ namespace velmora::normalize {
 
 namespace {
 
-QString dateWords(const DigitRun *y, int month, int day, QChar daySign = QChar(u'日'))
+Words dateWords(const DigitRun *y, int month, int day, QChar daySign = QChar(u'日'))
 {
-    QString out;
-    if (y)
-        out = digitByDigit(y->ascii) + u'年';
-    if (month > 0)
-        out += cardinal(QString::number(month)) + u'月';
-    if (day > 0)
-        out += cardinal(QString::number(day)) + daySign;
+    Words out;
+    if (y) {
+        appendDigitByDigit(out, y->ascii);
+        out += u'年';
+    }
+    if (month > 0) {
+        appendCardinal(out, month);
+        out += u'月';
+    }
+    if (day > 0) {
+        appendCardinal(out, day);
+        out += daySign;
+    }
     return out;
 }
 
@@ -52,24 +58,35 @@ std::optional<ClockTime> clockTimeAt(const TextScanner &s, qsizetype pos)
     return t;
 }
 
-QString twoDigitWords(int v) // minutes and seconds: 00 → 零, 05 → 零五, 30 → 三十
+void appendTwoDigitWords(Words &out, int v) // minutes and seconds: 00 → 零, 05 → 零五, 30 → 三十
 {
-    if (v == 0)
-        return QStringLiteral("零");
-    return v < 10 ? QStringLiteral("零") + digitByDigit(QString::number(v)) : cardinal(QString::number(v));
+    if (v < 10)
+        out += u'零';
+    if (v > 0)
+        appendCardinal(out, v);
 }
 
-QString hourWords(int hour) { return hour == 2 ? QStringLiteral("两") : cardinal(QString::number(hour)); }
-
-QString clockWords(const ClockTime &t)
+void appendHourWords(Words &out, int hour)
 {
-    QString out = hourWords(t.hour) + u'点';
+    if (hour == 2)
+        out += u'两';
+    else
+        appendCardinal(out, hour);
+}
+
+void appendClockWords(Words &out, const ClockTime &t)
+{
+    appendHourWords(out, t.hour);
+    out += u'点';
     // ":00" is 点 alone, so 08:00正 is 八点正.
-    if (t.minute > 0 || t.second > 0)
-        out += twoDigitWords(t.minute) + u'分';
-    if (t.second > 0)
-        out += twoDigitWords(t.second) + u'秒';
-    return out;
+    if (t.minute > 0 || t.second > 0) {
+        appendTwoDigitWords(out, t.minute);
+        out += u'分';
+    }
+    if (t.second > 0) {
+        appendTwoDigitWords(out, t.second);
+        out += u'秒';
+    }
 }
 
 struct Meridiem {
@@ -97,15 +114,15 @@ std::optional<Meridiem> meridiemAt(const TextScanner &s, qsizetype i)
 }
 
 // The part of the day a 12-hour clock time belongs to: 9:30am → 上午, 8 p.m. → 晚上.
-QString partOfDay(int hour, bool pm)
+QStringView partOfDay(int hour, bool pm)
 {
     if (hour > 12)
         return {};
     if (!pm)
-        return QString::fromUtf16(hour < 5 || hour == 12 ? u"凌晨" : u"上午");
+        return hour < 5 || hour == 12 ? u"凌晨" : u"上午";
     if (hour == 12)
-        return QStringLiteral("中午");
-    return QString::fromUtf16(hour < 6 ? u"下午" : u"晚上");
+        return u"中午";
+    return hour < 6 ? u"下午" : u"晚上";
 }
 
 } // namespace
@@ -150,14 +167,14 @@ std::optional<Match> partialDate(const TextScanner &s, qsizetype pos)
     if (b.isEmpty() || b.size() > 2 || continuesAt(s, b.end) || s.isLatinLetter(b.end))
         return std::nullopt;
     const int second = smallValue(b.ascii);
-    if (isYearLike(a) && validMonth(second) && !contains(kMeasureWords, s.at(b.end)))
+    if (isYearLike(a) && validMonth(second) && !isMeasureWord(s.at(b.end)))
         return Match{b.end, dateWords(&a, second, 0)};
     const bool zeroPadded = a.ascii.front() == u'0' || b.ascii.front() == u'0';
     if (a.size() == 2 && b.size() == 2 && validMonth(smallValue(a.ascii)) && validDay(second)
         && (sep == u'/' || zeroPadded)) {
         if (contains(kDaySigns, s.at(b.end)))
             return Match{b.end + 1, dateWords(nullptr, smallValue(a.ascii), second, QChar(s.at(b.end)))};
-        if (!contains(kMeasureWords, s.at(b.end)) && !unitAt(s, b.end))
+        if (!isMeasureWord(s.at(b.end)) && !unitAt(s, b.end))
             return Match{b.end, dateWords(nullptr, smallValue(a.ascii), second)};
     }
     return std::nullopt;
@@ -193,16 +210,25 @@ std::optional<Match> clockTime(const TextScanner &s, qsizetype pos)
         const std::optional<Meridiem> m = hour >= 0 && hour <= 12 ? meridiemAt(s, h.end) : std::nullopt;
         if (!m)
             return std::nullopt;
-        return Match{m->end, partOfDay(hour, m->pm) + hourWords(hour) + u'点'};
+        Match match{m->end, Words(partOfDay(hour, m->pm))};
+        appendHourWords(match.spoken, hour);
+        match.spoken += u'点';
+        return match;
     }
-    Match match{t->end, clockWords(*t)};
+    std::optional<ClockTime> to;
     qsizetype q = skipBlanks(s, t->end);
-    if (contains(kRangeSigns, s.folded(q))) {
-        if (const std::optional<ClockTime> to = clockTimeAt(s, skipBlanks(s, q + 1)))
-            match = Match{to->end, match.spoken + u'到' + clockWords(*to)};
+    if (contains(kRangeSigns, s.folded(q)))
+        to = clockTimeAt(s, skipBlanks(s, q + 1));
+    Match match{to ? to->end : t->end, {}};
+    if (const std::optional<Meridiem> m = meridiemAt(s, match.end)) {
+        match.end = m->end;
+        match.spoken += partOfDay(t->hour, m->pm);
     }
-    if (const std::optional<Meridiem> m = meridiemAt(s, match.end))
-        match = Match{m->end, partOfDay(t->hour, m->pm) + match.spoken};
+    appendClockWords(match.spoken, *t);
+    if (to) {
+        match.spoken += u'到';
+        appendClockWords(match.spoken, *to);
+    }
     return match;
 }
 
@@ -220,7 +246,13 @@ std::optional<Match> calendarWord(const TextScanner &s, qsizetype pos)
     if (!fits)
         return std::nullopt;
     const bool twoOClock = v == 2 && (sign == u'点' || sign == u'點') && s.at(pos - 1) != u'第';
-    return Match{n.end + 1, (twoOClock ? QStringLiteral("两") : cardinal(n.ascii)) + QChar(sign)};
+    Match match{n.end + 1, {}};
+    if (twoOClock)
+        match.spoken += u'两';
+    else
+        appendCardinal(match.spoken, n.ascii);
+    match.spoken += QChar(sign);
+    return match;
 }
 
 } // namespace velmora::normalize

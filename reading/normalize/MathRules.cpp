@@ -6,7 +6,7 @@ namespace velmora::normalize {
 
 namespace {
 
-const QString kBi = QStringLiteral("比");
+constexpr char16_t kBi = u'比';
 
 // An integer of one to three digits that ends a score: no further digits or separators after it.
 bool isScoreSide(const TextScanner &s, const DigitRun &run)
@@ -14,16 +14,21 @@ bool isScoreSide(const TextScanner &s, const DigitRun &run)
     return !run.isEmpty() && run.size() <= 3 && !continuesAt(s, run.end);
 }
 
-std::optional<Match> signOperator(const TextScanner &s, qsizetype i, bool blanksAround)
+struct Operator {
+    qsizetype end = 0;
+    std::u16string_view word;
+};
+
+std::optional<Operator> signOperator(const TextScanner &s, qsizetype i, bool blanksAround)
 {
     const char16_t c = s.folded(i);
     for (const SignWord &op : kOperators) {
         if (op.sign == c)
-            return Match{i + 1, str(op.word)};
+            return Operator{i + 1, op.word};
     }
     // 1920x1080, 3X4: a letter x only right between two digits.
     if ((c == u'x' || c == u'X') && !blanksAround && s.isDigit(i - 1) && s.isDigit(i + 1))
-        return Match{i + 1, QStringLiteral("乘")};
+        return Operator{i + 1, u"乘"};
     return std::nullopt;
 }
 
@@ -36,36 +41,83 @@ std::optional<Number> operandAt(const TextScanner &s, qsizetype i)
     const DigitRun run = s.digits(i);
     if (run.isEmpty())
         return std::nullopt;
-    return Number{run.end, run.ascii.toString(), {}, false};
+    return Number::ofRun(run);
 }
 
-bool isHyphen(const QString &word) { return word == u"减"; }
+bool isHyphen(std::u16string_view word) { return word == u"减"; }
 
-// One term of a calculation: -2, 3.5, 50%, 1/2.
-std::optional<Match> term(const TextScanner &s, qsizetype p, bool signAllowed)
+// One term of a calculation: -2, 3.5, 50%, 1/2. Returns where it ends; its words are appended to
+// out only when out is given, so that a token which turns out not to be a calculation costs no
+// string.
+std::optional<qsizetype> term(const TextScanner &s, qsizetype p, Words *out)
 {
-    QString out;
-    if (signAllowed && (s.folded(p) == u'-' || s.folded(p) == u'−') && s.isDigit(p + 1)) {
-        out = QStringLiteral("负");
+    const bool negative = (s.folded(p) == u'-' || s.folded(p) == u'−') && s.isDigit(p + 1);
+    if (negative)
         ++p;
-    }
     const std::optional<Number> n = numberAt(s, p);
     if (!n || n->grouped)
         return std::nullopt;
     p = n->end;
-    QString number = decimal(n->integer, n->fraction);
+    DigitRun below;
     if (!n->hasFraction() && s.folded(p) == u'/' && s.isDigit(p + 1)) {
-        const DigitRun below = s.digits(p + 1);
+        below = s.digits(p + 1);
         if (s.folded(below.end) == u'.' && s.isDigit(below.end + 1))
             return std::nullopt;
-        number = cardinal(below.ascii) + QStringLiteral("分之") + number;
         p = below.end;
     }
-    if (s.folded(p) == u'%') {
-        number = QStringLiteral("百分之") + number;
+    const bool percent = s.folded(p) == u'%';
+    if (percent)
         ++p;
+    if (out) {
+        if (negative)
+            *out += u'负';
+        if (percent)
+            *out += QStringView(u"百分之");
+        if (!below.isEmpty()) {
+            appendCardinal(*out, below.ascii);
+            *out += QStringView(u"分之");
+        }
+        appendDecimal(*out, n->integer(), n->fraction);
     }
-    return Match{p, out + number};
+    return p;
+}
+
+// The end of the calculation at pos, or nothing where there is none; with out given, its words
+// are appended as well.
+std::optional<qsizetype> calculationAt(const TextScanner &s, qsizetype pos, Words *out)
+{
+    std::optional<qsizetype> end = term(s, pos, out);
+    if (!end)
+        return std::nullopt;
+    bool calculationSign = false;
+    for (;;) {
+        const qsizetype opAt = skipBlanks(s, *end);
+        const std::optional<Operator> op = signOperator(s, opAt, opAt != *end);
+        if (!op)
+            break;
+        const qsizetype next = skipBlanks(s, op->end);
+        const std::optional<qsizetype> t = term(s, next, nullptr);
+        if (!t) {
+            // 1+2=? asks for the result.
+            const char16_t q = s.folded(next);
+            if (op->word == u"等于" && (q == u'?' || q == u'？')) {
+                if (out)
+                    *out += view(op->word);
+                end = op->end;
+                calculationSign = true;
+            }
+            break;
+        }
+        calculationSign = calculationSign || !isHyphen(op->word);
+        if (out) {
+            *out += view(op->word);
+            term(s, next, out);
+        }
+        end = t;
+    }
+    if (!calculationSign)
+        return std::nullopt;
+    return end;
 }
 
 } // namespace
@@ -85,10 +137,14 @@ std::optional<Match> score(const TextScanner &s, qsizetype pos)
     if (!context && wordBefore(s, pos, kScoreBefore, u" :：为是"))
         // 以3-5人为一组 is a range: with a hyphen only the team and score words count, and no
         // measure word may follow.
-        context = sep == u':' || (s.at(pos - 1) != u'以' && !contains(kMeasureWords, s.at(b.end)));
+        context = sep == u':' || (s.at(pos - 1) != u'以' && !isMeasureWord(s.at(b.end)));
     if (!context)
         return std::nullopt;
-    return Match{b.end, cardinal(a.ascii) + kBi + cardinal(b.ascii)};
+    Match m{b.end, {}};
+    appendCardinal(m.spoken, a.ascii);
+    m.spoken += kBi;
+    appendCardinal(m.spoken, b.ascii);
+    return m;
 }
 
 // 3:2 → 三比二, 1:30:5 → 一比三十比五: a colon between numbers that is not a clock time.
@@ -97,12 +153,15 @@ std::optional<Match> ratio(const TextScanner &s, qsizetype pos)
     DigitRun run = s.digits(pos);
     if (s.folded(run.end) != u':' || !s.isDigit(run.end + 1))
         return std::nullopt;
-    QString out = cardinal(run.ascii);
+    Match m;
+    appendCardinal(m.spoken, run.ascii);
     while (s.folded(run.end) == u':' && s.isDigit(run.end + 1)) {
         run = s.digits(run.end + 1);
-        out += kBi + cardinal(run.ascii);
+        m.spoken += kBi;
+        appendCardinal(m.spoken, run.ascii);
     }
-    return Match{run.end, out};
+    m.end = run.end;
+    return m;
 }
 
 // 1+2=3 → 一加二等于三, 5-3=2, 3×4, 1/2+1/3, 6÷2=?. At least one sign other than a hyphen makes it
@@ -111,66 +170,52 @@ std::optional<Match> calculation(const TextScanner &s, qsizetype pos)
 {
     if (!s.isDigit(pos) && !isMinusAt(s, pos))
         return std::nullopt;
-    std::optional<Match> first = term(s, pos, true);
-    if (!first)
+    const std::optional<qsizetype> end = calculationAt(s, pos, nullptr);
+    if (!end)
         return std::nullopt;
-    Match out = *first;
-    bool calculationSign = false;
-    for (;;) {
-        const qsizetype opAt = skipBlanks(s, out.end);
-        const std::optional<Match> op = signOperator(s, opAt, opAt != out.end);
-        if (!op)
-            break;
-        const qsizetype next = skipBlanks(s, op->end);
-        const std::optional<Match> t = term(s, next, true);
-        if (!t) {
-            // 1+2=? asks for the result.
-            const char16_t q = s.folded(next);
-            if (op->spoken == u"等于" && (q == u'?' || q == u'？')) {
-                out = Match{op->end, out.spoken + op->spoken};
-                calculationSign = true;
-            }
-            break;
-        }
-        calculationSign = calculationSign || !isHyphen(op->spoken);
-        out = Match{t->end, out.spoken + op->spoken + t->spoken};
-    }
-    if (!calculationSign)
-        return std::nullopt;
-    return out;
+    Match m{*end, {}};
+    calculationAt(s, pos, &m.spoken);
+    return m;
 }
 
 // 3/4 → 四分之三, -1/2 → 负二分之一; 1/2/3 → 一、二、三. A date shape is never a fraction (the date
 // rules come first); any other slash between two digits is read, so that none reaches the engine.
 std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
 {
-    QString out;
     qsizetype p = pos;
-    if (isMinusAt(s, p)) {
-        out = QStringLiteral("负");
+    const bool negative = isMinusAt(s, p);
+    if (negative)
         ++p;
-    }
     const std::optional<Number> a = numberAt(s, p);
     if (!a || s.folded(a->end) != u'/')
         return std::nullopt;
     const std::optional<Number> b = operandAt(s, a->end + 1);
     if (!b)
         return std::nullopt;
-    if (s.folded(b->end) == u'/' && s.isDigit(b->end + 1) && out.isEmpty() && !a->hasFraction()) {
+    Match m;
+    if (s.folded(b->end) == u'/' && s.isDigit(b->end + 1) && !negative && !a->hasFraction()) {
         // 1/2/3号线: the choices of a list (dates with a slash were read before).
         std::optional<Number> item = b;
-        out = decimal(a->integer, {}, Two::Liang);
+        appendDecimal(m.spoken, a->integer(), {}, Two::Liang);
         for (;;) {
-            out += u'、' + decimal(item->integer, item->fraction, Two::Liang);
+            m.spoken += u'、';
+            appendDecimal(m.spoken, item->integer(), item->fraction, Two::Liang);
             if (s.folded(item->end) != u'/' || !s.isDigit(item->end + 1))
                 break;
             item = operandAt(s, item->end + 1);
         }
-        return Match{item->end, out};
+        m.end = item->end;
+        return m;
     }
     if (continuesAt(s, b->end))
         return std::nullopt;
-    return Match{b->end, out + decimal(b->integer, b->fraction) + QStringLiteral("分之") + decimal(a->integer, a->fraction)};
+    if (negative)
+        m.spoken += u'负';
+    appendDecimal(m.spoken, b->integer(), b->fraction);
+    m.spoken += QStringView(u"分之");
+    appendDecimal(m.spoken, a->integer(), a->fraction);
+    m.end = b->end;
+    return m;
 }
 
 } // namespace velmora::normalize

@@ -7,16 +7,14 @@ namespace velmora::normalize {
 namespace {
 
 // A lone 2 said as 两 where what follows counts with it; otherwise the amount's cardinal.
-QString amountWords(const Number &n, const TextScanner &s, qsizetype after, const UnitHit *unit, Two two)
+void appendAmount(Words &out, QStringView integer, QStringView fraction, const TextScanner &s, qsizetype after,
+                  const UnitHit *unit, Two two)
 {
-    if (two == Two::Liang && n.isLoneTwo() && ((unit && unit->unit->countsWithLiang) || (!unit && countsWithLiang(s, after))))
-        return QStringLiteral("两");
-    return decimal(n.integer, n.fraction, two);
-}
-
-QString amountWords(const DigitRun &run, const TextScanner &s, qsizetype after, const UnitHit *unit)
-{
-    return amountWords(Number{run.end, run.ascii.toString(), {}, false}, s, after, unit, Two::Liang);
+    const bool loneTwo = integer == u"2" && fraction.isEmpty();
+    if (two == Two::Liang && loneTwo && ((unit && unit->unit->countsWithLiang) || (!unit && countsWithLiang(s, after))))
+        out += u'两';
+    else
+        appendDecimal(out, integer, fraction, two);
 }
 
 bool isOrdinalAt(const TextScanner &s, qsizetype pos) { return s.at(pos - 1) == u'第'; }
@@ -31,23 +29,23 @@ std::optional<Match> perUnit(const TextScanner &s, qsizetype slash)
 {
     if (s.folded(slash) != u'/')
         return std::nullopt;
-    if (contains(kMeasureWords, s.at(slash + 1)) || contains(kLiangMeasureWords, s.at(slash + 1)))
-        return Match{slash + 2, QStringLiteral("每") + QChar(s.at(slash + 1))};
+    if (isMeasureWord(s.at(slash + 1)) || isLiangMeasureWord(s.at(slash + 1)))
+        return Match{slash + 2, Words(QStringView(u"每")) += QChar(s.at(slash + 1))};
     if (s.isLatinLetter(slash + 1) && !s.isLatinLetter(slash)) {
         if (const std::optional<UnitHit> unit = unitAt(s, slash + 1); unit && unit->end > slash + 1)
-            return Match{unit->end, QStringLiteral("每") + str(unit->unit->word)};
+            return Match{unit->end, Words(QStringView(u"每")) += view(unit->unit->word)};
     }
     return std::nullopt;
 }
 
 // A mobile number: 11 digits starting 13 .. 19.
-bool isMobileNumber(const QString &digits)
+bool isMobileNumber(QStringView digits)
 {
     return digits.size() == 11 && digits[0] == u'1' && digits[1] >= u'3';
 }
 
 // 2000000, 1200300, 100000000: a long number that ends in hundreds is an amount, not a code.
-bool isRound(const QString &digits) { return digits.endsWith(QStringLiteral("00")); }
+bool isRound(QStringView digits) { return digits.endsWith(u"00"); }
 
 } // namespace
 
@@ -65,14 +63,23 @@ std::optional<Match> range(const TextScanner &s, qsizetype pos)
     // With a hyphen only a rising pair is a range; 3-2 may be a score and stays as written.
     if (sep == u'-' && smallValue(a.ascii) >= smallValue(b.ascii))
         return std::nullopt;
-    if (s.at(b.end) == u'年' && isYearLike(a) && isYearLike(b))
-        return Match{b.end, digitByDigit(a.ascii) + u'到' + digitByDigit(b.ascii)};
+    Match m{b.end, {}};
+    if (s.at(b.end) == u'年' && isYearLike(a) && isYearLike(b)) {
+        appendDigitByDigit(m.spoken, a.ascii);
+        m.spoken += u'到';
+        appendDigitByDigit(m.spoken, b.ascii);
+        return m;
+    }
     const std::optional<UnitHit> unit = unitAt(s, b.end, followsLatinWord(s, pos));
     const UnitHit *u = unit ? &*unit : nullptr;
-    const QString spoken = amountWords(a, s, b.end, u) + u'到' + amountWords(b, s, b.end, u);
-    if (!unit)
-        return Match{b.end, spoken};
-    return Match{unit->end, withUnit(spoken, u)};
+    appendUnitBefore(m.spoken, u);
+    appendAmount(m.spoken, a.ascii, {}, s, b.end, u, Two::Liang);
+    m.spoken += u'到';
+    appendAmount(m.spoken, b.ascii, {}, s, b.end, u, Two::Liang);
+    appendUnitAfter(m.spoken, u);
+    if (unit)
+        m.end = unit->end;
+    return m;
 }
 
 // -25.5℃, ¥1,234.50, HKD 50, 50%, 第1234567, 1234567人, 2个, 5元/斤; 13800138000, 1234567
@@ -80,9 +87,9 @@ std::optional<Match> range(const TextScanner &s, qsizetype pos)
 std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
 {
     qsizetype p = pos;
-    QString spoken;
+    Words spoken;
     if (isMinusAt(s, p)) {
-        spoken = QStringLiteral("负");
+        spoken += u'负';
         ++p;
     }
     const std::optional<CurrencyHit> currency = currencyAt(s, p);
@@ -92,7 +99,7 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     if (!n && currency && s.isDigit(p)) {
         // A sign before a dotted chain (¥1.2.3) takes the first group: no sign reaches the engine.
         const DigitRun run = s.digits(p);
-        n = Number{run.end, run.ascii.toString(), {}, false};
+        n = Number::ofRun(run);
     }
     if (!n)
         return std::nullopt;
@@ -101,30 +108,39 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     const Two two = isOrdinalAt(s, numberStart) ? Two::Er : Two::Liang;
 
     if (currency) {
-        QString magnitude;
-        while (magnitude.size() < 2 && contains(kMagnitudes, s.at(p)))
-            magnitude += QChar(s.at(p++));
+        const qsizetype magnitude = p;
+        while (p - magnitude < 2 && contains(kMagnitudes, s.at(p)))
+            ++p;
+        const qsizetype magnitudeEnd = p;
         // The unit written after the amount repeats the sign and is said once: ¥100元, $5美元.
-        QString word = str(currency->currency->word);
+        QStringView word = view(currency->currency->word);
         if (s.startsWith(p, word))
             p += word.size();
         else if (word == u"元" && contains(kYuanWords, s.at(p)))
-            word = QChar(s.at(p++));
-        const bool liang = n->isLoneTwo();
-        return Match{p, spoken + (liang ? QStringLiteral("两") : decimal(n->integer, n->fraction, two)) + magnitude + word};
+            word = s.text().mid(p++, 1);
+        if (n->isLoneTwo())
+            spoken += u'两';
+        else
+            appendDecimal(spoken, n->integer(), n->fraction, two);
+        spoken += s.text().mid(magnitude, magnitudeEnd - magnitude);
+        spoken += word;
+        return Match{p, std::move(spoken)};
     }
 
     const std::optional<UnitHit> unit = unitAt(s, p, followsLatinWord(s, numberStart));
     const UnitHit *u = unit ? &*unit : nullptr;
-    const bool measured = contains(kMeasureWords, s.at(p));
+    const bool measured = isMeasureWord(s.at(p));
     const bool counts = !spoken.isEmpty() || unit || n->grouped || n->hasFraction() || two == Two::Er || measured;
-    const QString &digits = n->integer;
+    const QStringView digits = n->integer();
     const bool code = (digits.size() > 1 && digits.front() == u'0') || isMobileNumber(digits)
                       || (digits.size() >= 7 && !isRound(digits));
-    if (!counts && code)
-        spoken += digitByDigit(digits);
-    else
-        spoken += withUnit(amountWords(*n, s, p, u, two), u);
+    if (!counts && code) {
+        appendDigitByDigit(spoken, digits);
+    } else {
+        appendUnitBefore(spoken, u);
+        appendAmount(spoken, digits, n->fraction, s, p, u, two);
+        appendUnitAfter(spoken, u);
+    }
     qsizetype end = unit ? unit->end : p;
 
     // 5元/斤, 3次/天, 10元/kg: the measure word is said with its 每.
@@ -132,10 +148,10 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     if (const std::optional<Match> per = perUnit(s, slash)) {
         if (slash != end)
             spoken += QChar(s.at(p));
-        spoken += per->spoken;
+        spoken += per->spoken.view();
         end = per->end;
     }
-    return Match{end, spoken};
+    return Match{end, std::move(spoken)};
 }
 
 // ≥90 → 大于等于九十, ±0.5 → 正负零点五, x=5 → x等于五, ¥5×3 → 五元乘三: the sign alone, so that
@@ -154,7 +170,7 @@ std::optional<Match> sign(const TextScanner &s, qsizetype pos)
         if (!s.isDigit(after) && !currencyAt(s, after))
             return std::nullopt;
         const bool sum = c == u'+' && s.isDigit(pos - 1);
-        return Match{after, sum ? QStringLiteral("加") : str(sign.word)};
+        return Match{after, Words(sum ? QStringView(u"加") : view(sign.word))};
     }
     return std::nullopt;
 }

@@ -15,7 +15,12 @@ std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatin
     if (!firstCharacters.has(s.at(i)) && s.folded(i) != u'%' && !(s.at(i) == u' ' && (firstCharacters.has(s.at(i + 1)) || s.folded(i + 1) == u'%')))
         return std::nullopt;
     std::optional<UnitHit> best;
+    const char16_t here = s.at(i), next = s.at(i + 1);
     for (const Unit &u : kUnits) {
+        // Most units cannot start at either place; only the full-width ％ is not compared as
+        // written.
+        if (u.text.front() != here && u.text.front() != next && u.kind != UnitKind::Percent)
+            continue;
         const bool bareLetter = u.text.size() == 1 && contains(kBareLetterUnits, u.text.front());
         if (bareLetter && afterLatinWord)
             continue;
@@ -74,7 +79,7 @@ bool isMinusAt(const TextScanner &s, qsizetype i)
     const char16_t before = s.folded(i - 1);
     if (s.isDigit(i - 1) || TextScanner::isLatinLetter(before) || contains(kUnitSigns, before))
         return false;
-    return before == u'度' || !contains(kMeasureWords, before);
+    return before == u'度' || !isMeasureWord(before);
 }
 
 std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
@@ -82,7 +87,7 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
     DigitRun run = s.digits(i);
     if (run.isEmpty())
         return std::nullopt;
-    Number n{run.end, run.ascii.toString(), {}, false};
+    Number n = Number::ofRun(run);
     // Thousands separators: groups of exactly three digits after a lead of one to three. Any
     // other comma between digits separates the items of a list (1,2,3号).
     if (run.size() <= 3) {
@@ -90,9 +95,8 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
             const DigitRun group = s.digits(n.end + 1);
             if (group.size() != 3)
                 break;
-            n.integer += group.ascii;
+            n.appendGroup(group.ascii);
             n.end = group.end;
-            n.grouped = true;
         }
     }
     if (s.folded(n.end) == u'.' && s.isDigit(n.end + 1)) {
@@ -101,7 +105,7 @@ std::optional<Number> numberAt(const TextScanner &s, qsizetype i)
         // with a sign or thousands separators before such a chain stops before its first dot.
         if (s.folded(fraction.end) == u'.' && s.isDigit(fraction.end + 1))
             return n.grouped ? std::optional<Number>(n) : std::nullopt;
-        n.fraction = fraction.ascii.toString();
+        n.fraction = fraction.ascii;
         n.end = fraction.end;
     }
     return n;
@@ -116,7 +120,7 @@ bool continuesAt(const TextScanner &s, qsizetype i)
 bool countsWithLiang(const TextScanner &s, qsizetype i)
 {
     const char16_t c = s.at(i);
-    if (contains(kLiangMeasureWords, c) || (contains(kMagnitudes, c) && c != u'十'))
+    if (isLiangMeasureWord(c) || (contains(kMagnitudes, c) && c != u'十'))
         return true;
     for (std::u16string_view w : kLiangMeasureTwoCharacterWords) {
         if (s.startsWith(i, view(w)))
@@ -125,19 +129,26 @@ bool countsWithLiang(const TextScanner &s, qsizetype i)
     return false;
 }
 
-QString withUnit(const QString &number, const UnitHit *unit)
+void appendUnitBefore(Words &out, const UnitHit *unit)
 {
     if (!unit)
-        return number;
+        return;
     switch (unit->unit->kind) {
     case UnitKind::Percent:
-        return QStringLiteral("百分之") + number;
+        out += QStringView(u"百分之");
+        break;
     case UnitKind::Permille:
-        return QStringLiteral("千分之") + number;
+        out += QStringView(u"千分之");
+        break;
     case UnitKind::Suffix:
         break;
     }
-    return number + str(unit->unit->word);
+}
+
+void appendUnitAfter(Words &out, const UnitHit *unit)
+{
+    if (unit && unit->unit->kind == UnitKind::Suffix)
+        out += view(unit->unit->word);
 }
 
 } // namespace velmora::normalize

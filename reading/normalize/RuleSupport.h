@@ -15,14 +15,13 @@ namespace velmora::normalize {
 
 struct Match {
     qsizetype end = 0;
-    QString spoken;
+    Words spoken;
 };
 
 using RuleFunction = std::optional<Match> (*)(const TextScanner &, qsizetype);
 
 inline bool contains(std::u16string_view set, char16_t c) { return c && set.find(c) != set.npos; }
 inline QStringView view(std::u16string_view v) { return QStringView(v.data(), qsizetype(v.size())); }
-inline QString str(std::u16string_view v) { return view(v).toString(); }
 
 // A set of UTF-16 code units, for the quick "can a word of this table start (or end) here?"
 // before a table is searched.
@@ -39,6 +38,18 @@ public:
 private:
     std::bitset<65536> m_bits;
 };
+
+// Membership in the long character lists of Vocabulary.h, asked at nearly every token.
+inline bool isMeasureWord(char16_t c)
+{
+    static const CharSet set(kMeasureWords, [](char16_t m) { return m; });
+    return set.has(c);
+}
+inline bool isLiangMeasureWord(char16_t c)
+{
+    static const CharSet set(kLiangMeasureWords, [](char16_t m) { return m; });
+    return set.has(c);
+}
 
 // The index after the blanks that start at i.
 qsizetype skipBlanks(const TextScanner &s, qsizetype i);
@@ -102,11 +113,32 @@ bool isMinusAt(const TextScanner &s, qsizetype i);
 
 struct Number {
     qsizetype end = 0;
-    QString integer;  // ASCII digits, thousands separators removed
-    QString fraction; // ASCII digits after the point
+    QStringView fraction; // ASCII digits after the point
     bool grouped = false;
+    // ASCII digits, thousands separators removed. A view into the scanner's folded text, or into
+    // this number's own copy when separators had to be removed.
+    QStringView integer() const { return grouped ? QStringView(m_groupedDigits) : m_digits; }
     bool hasFraction() const { return !fraction.isEmpty(); }
-    bool isLoneTwo() const { return integer == u"2" && fraction.isEmpty(); }
+    bool isLoneTwo() const { return integer() == u"2" && fraction.isEmpty(); }
+
+    static Number ofRun(const DigitRun &run)
+    {
+        Number n;
+        n.end = run.end;
+        n.m_digits = run.ascii;
+        return n;
+    }
+    void appendGroup(QStringView digits)
+    {
+        if (!grouped)
+            m_groupedDigits = m_digits.toString();
+        grouped = true;
+        m_groupedDigits += digits;
+    }
+
+private:
+    QStringView m_digits;
+    QString m_groupedDigits;
 };
 
 // An integer, 1,234,567 or a decimal at i; nothing when there is no digit at i.
@@ -122,8 +154,10 @@ bool countsWithLiang(const TextScanner &s, qsizetype i);
 // 4 digits starting with 1 or 2: what a year before 年 looks like.
 inline bool isYearLike(const DigitRun &y) { return y.size() == 4 && (y.ascii[0] == u'1' || y.ascii[0] == u'2'); }
 
-// A number's unit or sign around its spoken form.
-QString withUnit(const QString &number, const UnitHit *unit);
+// A number's unit or sign around its spoken form: what goes before the number (百分之) and what
+// goes after it (公里). Either may be nothing; so is a null unit.
+void appendUnitBefore(Words &out, const UnitHit *unit);
+void appendUnitAfter(Words &out, const UnitHit *unit);
 
 // ---- The rules, in the files that group them ----------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace velmora::normalize {
@@ -21,16 +23,23 @@ struct DigitRun {
 class TextScanner {
 public:
     // The text must outlive the scanner. Its digits are folded to ASCII once, so that a digit run
-    // is a view, never a copy.
-    explicit TextScanner(QStringView text) : m_text(text), m_folded(text.toString())
+    // is a view, never a copy; a text without full-width digits is its own folded form.
+    explicit TextScanner(QStringView text) : m_text(text), m_folded(text)
     {
         for (auto &run : m_runs)
             run = {-1, -1};
-        for (QChar &c : m_folded) {
-            if (c.unicode() >= u'０' && c.unicode() <= u'９')
+        const auto fullWidthDigit = [](QChar c) { return c.unicode() >= u'０' && c.unicode() <= u'９'; };
+        if (std::none_of(text.begin(), text.end(), fullWidthDigit))
+            return;
+        m_foldedCopy = text.toString();
+        for (QChar &c : m_foldedCopy) {
+            if (fullWidthDigit(c))
                 c = QChar(c.unicode() - u'０' + u'0');
         }
+        m_folded = m_foldedCopy;
     }
+    TextScanner(const TextScanner &) = delete;
+    TextScanner &operator=(const TextScanner &) = delete;
 
     QStringView text() const { return m_text; }
     qsizetype size() const { return m_text.size(); }
@@ -66,24 +75,20 @@ public:
     }
 
     // The run of digits that starts at i (empty when there is no digit at i). The rules ask for
-    // the same few runs over and over while they try a token, so the last ends are kept.
+    // the same few runs over and over while they try a token, so the ends of recent runs are
+    // kept, each in the slot its start picks.
     DigitRun digits(qsizetype i) const
     {
         if (!isAsciiDigit(i))
             return DigitRun{i, i, {}};
-        qsizetype end = -1;
-        for (const auto &[begin, cachedEnd] : m_runs) {
-            if (begin == i)
-                end = cachedEnd;
-        }
-        if (end < 0) {
+        auto &[begin, end] = m_runs[std::size_t(i) % kCachedRuns];
+        if (begin != i) {
+            begin = i;
             end = i + 1;
             while (isAsciiDigit(end))
                 ++end;
-            m_runs[m_nextRun] = {i, end};
-            m_nextRun = (m_nextRun + 1) % kCachedRuns;
         }
-        return DigitRun{i, end, QStringView(m_folded).mid(i < 0 ? 0 : i, end - i)};
+        return DigitRun{i, end, QStringView(m_folded.data() + i, end - i)};
     }
 
     // ASCII letters and the letters of Latin-1 and Latin Extended-A/B.
@@ -102,11 +107,11 @@ private:
         return c >= u'0' && c <= u'9';
     }
 
-    static constexpr int kCachedRuns = 8;
+    static constexpr std::size_t kCachedRuns = 8;
     QStringView m_text;
-    QString m_folded;
+    QStringView m_folded; // the text, or m_foldedCopy
+    QString m_foldedCopy;
     mutable std::pair<qsizetype, qsizetype> m_runs[kCachedRuns]; // begin, end
-    mutable int m_nextRun = 0;
 };
 
 } // namespace velmora::normalize
