@@ -17,14 +17,31 @@ const std::bitset<65536> &twoByteTable()
     static std::bitset<65536> table;
     static std::once_flag once;
     std::call_once(once, [] {
-        QStringEncoder enc("GB18030");
+        // One conversion of the whole plane instead of one per character: the table is first
+        // needed while the main window is being built. GB18030 tells its sequences apart by
+        // their second byte (0x30..0x39 only in four-byte ones), so the output splits back into
+        // one sequence per character.
+        QString plane;
+        plane.reserve(0x10000 - 0x80 - 0x800);
         for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c < 0xE000)
-                continue;
-            const QChar ch(static_cast<char16_t>(c));
-            const QByteArray b = enc.encode(QStringView(&ch, 1));
-            if (b.size() == 2)
-                table.set(c);
+            if (c < 0xD800 || c >= 0xE000)
+                plane.append(QChar(static_cast<char16_t>(c)));
+        }
+        QStringEncoder enc("GB18030");
+        const QByteArray bytes = enc.encode(plane);
+        qsizetype at = 0;
+        for (const QChar ch : std::as_const(plane)) {
+            if (at >= bytes.size())
+                break;
+            const auto lead = static_cast<unsigned char>(bytes.at(at));
+            qsizetype length = 1;
+            if (lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size()) {
+                const auto second = static_cast<unsigned char>(bytes.at(at + 1));
+                length = second >= 0x30 && second <= 0x39 ? 4 : 2;
+            }
+            if (length == 2)
+                table.set(ch.unicode());
+            at += length;
         }
     });
     return table;

@@ -11,6 +11,7 @@
 #include "app/parts/SettingsDialogPart.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -160,6 +161,8 @@ bool AppController::start()
     m_window->ShowCaretPos();
     for (const auto &part : m_parts)
         part->shown(*m_context);
+    // The parts' work that waits for the first paint may run from now on.
+    FirstPaintQueue::of(*m_window).release();
     return true;
 }
 
