@@ -4,47 +4,31 @@
 #include <QStringEncoder>
 
 #include <array>
-#include <bitset>
-#include <mutex>
+#include <atomic>
 
 namespace velmora::GbkText {
 
 namespace {
 
-// One bit per BMP code point: set when GB18030 encodes it in two bytes (the GBK repertoire).
-const std::bitset<65536> &twoByteTable()
+// Bytes of each BMP code point in GB18030 (2 for the GBK repertoire, 4 for the rest), learnt one
+// character at a time as texts bring them: a table of the whole plane made up front costs more
+// than a start-up can spare, and most texts use a few thousand characters. 0: not yet known.
+std::array<std::atomic<unsigned char>, 65536> learnt;
+
+int encodedWidth(char16_t c)
 {
-    static std::bitset<65536> table;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // One conversion of the whole plane instead of one per character: the table is first
-        // needed while the main window is being built. GB18030 tells its sequences apart by
-        // their second byte (0x30..0x39 only in four-byte ones), so the output splits back into
-        // one sequence per character.
-        QString plane;
-        plane.reserve(0x10000 - 0x80 - 0x800);
-        for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c < 0xD800 || c >= 0xE000)
-                plane.append(QChar(static_cast<char16_t>(c)));
-        }
-        QStringEncoder enc("GB18030");
-        const QByteArray bytes = enc.encode(plane);
-        qsizetype at = 0;
-        for (const QChar ch : std::as_const(plane)) {
-            if (at >= bytes.size())
-                break;
-            const auto lead = static_cast<unsigned char>(bytes.at(at));
-            qsizetype length = 1;
-            if (lead >= 0x81 && lead <= 0xFE && at + 1 < bytes.size()) {
-                const auto second = static_cast<unsigned char>(bytes.at(at + 1));
-                length = second >= 0x30 && second <= 0x39 ? 4 : 2;
-            }
-            if (length == 2)
-                table.set(ch.unicode());
-            at += length;
-        }
-    });
-    return table;
+    if (QChar::isSurrogate(c))
+        return 4; // half a pair, or a lone half as if it were one
+    unsigned char width = learnt[c].load(std::memory_order_relaxed);
+    if (width == 0) {
+        // Each character is whole, so the encoder keeps no state from one to the next.
+        thread_local QStringEncoder enc("GB18030");
+        const QChar ch(c);
+        const QByteArray bytes = enc.encode(QStringView(&ch, 1));
+        width = bytes.size() == 2 ? 2 : 4;
+        learnt[c].store(width, std::memory_order_relaxed);
+    }
+    return width;
 }
 
 } // namespace
@@ -60,7 +44,7 @@ int bytesOfUnit(QStringView text, qsizetype index)
         return 0;
     if (QChar::isHighSurrogate(c))
         return 4;
-    return twoByteTable().test(c) ? 2 : 4;
+    return encodedWidth(c);
 }
 
 qint64 bytesOf(QStringView text)

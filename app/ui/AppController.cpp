@@ -12,6 +12,7 @@
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
 #include "app/ui/FirstPaintQueue.h"
+#include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -122,6 +123,7 @@ bool AppController::start()
     m_voice = m_platform.makeVoice(*m_audio);
     m_state = std::make_unique<ReadingState>();
     m_markup = std::make_unique<SpeechMarkup>();
+    FontConfigWarmUp::wait();
     createWindow();
     m_activity = std::make_unique<ReadingActivity>(*m_state);
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/AppController.h"
 #include "app/ui/FirstPaintQueue.h"
+#include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/InstanceMessenger.h"
 #include "app/ui/QtMessageBoxes.h"
 #include "app/ui/SingleInstanceLock.h"
@@ -15,6 +16,7 @@
 
 int main(int argc, char **argv)
 {
+    const velmora::FontConfigWarmUp fonts;
     QApplication app(argc, argv);
 
     const QStringList files = velmora::commandLineFiles(QCoreApplication::arguments());

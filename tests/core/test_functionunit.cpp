@@ -153,6 +153,7 @@ TEST(GbkText, EveryBmpCharacterCountsAsManyBytesAsItsOwnEncoding)
             ADD_FAILURE() << "U+" << std::hex << unsigned(c) << ": " << GbkText::bytesOf(one) << " not " << expected;
     }
     EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(GbkText::bytesOf(u"\xDC00"), 4) << "a lone low surrogate counts like a whole pair";
 }
 
 TEST(UiThreadInvoker, RunsOnTheContextThreadAndRefusesAfterClose)
