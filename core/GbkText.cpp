@@ -4,30 +4,31 @@
 #include <QStringEncoder>
 
 #include <array>
-#include <bitset>
-#include <mutex>
+#include <atomic>
 
 namespace velmora::GbkText {
 
 namespace {
 
-// One bit per BMP code point: set when GB18030 encodes it in two bytes (the GBK repertoire).
-const std::bitset<65536> &twoByteTable()
+// Bytes of each BMP code point in GB18030 (2 for the GBK repertoire, 4 for the rest), learnt one
+// character at a time as texts bring them: a table of the whole plane made up front costs more
+// than a start-up can spare, and most texts use a few thousand characters. 0: not yet known.
+std::array<std::atomic<unsigned char>, 65536> learnt;
+
+int encodedWidth(char16_t c)
 {
-    static std::bitset<65536> table;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QStringEncoder enc("GB18030");
-        for (char32_t c = 0x80; c < 0x10000; ++c) {
-            if (c >= 0xD800 && c < 0xE000)
-                continue;
-            const QChar ch(static_cast<char16_t>(c));
-            const QByteArray b = enc.encode(QStringView(&ch, 1));
-            if (b.size() == 2)
-                table.set(c);
-        }
-    });
-    return table;
+    if (QChar::isSurrogate(c))
+        return 4; // half a pair, or a lone half as if it were one
+    unsigned char width = learnt[c].load(std::memory_order_relaxed);
+    if (width == 0) {
+        // Each character is whole, so the encoder keeps no state from one to the next.
+        thread_local QStringEncoder enc("GB18030");
+        const QChar ch(c);
+        const QByteArray bytes = enc.encode(QStringView(&ch, 1));
+        width = bytes.size() == 2 ? 2 : 4;
+        learnt[c].store(width, std::memory_order_relaxed);
+    }
+    return width;
 }
 
 } // namespace
@@ -43,7 +44,7 @@ int bytesOfUnit(QStringView text, qsizetype index)
         return 0;
     if (QChar::isHighSurrogate(c))
         return 4;
-    return twoByteTable().test(c) ? 2 : 4;
+    return encodedWidth(c);
 }
 
 qint64 bytesOf(QStringView text)

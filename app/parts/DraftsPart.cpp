@@ -2,6 +2,7 @@
 
 #include "app/parts/DocumentsPart.h"
 #include "app/parts/MarkupInsertPart.h"
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
@@ -59,15 +60,25 @@ void DraftsPart::create(AppContext &context)
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();
     m_store = std::make_unique<DraftStore>(context.dm);
-    MarkupInsertPart *inserts = context.part<MarkupInsertPart>();
-    m_dialog = std::make_unique<TFadddraft>(DraftDialogServices{*m_store, context.fileDialogs, context.markup,
-                                                                inserts->rateWindow(), context.settingsFile},
-                                            &window);
+    // The list editor is a hidden window: made once the main window is on the screen.
+    FirstPaintQueue::of(window).add([this] { dialog(); });
     QObject::connect(c.N42, &QAction::triggered, &window, guarded([this] { N42Click(); }));
     QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
     QObject::connect(c.SGrid1, &QTableWidget::cellDoubleClicked, &window, guarded([this] { N43Click(); }));
     c.SGrid1->installEventFilter(new OpenKeys(c.SGrid1, guarded([this] { N43Click(); })));
     QObject::connect(c.chk_showgrid, &QCheckBox::clicked, &window, guarded([this] { chk_showgridClick(); }));
+}
+
+TFadddraft &DraftsPart::dialog()
+{
+    if (!m_dialog) {
+        AppContext &context = *m_context;
+        MarkupInsertPart *inserts = context.part<MarkupInsertPart>();
+        m_dialog = std::make_unique<TFadddraft>(DraftDialogServices{*m_store, context.fileDialogs, context.markup,
+                                                                    inserts->rateWindow(), context.settingsFile},
+                                                &context.window);
+    }
+    return *m_dialog;
 }
 
 void DraftsPart::addStartSteps(StartSteps &steps, AppContext &)
@@ -82,9 +93,10 @@ void DraftsPart::FillDraftGrid() { fillDraftGrid(m_context->window.ui().SGrid1, 
 
 void DraftsPart::N42Click()
 {
-    m_dialog->setDraftsChanged(false);
-    m_dialog->exec();
-    if (m_dialog->draftsChanged())
+    TFadddraft &list = dialog();
+    list.setDraftsChanged(false);
+    list.exec();
+    if (list.draftsChanged())
         FillDraftGrid();
 }
 

@@ -19,7 +19,9 @@ public:
     void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
-    TFadddraft &dialog() { return *m_dialog; }
+    // The list editor, made on first need (at the latest right after the main window was first
+    // painted).
+    TFadddraft &dialog();
     DraftStore &store() { return *m_store; }
 
     void FillDraftGrid();

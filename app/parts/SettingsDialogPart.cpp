@@ -1,6 +1,7 @@
 #include "app/parts/SettingsDialogPart.h"
 
 #include "app/parts/ReadingPart.h"
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "dialogs/AnnouncementTable.h"
@@ -49,7 +50,11 @@ void SettingsDialogPart::create(AppContext &context)
     context.window.hooks().showSettingsDialog = [this] { showDialog(); };
 }
 
-void SettingsDialogPart::shown(AppContext &) { dialog(); }
+void SettingsDialogPart::shown(AppContext &context)
+{
+    // A hidden window: made once the main window is on the screen.
+    FirstPaintQueue::of(context.window).add([this] { dialog(); });
+}
 
 TFdelaytime &SettingsDialogPart::dialog()
 {

@@ -32,7 +32,7 @@ public:
     // announcement's part sets it; until then nothing listens.
     std::function<void(const QList<TellTimeRecord> &records)> refillAnnouncements;
 
-    // Made on first need (at the latest when the window was first shown).
+    // Made on first need (at the latest right after the main window was first painted).
     TFdelaytime &dialog();
     void showDialog();
 

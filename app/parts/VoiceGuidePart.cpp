@@ -1,5 +1,6 @@
 #include "app/parts/VoiceGuidePart.h"
 
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
 #include "dialogs/ui/TFttsinstall.h"
@@ -17,11 +18,14 @@ void VoiceGuidePart::create(AppContext &context)
 
 void VoiceGuidePart::shown(AppContext &context)
 {
-    bool hide = false;
-    // A settings file that cannot be read only costs the guide its start-up showing.
-    runCommand([&] { hide = context.settings().ttsInformation(); });
-    if (!hide)
-        N44Click();
+    // Over the main window once that is on the screen, which it would otherwise wait for.
+    FirstPaintQueue::of(context.window).add([this, &context] {
+        bool hide = false;
+        // A settings file that cannot be read only costs the guide its start-up showing.
+        runCommand([&] { hide = context.settings().ttsInformation(); });
+        if (!hide)
+            N44Click();
+    });
 }
 
 TFttsinstall *VoiceGuidePart::N44Click()

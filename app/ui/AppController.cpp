@@ -11,6 +11,8 @@
 #include "app/parts/SettingsDialogPart.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
+#include "app/ui/FirstPaintQueue.h"
+#include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Icons.h"
 #include "app/ui/QtDesktopOpener.h"
 #include "app/ui/QtDialogs.h"
@@ -121,6 +123,7 @@ bool AppController::start()
     m_voice = m_platform.makeVoice(*m_audio);
     m_state = std::make_unique<ReadingState>();
     m_markup = std::make_unique<SpeechMarkup>();
+    FontConfigWarmUp::wait();
     createWindow();
     m_activity = std::make_unique<ReadingActivity>(*m_state);
 
@@ -160,6 +163,8 @@ bool AppController::start()
     m_window->ShowCaretPos();
     for (const auto &part : m_parts)
         part->shown(*m_context);
+    // The parts' work that waits for the first paint may run from now on.
+    FirstPaintQueue::of(*m_window).release();
     return true;
 }
 

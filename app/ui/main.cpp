@@ -1,19 +1,22 @@
 // Entry point: one copy per user, then the application's objects in their order.
 
 #include "app/ui/AppController.h"
+#include "app/ui/FirstPaintQueue.h"
+#include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/InstanceMessenger.h"
 #include "app/ui/QtMessageBoxes.h"
 #include "app/ui/SingleInstanceLock.h"
+#include "app/ui/Tf_vocarn.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 
 #include <QApplication>
-#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    const velmora::FontConfigWarmUp fonts;
     QApplication app(argc, argv);
 
     const QStringList files = velmora::commandLineFiles(QCoreApplication::arguments());
@@ -46,11 +49,13 @@ int main(int argc, char **argv)
         if (!controller.start())
             return 1;
         messenger.listen([&controller](const QStringList &received) { controller.openFiles(received); });
+        // Behind the start-up work that waits for the window's first paint.
+        velmora::FirstPaintQueue &afterPaint = velmora::FirstPaintQueue::of(controller.window());
         if (!files.isEmpty())
-            QTimer::singleShot(0, &controller, [&controller, files] { controller.openFiles(files); });
+            afterPaint.add([&controller, files] { controller.openFiles(files); });
         // For checks of an installed copy: start, show the window, end.
         if (qEnvironmentVariableIsSet("VELMORA_QUIT_WHEN_SHOWN"))
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+            afterPaint.add([] { QCoreApplication::exit(0); });
         result = QApplication::exec();
     }
     lock.release();

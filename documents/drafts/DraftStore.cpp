@@ -9,23 +9,37 @@ namespace velmora {
 
 namespace {
 
-DraftRecord draftOf(const QSqlQuery &q)
+// Where the columns are in the query's rows, found once per query.
+struct DraftColumns {
+    explicit DraftColumns(const QSqlRecord &r)
+        : id(r.indexOf(QStringLiteral("id")))
+        , name(r.indexOf(QStringLiteral("name")))
+        , orderNo(r.indexOf(QStringLiteral("orderno")))
+        , memory(r.indexOf(QStringLiteral("memory")))
+    {
+    }
+    int id, name, orderNo, memory;
+};
+
+DraftRecord draftOf(const QSqlQuery &q, const DraftColumns &c)
 {
-    const QSqlRecord r = q.record();
     DraftRecord d;
-    d.id = q.value(r.indexOf(QStringLiteral("id"))).toInt();
-    d.name = q.value(r.indexOf(QStringLiteral("name"))).toString();
-    d.orderNo = q.value(r.indexOf(QStringLiteral("orderno"))).toInt();
-    const QVariant memory = q.value(r.indexOf(QStringLiteral("memory")));
+    d.id = q.value(c.id).toInt();
+    d.name = q.value(c.name).toString();
+    d.orderNo = q.value(c.orderNo).toInt();
+    const QVariant memory = q.value(c.memory);
     d.memory = memory.isNull() ? QString() : memory.toString();
     return d;
 }
 
+DraftRecord draftOf(const QSqlQuery &q) { return draftOf(q, DraftColumns(q.record())); }
+
 QList<DraftRecord> draftsOf(QSqlQuery &q)
 {
     QList<DraftRecord> list;
+    const DraftColumns columns(q.record());
     while (q.next())
-        list.append(draftOf(q));
+        list.append(draftOf(q, columns));
     return list;
 }
 

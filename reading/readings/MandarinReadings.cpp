@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace velmora::readings {
 
 namespace {
@@ -49,6 +52,9 @@ void MandarinReadings::preload()
     if (m_table.valid())
         return;
     m_table = std::async(std::launch::async, [this, path = m_tablePath] {
+                  // Behind the program's own start-up when they share a processor: the table is
+                  // wanted only once the user reads, the window at once.
+                  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
                   Loaded loaded;
                   loaded.table = WordTable::load(path, &loaded.error);
                   if (!loaded.table)

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QThread>
 #include <QTimer>
 
@@ -134,6 +135,25 @@ TEST(GbkText, MeasuresBytes)
     EXPECT_EQ(GbkText::decode(GbkText::encode(u"你好\nab")), QStringLiteral("你好\nab"));
     EXPECT_TRUE(GbkText::isBlank(u" \t\n\r"));
     EXPECT_FALSE(GbkText::isBlank(u" 。"));
+}
+
+TEST(GbkText, EveryBmpCharacterCountsAsManyBytesAsItsOwnEncoding)
+{
+    QStringEncoder enc("GB18030");
+    int mismatches = 0;
+    for (char32_t c = 0x80; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        const QChar ch(static_cast<char16_t>(c));
+        const QStringView one(&ch, 1);
+        const QByteArray encoded = enc.encode(one);
+        // GBK's two-byte characters count two, everything else beyond ASCII four.
+        const qint64 expected = encoded.size() == 2 ? 2 : 4;
+        if (GbkText::bytesOf(one) != expected && ++mismatches <= 5)
+            ADD_FAILURE() << "U+" << std::hex << unsigned(c) << ": " << GbkText::bytesOf(one) << " not " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(GbkText::bytesOf(u"\xDC00"), 4) << "a lone low surrogate counts like a whole pair";
 }
 
 TEST(UiThreadInvoker, RunsOnTheContextThreadAndRefusesAfterClose)

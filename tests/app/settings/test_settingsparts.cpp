@@ -6,6 +6,7 @@
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
 #include "app/ui/AppController.h"
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/Settings.h"
 #include "dialogs/PauseTableModel.h"
@@ -202,6 +203,8 @@ TEST_F(Assembled, ExportFormatRolesAndAnnouncementsReachTheProgram)
 TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
 {
     ASSERT_TRUE(start());
+    // It comes once the main window has been painted.
+    ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
     TFttsinstall *guide = app->part<VoiceGuidePart>()->lastGuide();
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
@@ -211,6 +214,7 @@ TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
     app.reset();
 
     ASSERT_TRUE(start());
+    ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
     EXPECT_EQ(app->part<VoiceGuidePart>()->lastGuide(), nullptr);
     ui().N44->trigger();
     guide = app->part<VoiceGuidePart>()->lastGuide();
