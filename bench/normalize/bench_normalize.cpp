@@ -3,6 +3,7 @@
 // digits and separators) as well as on ordinary text.
 
 #include "reading/normalize/SpeechText.h"
+#include "bench/common/BenchSupport.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
 
@@ -34,20 +36,6 @@ QString textOfBytes(qsizetype utf8Bytes, const char16_t *paragraph)
     while (text.size() / p.size() * perParagraph < utf8Bytes)
         text += p;
     return text;
-}
-
-// Best of a few runs, in milliseconds.
-template<typename F>
-double bestMs(F &&f, int runs = 7)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 } // namespace

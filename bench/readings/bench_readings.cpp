@@ -3,6 +3,7 @@
 // 100 ms, linear, so that 4 MB takes about four times as long.
 
 #include "reading/normalize/SpeechText.h"
+#include "bench/common/BenchSupport.h"
 #include "reading/readings/MandarinReadings.h"
 #include "reading/speech/SpeechPlan.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 using namespace velmora;
+using namespace velmora::bench;
 
 namespace {
 
@@ -33,19 +35,6 @@ QString textOfBytes(qsizetype utf8Bytes)
     while (text.size() / p.size() * perParagraph < utf8Bytes)
         text += p;
     return text;
-}
-
-template<typename F>
-double bestMs(F &&f, int runs = 7)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
 }
 
 long residentKb()

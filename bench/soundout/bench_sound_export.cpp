@@ -7,6 +7,7 @@
 // 16-bit, mono: the same sound as the reference); the default export format (32 kHz 8-bit, which
 // adds a rate conversion and makes lame encode at 32 kHz) is shown beside it.
 #include "bench/speech/BenchAudio.h"
+#include "bench/common/BenchSupport.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/SoundExport.h"
@@ -36,17 +37,6 @@ constexpr int kRounds = 3;
 constexpr double kBar = 1.1;
 constexpr qint64 kStallBarMs = 50;
 
-QString chineseText(int characters)
-{
-    const QString sentences = QString::fromUtf16(u"我们一起去公园散步，看看湖边的风景，再回家吃晚饭。"
-                                                 u"春天来了，花开了，小鸟在树上唱歌。");
-    QString text;
-    while (text.size() < characters)
-        text += sentences;
-    text.truncate(characters);
-    return text;
-}
-
 double cpuSeconds(int who)
 {
     rusage r{};
@@ -59,12 +49,6 @@ struct Run {
     qint64 stallMs = 0;
     int progressSignals = 0;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 Run theirs(const QString &espeak, const QString &lame, const QString &textFile, const QString &out, bool mp3)
 {

@@ -2,6 +2,7 @@
 // command-line program writing the same text with the same voice. The two alternate run by run
 // (and which goes first alternates too); prints wall and processor time of both and the ratios.
 #include "bench/speech/BenchAudio.h"
+#include "bench/common/BenchSupport.h"
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/EspeakVoice.h"
 
@@ -25,23 +26,6 @@ namespace {
 
 constexpr int kRounds = 7;
 constexpr double kBarRatio = 1.2;
-
-QString chineseText(int characters)
-{
-    const QString sentences = QString::fromUtf16(u"我们一起去公园散步，看看湖边的风景，再回家吃晚饭。"
-                                                 u"春天来了，花开了，小鸟在树上唱歌。");
-    QString text;
-    while (text.size() < characters)
-        text += sentences;
-    text.truncate(characters);
-    return text;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
 

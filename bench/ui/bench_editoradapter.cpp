@@ -3,6 +3,7 @@
 // start, the middle and the end of a 20 MB text, and again after an edit near the start, the painting
 // in between left out (see bench_reading_editor). The bar is 1 ms per chunk wherever the chunk lies.
 
+#include "bench/common/BenchText.h"
 #include "core/GbkText.h"
 #include "app/ui/EditorAdapter.h"
 
@@ -16,33 +17,9 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::bench::makeText;
 
 namespace {
-
-QString makeText(qint64 targetBytes)
-{
-    // Lines of about 200 bytes: Chinese with the usual pause marks, some Latin and digits.
-    const QString sentences[] = {
-        QStringLiteral("今天天气很好，我们一起去公园散步。"),
-        QStringLiteral("他说：这本书的第12章写得最好！"),
-        QStringLiteral("请在下午3点之前把报告交给王经理；谢谢。"),
-        QStringLiteral("Velmora 可以朗读中文文本，也可以导出声音文件。"),
-        QStringLiteral("春眠不觉晓，处处闻啼鸟，夜来风雨声，花落知多少？"),
-    };
-    QString text;
-    text.reserve(targetBytes / 2 + 1024);
-    qint64 bytes = 0;
-    int i = 0;
-    while (bytes < targetBytes) {
-        QString line;
-        while (GbkText::bytesOf(line) < 200)
-            line += sentences[i++ % 5];
-        bytes += GbkText::bytesOf(line) + 2;
-        text += line;
-        text += QLatin1Char('\n');
-    }
-    return text;
-}
 
 struct Stats {
     double firstUs = 0; // the first chunk also scrolls the view to a new place
