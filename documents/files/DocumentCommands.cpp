@@ -146,20 +146,25 @@ bool DocumentCommands::load(const QString &path, Kind kind)
 
 void DocumentCommands::SB_openClick()
 {
-    if (m_busy)
-        return;
-    BusyScope busy(m_busy);
-    if (m_services.requestStop)
-        m_services.requestStop();
-    askToSave();
-
-    int filterIndex = 1;
-    const QString path = m_services.dialogs.getOpenFileName(QStringLiteral("打开"), AppDir(), openFilter(), &filterIndex);
-    if (!path.isEmpty())
-        openChosen(path);
+    openAfterAsking([this] {
+        int filterIndex = 1;
+        return m_services.dialogs.getOpenFileName(QStringLiteral("打开"), AppDir(), openFilter(), &filterIndex);
+    });
 }
 
 void DocumentCommands::openFile(const QString &path)
+{
+    openAfterAsking([&path] {
+        if (QFileInfo::exists(path))
+            return path;
+        ShowWarning(QStringLiteral("文件不存存!"));
+        return QString();
+    });
+}
+
+// Open's steps around choosing the file: one open at a time, the reading stopped, the text saved
+// if the user wants; an empty choice opens nothing.
+void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
 {
     if (m_busy)
         return;
@@ -167,11 +172,9 @@ void DocumentCommands::openFile(const QString &path)
     if (m_services.requestStop)
         m_services.requestStop();
     askToSave();
-    if (!QFileInfo::exists(path)) {
-        ShowWarning(QStringLiteral("文件不存存!"));
-        return;
-    }
-    openChosen(path);
+    const QString path = choose();
+    if (!path.isEmpty())
+        openChosen(path);
 }
 
 void DocumentCommands::openChosen(const QString &path)

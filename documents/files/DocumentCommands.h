@@ -67,6 +67,7 @@ private:
     static Kind kindForOpen(const QString &path);
     static Kind kindForHistory(const QString &path);
     bool askAboutSize(const QString &path) const;
+    void openAfterAsking(const std::function<QString()> &choose);
     void openChosen(const QString &path);
     void askToSave();
     // Empties the editor and loads path into it; false when nothing could be loaded.
