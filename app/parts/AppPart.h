@@ -20,7 +20,6 @@ class AudioLibrary;
 class DesktopOpener;
 class FileDialogs;
 class FontColorDialogs;
-class ReadingActivity;
 class ReadingState;
 class SpeechMarkup;
 class SpeechVoice;
@@ -51,7 +50,6 @@ struct AppContext {
     AudioLibrary &audio;
     SpeechVoice &voice;
     ReadingState &state;
-    ReadingActivity &activity;
     SpeechMarkup &markup;
     FileDialogs &fileDialogs;
     FontColorDialogs &fontColorDialogs;

@@ -73,7 +73,7 @@ void DocumentsPart::create(AppContext &context)
     m_converter = std::make_unique<WordConverter>();
     m_work = std::make_unique<BusyIndicatorWork>(&window);
     OpenServices open{*m_files, *m_text, context.fileDialogs, *m_history, *m_converter, *m_work,
-                      [state] { state->requestStop(); }, [state] { return state->readingActive.load(); },
+                      [state] { state->requestStop(); }, [state] { return state->isActive(); },
                       [&window](const QString &name) { window.setStatusText(2, name); }};
     m_commands = std::make_unique<DocumentCommands>(std::move(open));
     DocumentCommands *commands = m_commands.get();

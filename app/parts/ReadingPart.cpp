@@ -9,6 +9,7 @@
 #include "core/UiThreadInvoker.h"
 #include "reading/engine/PauseStore.h"
 #include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/readings/MandarinReadings.h"
@@ -37,9 +38,7 @@ QList<DelayRecord> delayRecordsOf(const QList<DelayTimeRecord> &rows)
 ReadingPart::ReadingPart() = default;
 ReadingPart::~ReadingPart() = default;
 
-VoiceSelection &ReadingPart::voiceSelection() { return *m_voiceSelection; }
-
-void ReadingPart::selectListedVoice() { velmora::selectListedVoice(*m_voiceSelection, m_context->voice); }
+ReadingCommands &ReadingPart::commands() { return m_service->commands(); }
 
 void ReadingPart::create(AppContext &context)
 {
@@ -48,16 +47,16 @@ void ReadingPart::create(AppContext &context)
     VocarnControls &c = window.ui();
     m_pauses = std::make_unique<PauseStore>(context.dm);
     m_invoker = std::make_unique<UiThreadInvoker>(&window);
-    m_voiceSelection = std::make_unique<ComboVoiceSelection>(c.flatComboBox1, c.comb_temp);
     m_controls = std::make_unique<WindowReadingControls>(window);
     m_cycleTimer = std::make_unique<QtCycleTimer>(c.readcycled);
-    ReadingServices services{context.state,   context.markup,   window.editor(), context.voice, *m_voiceSelection,
-                             *m_controls,     *m_cycleTimer,    *m_invoker};
+    ReadingServices services{context.state, context.markup, window.editor(), context.voice,
+                             *m_controls,   *m_cycleTimer,  *m_invoker};
     services.settingsFile = context.settingsFile;
     m_interlude = std::make_unique<SpeechInterlude>(context.voice);
     services.interlude = m_interlude.get();
-    m_commands = std::make_unique<ReadingCommands>(services);
-    wireReadingCommands(window, *m_commands, *m_controls);
+    m_service = std::make_unique<ReadingService>(services);
+    bindReadingControls(c, *m_service);
+    wireReadingCommands(window, m_service->commands(), *m_controls);
 
     // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
     // whichever thread read the list.
@@ -74,24 +73,20 @@ bool ReadingPart::loadPauseTable()
 
 void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
-    steps.add(2, [&context] {
-        context.state.singleReading = true;
-        return true;
-    });
-    steps.add(7, [&context] {
+    steps.add(7, [this, &context] {
+        applyStartupReading(*m_service, context.startup);
         context.markup.setDateFormat(context.startup.datetimeType);
         context.markup.setDelaySymbolMs(context.startup.delay2);
         return true;
     });
-    steps.add(10, [&context] {
-        VocarnControls &c = context.window.ui();
-        c.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
+    steps.add(10, [this, &context] {
+        context.window.ui().Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
         QStringList descriptions;
         for (const VoiceInfo &v : context.voice.voices())
             descriptions.append(v.description);
         const VoiceLists lists = buildVoiceLists(descriptions);
-        fillVoiceLists(c, lists.raw, lists.shown,
-                       selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
+        m_service->setVoiceList(lists.raw, lists.shown);
+        m_service->setVoice(selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
         return true;
     });
     // A table that cannot be read ends only this step: the reading then has no pause symbols.
@@ -111,8 +106,8 @@ void ReadingPart::shutdown()
 {
     // Reading threads use the editor, the voice lists and the voice: they end first.
     readings::MandarinReadings::shared().setProblemReporter({});
-    if (m_commands)
-        m_commands->shutdown();
+    if (m_service)
+        m_service->commands().shutdown();
 }
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "dialogs/AnnouncementTable.h"
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFdelaytime.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechMarkup.h"
 
 #include <QComboBox>
@@ -83,9 +84,8 @@ TFdelaytime &SettingsDialogPart::dialog()
     };
 
     // The role lists keep the voice list's entries of this moment.
-    QStringList entries;
-    for (int i = 0; i < c.flatComboBox1->count(); ++i)
-        entries.append(c.flatComboBox1->itemText(i));
+    ReadingPart *reading = context.part<ReadingPart>();
+    const QStringList entries = reading ? reading->service().voiceLabels() : QStringList();
     m_dialog = std::make_unique<TFdelaytime>(*m_pauseModel, *m_announcementModel, entries, context.settingsFile,
                                              std::move(engine));
     return *m_dialog;

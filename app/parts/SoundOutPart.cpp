@@ -11,7 +11,7 @@
 #include "core/CommandGuard.h"
 #include "core/DesktopServices.h"
 #include "core/FunctionUnit.h"
-#include "reading/engine/ReadingActivity.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/export/ExportPlan.h"
@@ -82,10 +82,9 @@ void SoundOutPart::wireMusic()
     QObject::connect(c.bj_v1, &QSpinBox::valueChanged, &window, [music](int v) { music->setReadingVolume(v); });
     QObject::connect(c.ComBox1, &QComboBox::currentIndexChanged, &window,
                      [music](int i) { music->setMode(i == 1 ? PlayMode::Random : PlayMode::Sequential); });
-    QObject::connect(&m_context->activity, &ReadingActivity::readingStarted, &window,
-                     [music] { music->setReading(true); });
-    QObject::connect(&m_context->activity, &ReadingActivity::readingEnded, &window,
-                     [music] { music->setReading(false); });
+    if (ReadingPart *reading = m_context->part<ReadingPart>())
+        QObject::connect(&reading->service(), &ReadingService::busyChanged, &window,
+                         [music](bool busy) { music->setReading(busy); });
     c.bj_playtime->setText(musicPositionText(0, 0));
 }
 
@@ -134,7 +133,8 @@ void SoundOutPart::shutdown()
 void SoundOutPart::SB_outwavClick()
 {
     QString text = m_context->window.ui().Memo1->toPlainText();
-    if (isCantoneseVoice(m_context->window.ui().flatComboBox1->currentText()))
+    ReadingPart *reading = m_context->part<ReadingPart>();
+    if (reading && isCantoneseVoice(reading->service().voiceLabel()))
         text = prepareForCantonese(text, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
     outsoundfile(text);
 }
@@ -162,11 +162,8 @@ void SoundOutPart::bj_okClick()
 
 void SoundOutPart::restoreVoice()
 {
-    VocarnControls &c = m_context->window.ui();
     if (ReadingPart *reading = m_context->part<ReadingPart>())
-        reading->selectListedVoice();
-    m_context->voice.setRate(c.TrackBar2->value());
-    m_context->voice.setVolume(c.TrackBar1->value());
+        reading->service().restoreVoice();
 }
 
 void SoundOutPart::outsoundfile(const QString &text)
@@ -174,15 +171,16 @@ void SoundOutPart::outsoundfile(const QString &text)
     if (m_export->isRunning())
         return;
     // The voice is the reading's too: a reading in progress ends before the file is spoken.
-    if (m_context->state.readingActive || m_context->state.threadReading) {
-        if (ReadingPart *reading = m_context->part<ReadingPart>())
-            reading->commands().SB_stopClick();
-    }
+    ReadingPart *readingPart = m_context->part<ReadingPart>();
+    if (!readingPart)
+        return;
+    ReadingService &reading = readingPart->service();
+    if (m_context->state.isActive() || m_context->state.isThreadReading())
+        reading.stop();
     VocarnControls &c = m_context->window.ui();
-    if (ReadingPart *reading = m_context->part<ReadingPart>())
-        reading->selectListedVoice();
-    m_context->voice.setRate(c.TrackBar2->value());
-    const int index = c.flatComboBox1->currentIndex();
+    reading.useChosenVoice();
+    m_context->voice.setRate(reading.rate());
+    const int index = reading.voice();
     const QList<VoiceInfo> voices = m_context->voice.voices();
     const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
 
@@ -193,7 +191,7 @@ void SoundOutPart::outsoundfile(const QString &text)
         return;
     ExportRequest request;
     request.text = text;
-    request.prefix = languagePrefix(exportLanguageId(voice, c.flatComboBox1->currentText()));
+    request.prefix = languagePrefix(exportLanguageId(voice, reading.voiceLabel()));
     request.stem = soundFileStem(chosen);
     request.mp3 = filter == kMp3FilterIndex;
     request.formatIndex = audioFormat(c.ComboBox1->currentIndex()) ? c.ComboBox1->currentIndex()
@@ -217,16 +215,16 @@ void SoundOutPart::outsoundfile(const QString &text)
     m_progress->setLabelText(QStringLiteral("正在生成声音文件……"));
     m_progress->setValue(0);
     m_progress->show();
-    m_context->state.exporting = true;
+    m_context->state.beginExport();
     if (!m_export->start(request)) {
-        m_context->state.exporting = false;
+        m_context->state.endExport();
         m_progress->hide();
     }
 }
 
 void SoundOutPart::exportFinished(int outcome, const QString &file, const QString &error)
 {
-    m_context->state.exporting = false;
+    m_context->state.endExport();
     if (m_progress)
         m_progress->hide();
     // Back to the sound device, with the voice, rate and volume the window shows.

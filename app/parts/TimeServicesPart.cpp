@@ -9,7 +9,7 @@
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechInterlude.h"
-#include "reading/engine/VoiceSelection.h"
+#include "reading/engine/ReadingService.h"
 #include "timeservices/Chime.h"
 #include "timeservices/HourlyAnnouncer.h"
 #include "timeservices/LogindPowerControl.h"
@@ -54,19 +54,19 @@ void TimeServicesPart::create(AppContext &context)
     announcing.playChime = [this] { m_chime->play(); };
     const auto say = [reading](const QString &phrase) {
         // The voice list's current voice, handed to the phrase alone: a reading keeps its own.
-        if (!reading || !reading->interlude().say(phrase, reading->voiceSelection().shownIndex()))
+        if (!reading || !reading->interlude().say(phrase, reading->service().voice()))
             throw std::runtime_error("The speech engine could not speak the time.");
     };
     m_afterExport = std::make_unique<QTimer>();
     m_afterExport->setInterval(250);
     QObject::connect(m_afterExport.get(), &QTimer::timeout, &window, [this, say] {
-        if (m_context->state.exporting)
+        if (m_context->state.isExporting())
             return;
         m_afterExport->stop();
         runCommand([&] { say(std::exchange(m_pendingPhrase, QString())); });
     });
     announcing.say = [this, say](const QString &phrase) {
-        if (m_context->state.exporting) {
+        if (m_context->state.isExporting()) {
             m_pendingPhrase = phrase; // a later time replaces one that is still waiting
             m_afterExport->start();
             return;
@@ -87,7 +87,7 @@ void TimeServicesPart::create(AppContext &context)
     TaskServices tasks{clock, {}, {}, {}};
     tasks.stopReading = [reading] {
         if (reading)
-            reading->commands().SB_stopClick();
+            reading->service().stop();
     };
     tasks.showWarning = [this, &window](const QString &taskTime) {
         if (!m_prompt)

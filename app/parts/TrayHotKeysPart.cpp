@@ -3,7 +3,7 @@
 #include "app/parts/ReadingPart.h"
 #include "app/ui/X11GlobalHotKeys.h"
 #include "core/HotKeyCommands.h"
-#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 
 namespace velmora {
 
@@ -17,22 +17,20 @@ TrayHotKeysPart::~TrayHotKeysPart() = default;
 void TrayHotKeysPart::create(AppContext &context)
 {
     m_keys = m_make ? m_make() : std::make_unique<X11GlobalHotKeys>();
-    const auto reading = [&context]() -> ReadingCommands * {
-        ReadingPart *part = context.part<ReadingPart>();
-        return part ? &part->commands() : nullptr;
-    };
+    ReadingPart *part = context.part<ReadingPart>();
+    ReadingService *reading = part ? &part->service() : nullptr;
     HotKeyActions actions;
     actions.stopReading = [reading] {
-        if (ReadingCommands *r = reading())
-            r->SB_stopClick();
+        if (reading)
+            reading->stop();
     };
-    actions.readFromStart = [reading] {
-        if (ReadingCommands *r = reading())
-            r->SB_jexuClick();
+    actions.readFromTop = [reading] {
+        if (reading)
+            reading->readFromTop();
     };
     actions.cycleAll = [reading] {
-        if (ReadingCommands *r = reading())
-            r->N22Click();
+        if (reading)
+            reading->cycleAll();
     };
     actions.toggleMusic = [this] {
         if (toggleMusic)

@@ -29,7 +29,7 @@
 #include "core/FunctionUnit.h"
 #include "documents/files/DocumentCommands.h"
 #include "documents/files/DocumentFiles.h"
-#include "reading/engine/ReadingActivity.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
@@ -68,7 +68,6 @@ AppController::~AppController()
         m_parts.pop_back();
     m_context.reset();
     m_tray.reset(); // its menu belongs to the window
-    m_activity.reset();
     m_window.reset();
     m_voice.reset();
     if (m_audio) {
@@ -125,9 +124,8 @@ bool AppController::start()
     m_markup = std::make_unique<SpeechMarkup>();
     FontConfigWarmUp::wait();
     createWindow();
-    m_activity = std::make_unique<ReadingActivity>(*m_state);
 
-    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_activity, *m_markup,
+    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_markup,
                                    *m_platform.fileDialogs, *m_fontColorDialogs, *m_opener, IniFile::program(), {}, false,
                                    &m_parts});
 
@@ -177,7 +175,6 @@ void AppController::createWindow()
     VocarnServices services;
     services.tray = m_tray.get();
     services.opener = m_opener.get();
-    services.voice = m_voice.get();
     m_window->setServices(services);
 
     VocarnHooks &hooks = m_window->hooks();
@@ -262,7 +259,8 @@ void AppController::exitSettings()
 {
     Settings settings(m_context->settingsFile);
     // A settings file that cannot be written must not keep the program from ending.
-    runCommand([&] { writeExitSettings(settings, exitSettingsOf(m_window->ui())); });
+    ReadingPart *reading = part<ReadingPart>();
+    runCommand([&] { writeExitSettings(settings, exitSettingsOf(reading->service(), m_window->ui())); });
 }
 
 } // namespace velmora

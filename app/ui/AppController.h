@@ -23,7 +23,6 @@ class QtDesktopOpener;
 class QtFileDialogs;
 class QtFontColorDialogs;
 class QtTrayIcon;
-class ReadingActivity;
 class ReadingCommands;
 class ReadingState;
 class SpeechMarkup;
@@ -97,7 +96,6 @@ private:
     std::unique_ptr<ReadingState> m_state;
     std::unique_ptr<SpeechMarkup> m_markup;
     std::unique_ptr<Tf_vocarn> m_window;
-    std::unique_ptr<ReadingActivity> m_activity;
     std::unique_ptr<QtTrayIcon> m_tray;
     std::unique_ptr<AppContext> m_context;
     std::vector<std::unique_ptr<AppPart>> m_parts;

@@ -1,6 +1,7 @@
 #include "app/ui/StartupSteps.h"
 
 #include "app/ui/Tf_vocarn.h"
+#include "reading/engine/ReadingService.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -44,12 +45,6 @@ void applyStartupSettings(Tf_vocarn &window, const StartupSettings &s)
     font.setStrikeOut(s.fontStyle.testFlag(FontStyle::StrikeOut));
     c.Memo1->setFont(font);
 
-    c.TrackBar2->setValue(std::clamp(s.rate, kRateMin, kRateMax));
-    // Whether or not the position changed, the voice takes the stored rate.
-    window.TrackBar2Change();
-    // The volume handler runs only when the position moves off the design position.
-    c.TrackBar1->setValue(std::clamp(s.volume, kVolumeMin, kVolumeMax));
-
     c.ComboBox1->setCurrentIndex(s.yinping >= 0 && s.yinping < c.ComboBox1->count() ? s.yinping : -1);
     c.SpinEdit1->setValue(s.readTimes);
     c.SpinEdit2->setValue(s.intervalTime);
@@ -59,14 +54,12 @@ void applyStartupSettings(Tf_vocarn &window, const StartupSettings &s)
     c.bj_v1->setValue(std::clamp(s.defaultVolume1, 0, 100));
 }
 
-void fillVoiceLists(VocarnControls &c, const QStringList &raw, const QStringList &shown, int selected)
+void applyStartupReading(ReadingService &reading, const StartupSettings &s)
 {
-    c.comb_temp->clear();
-    c.flatComboBox1->clear();
-    c.comb_temp->addItems(raw);
-    c.flatComboBox1->addItems(shown);
-    c.flatComboBox1->setCurrentIndex(selected);
-    c.comb_temp->setCurrentIndex(selected);
+    // Whether or not it changed, the voice takes the stored rate.
+    reading.setRate(std::clamp(s.rate, kRateMin, kRateMax));
+    // The volume reaches the voice only when it differs from the design position.
+    reading.setVolume(std::clamp(s.volume, kVolumeMin, kVolumeMax));
 }
 
 void fillHistory(VocarnControls &c, const QStringList &fileNames)
@@ -81,12 +74,12 @@ void setRoleCaptions(VocarnControls &c, const QStringList &captions)
         c.Nreader.at(i)->setText(captions.at(i));
 }
 
-ExitSettings exitSettingsOf(const VocarnControls &c)
+ExitSettings exitSettingsOf(const ReadingService &reading, const VocarnControls &c)
 {
     ExitSettings e;
-    e.vocarn = c.flatComboBox1->currentIndex();
-    e.rate = c.TrackBar2->value();
-    e.volume = c.TrackBar1->value();
+    e.vocarn = reading.voice();
+    e.rate = reading.rate();
+    e.volume = reading.volume();
     e.promptTone = c.Chk_prompt->isChecked();
     e.defaultVolume = c.bj_v->value();
     e.defaultVolume1 = c.bj_v1->value();

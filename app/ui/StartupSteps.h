@@ -11,21 +11,22 @@ namespace velmora {
 struct VocarnControls;
 class Tf_vocarn;
 
+class ReadingService;
+
 // The controls' part of applying the settings at start, in the order of the keys: prompt tone,
-// editor colours and font, the draft grid, the rate slider (whose handler then runs once), the
-// volume slider, the cycle defaults, the export format, the play order, and last the two music
-// volumes.
+// editor colours and font, the draft grid, the cycle defaults, the export format, the play order,
+// and last the two music volumes.
 void applyStartupSettings(Tf_vocarn &window, const StartupSettings &settings);
 
-// Both voice lists, and the entry selected in each (-1: none).
-void fillVoiceLists(VocarnControls &c, const QStringList &raw, const QStringList &shown, int selected);
+// The reading's part: the rate (which the voice takes also when it is the default) and the volume.
+void applyStartupReading(ReadingService &reading, const StartupSettings &settings);
 
 void fillHistory(VocarnControls &c, const QStringList &fileNames);
 
 // The role menu items "[角色&1]..." with their bindings (six captions).
 void setRoleCaptions(VocarnControls &c, const QStringList &captions);
 
-// What the exit command writes, from the controls.
-ExitSettings exitSettingsOf(const VocarnControls &c);
+// What the exit command writes, from the reading service and the controls.
+ExitSettings exitSettingsOf(const ReadingService &reading, const VocarnControls &c);
 
 } // namespace velmora

@@ -6,7 +6,6 @@
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/Icons.h"
 #include "app/ui/TrayIcon.h"
-#include "reading/speech/SpeechVoice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -98,8 +97,6 @@ void Tf_vocarn::wireOwnCommands()
     connect(c.N31, &QAction::triggered, this, &Tf_vocarn::N31Click);
     connect(c.N32, &QAction::triggered, this, &Tf_vocarn::N32Click);
     connect(c.Memo1, &QPlainTextEdit::textChanged, this, &Tf_vocarn::Memo1Change);
-    connect(c.TrackBar2, &QSlider::valueChanged, this, &Tf_vocarn::TrackBar2Change);
-    connect(c.TrackBar1, &QSlider::valueChanged, this, &Tf_vocarn::TrackBar1Change);
     connect(c.N5, &QAction::triggered, this, &Tf_vocarn::N5Click);
     connect(c.N18, &QAction::triggered, this, &Tf_vocarn::N18Click);
     connect(c.N7, &QAction::triggered, this, &Tf_vocarn::N7Click);
@@ -274,24 +271,6 @@ void Tf_vocarn::N31Click()
 }
 
 void Tf_vocarn::N32Click() { m_about->showModal(); }
-
-void Tf_vocarn::TrackBar2Change()
-{
-    const int rate = m_ui.TrackBar2->value();
-    m_ui.StaticText6->setText(QString::number(rate));
-    if (m_services.voice)
-        m_services.voice->setRate(rate);
-    m_ui.Memo1->setFocus();
-}
-
-void Tf_vocarn::TrackBar1Change()
-{
-    const int volume = m_ui.TrackBar1->value();
-    m_ui.StaticText9->setText(QString::number(volume));
-    if (m_services.voice)
-        m_services.voice->setVolume(volume);
-    m_ui.Memo1->setFocus();
-}
 
 void Tf_vocarn::N5Click()
 {

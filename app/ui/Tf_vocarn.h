@@ -1,7 +1,6 @@
 #pragma once
 // The main window: lays the controls out and runs the few commands that belong to the window
-// itself (exit, panel toggles, caret moves, caret display, help, about, rate and volume sliders,
-// the command states). Everything else is a subsystem's command that the wiring code connects to
+// itself (exit, panel toggles, caret moves, caret display, help, about, the command states). Everything else is a subsystem's command that the wiring code connects to
 // the controls.
 
 #include "app/ui/VocarnControls.h"
@@ -17,16 +16,14 @@ namespace velmora {
 
 class DesktopOpener;
 class EditorAdapter;
-class SpeechVoice;
 class Tf_about;
 class TrayIcon;
 
 // Services the window's own commands use. Any of them may be missing; the command then does
-// without (no tray: nothing to remove; no voice: the sliders only show their value).
+// without (no tray: nothing to remove).
 struct VocarnServices {
     TrayIcon *tray = nullptr;
     DesktopOpener *opener = nullptr;
-    SpeechVoice *voice = nullptr;
 };
 
 // Commands of other subsystems that the window's own commands run at their place.
@@ -79,8 +76,6 @@ public Q_SLOTS:
     void btn_disable();
     void N31Click();
     void N32Click();
-    void TrackBar2Change();
-    void TrackBar1Change();
     // The tray menu and a left click on the tray icon.
     void N5Click();
     void N18Click();

@@ -348,7 +348,7 @@ TEST_F(Program, ExitWritesTheVoiceRateVolumeAndMusicSettings)
 
     c.C1->trigger();
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_TRUE(app->readingCommands()->state().stopWasRequested());
     EXPECT_EQ(setting("Vocarn", "Vocarn"), QStringLiteral("2"));
     EXPECT_EQ(setting("Vocarn", "Rate"), QStringLiteral("-4"));
     EXPECT_EQ(setting("Vocarn", "Volume"), QStringLiteral("33"));

@@ -4,12 +4,15 @@
 #include "core/GbkText.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
+#include "app/ui/ReadingWiring.h"
 #include "app/ui/Tf_vocarn.h"
 #include "tests/app/ui/FakeWindowServices.h"
 #include "tests/doubles/FakeDesktopServices.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/FakeSpeechVoice.h"
 #include "tests/doubles/TestSupport.h"
+#include "core/UiThreadInvoker.h"
+#include "reading/engine/ReadingService.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,7 +45,6 @@ protected:
         VocarnServices services;
         services.tray = &tray;
         services.opener = &opener;
-        services.voice = &voice;
         window = std::make_unique<Tf_vocarn>(services);
         VocarnHooks &h = window->hooks();
         h.requestStop = [this] { calls << QStringLiteral("stop"); };
@@ -290,6 +292,13 @@ TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopy)
 TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
 {
     VocarnControls &c = window->ui();
+    ReadingState state;
+    SpeechMarkup markup;
+    WindowReadingControls controls(*window);
+    QtCycleTimer timer(c.readcycled);
+    UiThreadInvoker invoker(window.get());
+    ReadingService reading(ReadingServices{state, markup, window->editor(), voice, controls, timer, invoker});
+    bindReadingControls(c, reading);
     window->activateWindow();
     struct Case {
         int rate;
@@ -303,13 +312,24 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
         EXPECT_EQ(voice.volume(), k.volume);
         EXPECT_EQ(c.StaticText6->text(), QString::number(k.rate));
         EXPECT_EQ(c.StaticText9->text(), QString::number(k.volume));
+        EXPECT_EQ(reading.rate(), k.rate);
+        EXPECT_EQ(reading.volume(), k.volume);
     }
     EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
 
-    // Run once explicitly at start, the rate handler passes an unchanged position on as well.
+    // The other way: the service's values move the sliders and their figures.
+    reading.setRate(-2);
+    reading.setVolume(40);
+    EXPECT_EQ(c.TrackBar2->value(), -2);
+    EXPECT_EQ(c.StaticText6->text(), QStringLiteral("-2"));
+    EXPECT_EQ(c.TrackBar1->value(), 40);
+    EXPECT_EQ(c.StaticText9->text(), QStringLiteral("40"));
+    EXPECT_EQ(voice.volume(), 40);
+
+    // Set at start, the rate reaches the voice also when it is unchanged.
     voice.setRate(0);
-    window->TrackBar2Change();
-    EXPECT_EQ(voice.rate(), 3);
+    reading.setRate(-2);
+    EXPECT_EQ(voice.rate(), -2);
 }
 
 TEST_F(MainWindowCommands, TrayShowsAndHidesTheWindow)

@@ -179,7 +179,7 @@ TEST_F(Program, SaveControlsWriteTheEditorsText)
     EXPECT_EQ(dialogs.requests.size(), 3);
     EXPECT_TRUE(app->currentFileName().isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_TRUE(app->readingCommands()->state().stopWasRequested());
 }
 
 TEST_F(Program, AFailedSaveShowsTheErrorAndKeepsTheTextModified)

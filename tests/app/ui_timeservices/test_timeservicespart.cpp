@@ -128,7 +128,7 @@ TEST_F(TimeServices, StartShowsTheClockAndTheAnnouncementSpeaksInTheListedVoice)
 TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
 {
     ASSERT_TRUE(start());
-    app->state().exporting = true;
+    app->state().beginExport();
     setClock(QTime(9, 59, 59, 900));
     part().announcer().telltimeTimer();
     clock.advance(200);
@@ -136,7 +136,7 @@ TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
     // The chime plays; the phrase would go into the file being written, so it waits.
     QTest::qWait(1800);
     EXPECT_EQ(voice->speakCount(), 0);
-    app->state().exporting = false;
+    app->state().endExport();
     ASSERT_TRUE(waitUntil([&] { return voice->speakCount() > 0; }, 4000));
     EXPECT_EQ(voice->spoken().last().text, QStringLiteral("现在是北京时间10:00正"));
 }
@@ -205,7 +205,7 @@ TEST_F(TimeServices, AStopTaskStopsAReadingStartedAfterItsTimeWithinASecond)
     app->readingCommands()->N1Click();
     ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
     // The task's own timer, once a second.
-    EXPECT_TRUE(waitUntil([&] { return !app->readingCommands()->state().readingActive; }, 1500));
+    EXPECT_TRUE(waitUntil([&] { return !app->readingCommands()->state().isActive(); }, 1500));
     EXPECT_GE(voice->reconnectCount(), 1);
     voice->setHold(false);
 }
@@ -221,7 +221,7 @@ TEST_F(TimeServices, TheSessionsEndWritesTheExitSettingsAndPowersNothingOff)
     EXPECT_FALSE(asked());
     EXPECT_EQ(setting("Vocarn", "Rate"), QStringLiteral("4"));
     EXPECT_EQ(recoveryFiles().size(), 1);
-    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_TRUE(app->readingCommands()->state().stopWasRequested());
 }
 
 TEST_F(TimeServices, SigtermEndsTheProgramAsTheSessionsEnd)
