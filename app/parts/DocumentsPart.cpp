@@ -54,10 +54,9 @@ private:
 
 } // namespace
 
-DocumentsPart::DocumentsPart() = default;
 DocumentsPart::~DocumentsPart() = default;
 
-void DocumentsPart::create(AppContext &context)
+DocumentsPart::DocumentsPart(AppContext &context)
 {
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();

@@ -17,10 +17,9 @@ class WordConverter;
 
 class DocumentsPart final : public AppPart {
 public:
-    DocumentsPart();
+    explicit DocumentsPart(AppContext &context);
     ~DocumentsPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
     DocumentFiles &files() { return *m_files; }

@@ -1,7 +1,5 @@
 #include "app/parts/DraftsPart.h"
 
-#include "app/parts/DocumentsPart.h"
-#include "app/parts/MarkupInsertPart.h"
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
@@ -51,12 +49,13 @@ private:
 
 } // namespace
 
-DraftsPart::DraftsPart() = default;
 DraftsPart::~DraftsPart() = default;
 
-void DraftsPart::create(AppContext &context)
+DraftsPart::DraftsPart(AppContext &context, DocumentFiles &files, TFinsertrate &rateWindow)
+    : m_context(context)
+    , m_files(files)
+    , m_rateWindow(rateWindow)
 {
-    m_context = &context;
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();
     m_store = std::make_unique<DraftStore>(context.dm);
@@ -72,10 +71,9 @@ void DraftsPart::create(AppContext &context)
 TFadddraft &DraftsPart::dialog()
 {
     if (!m_dialog) {
-        AppContext &context = *m_context;
-        MarkupInsertPart *inserts = context.part<MarkupInsertPart>();
+        AppContext &context = m_context;
         m_dialog = std::make_unique<TFadddraft>(DraftDialogServices{*m_store, context.fileDialogs, context.markup,
-                                                                    inserts->rateWindow(), context.settingsFile},
+                                                                    m_rateWindow, context.settingsFile},
                                                 &context.window);
     }
     return *m_dialog;
@@ -89,7 +87,7 @@ void DraftsPart::addStartSteps(StartSteps &steps, AppContext &)
     });
 }
 
-void DraftsPart::FillDraftGrid() { fillDraftGrid(m_context->window.ui().SGrid1, m_store->draftsByOrder()); }
+void DraftsPart::FillDraftGrid() { fillDraftGrid(m_context.window.ui().SGrid1, m_store->draftsByOrder()); }
 
 void DraftsPart::N42Click()
 {
@@ -102,15 +100,14 @@ void DraftsPart::N42Click()
 
 void DraftsPart::N43Click()
 {
-    VocarnControls &c = m_context->window.ui();
+    VocarnControls &c = m_context.window.ui();
     const std::optional<QString> body = selectedDraftBody(c.SGrid1);
     if (!body)
         return;
     if (c.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
-        if (DocumentsPart *documents = m_context->part<DocumentsPart>())
-            documents->files().SB_saveClick();
+        m_files.SB_saveClick();
     }
-    m_context->state.requestStop();
+    m_context.state.requestStop();
     // The current file name stays: Save still goes where it went.
     c.Memo1->setPlainText(*body);
     c.Memo1->document()->setModified(false);
@@ -118,9 +115,9 @@ void DraftsPart::N43Click()
 
 void DraftsPart::chk_showgridClick()
 {
-    VocarnControls &c = m_context->window.ui();
+    VocarnControls &c = m_context.window.ui();
     const bool show = c.chk_showgrid->isChecked();
-    m_context->settings().setShowGrid(show);
+    m_context.settings().setShowGrid(show);
     c.SGrid1->setVisible(show);
 }
 

@@ -8,15 +8,17 @@
 
 namespace velmora {
 
+class DocumentFiles;
 class DraftStore;
 class TFadddraft;
+class TFinsertrate;
 
 class DraftsPart final : public AppPart {
 public:
-    DraftsPart();
+    // files: Save before a draft replaces a changed text; rateWindow: the body editor's rate tags.
+    DraftsPart(AppContext &context, DocumentFiles &files, TFinsertrate &rateWindow);
     ~DraftsPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
     // The list editor, made on first need (at the latest right after the main window was first
@@ -30,7 +32,9 @@ public:
     void chk_showgridClick();
 
 private:
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
+    DocumentFiles &m_files;
+    TFinsertrate &m_rateWindow;
     std::unique_ptr<DraftStore> m_store;
     std::unique_ptr<TFadddraft> m_dialog;
 };

@@ -32,10 +32,9 @@ private:
 
 } // namespace
 
-EditorToolsPart::EditorToolsPart() = default;
 EditorToolsPart::~EditorToolsPart() = default;
 
-void EditorToolsPart::create(AppContext &context)
+EditorToolsPart::EditorToolsPart(AppContext &context)
 {
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();

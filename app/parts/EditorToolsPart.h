@@ -14,10 +14,8 @@ class Tfdateformat;
 
 class EditorToolsPart final : public AppPart {
 public:
-    EditorToolsPart();
+    explicit EditorToolsPart(AppContext &context);
     ~EditorToolsPart() override;
-
-    void create(AppContext &context) override;
 
     Tfdateformat &dateWindow() { return *m_dateWindow; }
 

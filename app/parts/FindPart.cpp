@@ -9,7 +9,7 @@
 
 namespace velmora {
 
-void FindPart::create(AppContext &context)
+FindPart::FindPart(AppContext &context)
 {
     VocarnControls &c = context.window.ui();
     m_strip = new FindStrip(c.Memo1, c.Panel7);

@@ -10,7 +10,7 @@ class FindStrip;
 
 class FindPart final : public AppPart {
 public:
-    void create(AppContext &context) override;
+    explicit FindPart(AppContext &context);
 
     FindStrip *strip() const { return m_strip; }
 

@@ -9,11 +9,10 @@
 
 namespace velmora {
 
-MarkupInsertPart::MarkupInsertPart() = default;
 // The commands go before their window; the window is a child of the main window and goes before it.
 MarkupInsertPart::~MarkupInsertPart() = default;
 
-void MarkupInsertPart::create(AppContext &context)
+MarkupInsertPart::MarkupInsertPart(AppContext &context)
 {
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();

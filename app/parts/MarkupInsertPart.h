@@ -12,10 +12,8 @@ class TFinsertrate;
 
 class MarkupInsertPart final : public AppPart {
 public:
-    MarkupInsertPart();
+    explicit MarkupInsertPart(AppContext &context);
     ~MarkupInsertPart() override;
-
-    void create(AppContext &context) override;
 
     // The one rate window; the draft dialog's body editor inserts through it too.
     TFinsertrate &rateWindow() { return *m_rateWindow; }

@@ -35,14 +35,13 @@ QList<DelayRecord> delayRecordsOf(const QList<DelayTimeRecord> &rows)
 
 } // namespace
 
-ReadingPart::ReadingPart() = default;
 ReadingPart::~ReadingPart() = default;
 
 ReadingCommands &ReadingPart::commands() { return m_service->commands(); }
 
-void ReadingPart::create(AppContext &context)
+ReadingPart::ReadingPart(AppContext &context)
+    : m_context(context)
 {
-    m_context = &context;
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();
     m_pauses = std::make_unique<PauseStore>(context.dm);
@@ -68,7 +67,7 @@ void ReadingPart::create(AppContext &context)
 
 bool ReadingPart::loadPauseTable()
 {
-    return runCommand([this] { m_context->markup.getdelaystring(delayRecordsOf(m_pauses->delayTimes())); });
+    return runCommand([this] { m_context.markup.getdelaystring(delayRecordsOf(m_pauses->delayTimes())); });
 }
 
 void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)

@@ -19,10 +19,9 @@ class WindowReadingControls;
 
 class ReadingPart final : public AppPart {
 public:
-    ReadingPart();
+    explicit ReadingPart(AppContext &context);
     ~ReadingPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
     void shutdown() override;
 
@@ -34,7 +33,7 @@ public:
     SpeechInterlude &interlude() { return *m_interlude; }
 
 private:
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
     std::unique_ptr<PauseStore> m_pauses;
     std::unique_ptr<UiThreadInvoker> m_invoker;
     std::unique_ptr<SpeechInterlude> m_interlude;

@@ -7,6 +7,7 @@
 #include "dialogs/AnnouncementTable.h"
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFdelaytime.h"
+#include "timeservices/TellTimeMirror.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechMarkup.h"
 
@@ -34,16 +35,17 @@ private:
     TellTimeStore m_store;
 };
 
-SettingsDialogPart::SettingsDialogPart() = default;
 SettingsDialogPart::~SettingsDialogPart()
 {
     // The windows go before the models they show.
     m_dialog.reset();
 }
 
-void SettingsDialogPart::create(AppContext &context)
+SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading, TellTimeMirror &announcements)
+    : m_context(context)
+    , m_reading(reading)
+    , m_announcements(announcements)
 {
-    m_context = &context;
     m_pauses = std::make_unique<PauseStore>(context.dm);
     m_tellTimes = std::make_unique<TellTimeSource>(context.dm);
     m_pauseModel = std::make_unique<PauseTableModel>(*m_pauses);
@@ -61,31 +63,25 @@ TFdelaytime &SettingsDialogPart::dialog()
 {
     if (m_dialog)
         return *m_dialog;
-    AppContext &context = *m_context;
+    AppContext &context = m_context;
     VocarnControls &c = context.window.ui();
 
     SettingsEngine engine;
     engine.setDelaySymbolMs = [&context](int ms) { context.markup.setDelaySymbolMs(ms); };
-    engine.reloadPauseTable = [&context] {
-        if (ReadingPart *reading = context.part<ReadingPart>())
-            reading->loadPauseTable();
-    };
+    engine.reloadPauseTable = [this] { m_reading.loadPauseTable(); };
     engine.setExportFormat = [&c](int index) { c.ComboBox1->setCurrentIndex(index); };
     engine.refillAnnouncements = [this] {
-        if (!refillAnnouncements)
-            return;
         QList<TellTimeRecord> records;
         for (const AnnouncementRow &r : m_announcementModel->rows())
             records.append({r.id, r.stime, r.text, r.vocarn, r.isPlay});
-        refillAnnouncements(records);
+        m_announcements.fill(records);
     };
     engine.applyRoleBindings = [&context, &c](const QStringList &bindings) {
         setRoleCaptions(c, context.markup.applyRoleBindings(bindings));
     };
 
     // The role lists keep the voice list's entries of this moment.
-    ReadingPart *reading = context.part<ReadingPart>();
-    const QStringList entries = reading ? reading->service().voiceLabels() : QStringList();
+    const QStringList entries = m_reading.service().voiceLabels();
     m_dialog = std::make_unique<TFdelaytime>(*m_pauseModel, *m_announcementModel, entries, context.settingsFile,
                                              std::move(engine));
     return *m_dialog;

@@ -1,7 +1,6 @@
 #include "app/parts/TimeServicesPart.h"
 
-#include "app/parts/ReadingPart.h"
-#include "app/parts/TerminationSignal.h"
+#include "app/ui/TerminationSignal.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
@@ -31,20 +30,16 @@
 
 namespace velmora {
 
-TimeServicesPart::TimeServicesPart(TimeServicesPlatform platform)
-    : m_platform(std::move(platform))
-{
-}
-
 TimeServicesPart::~TimeServicesPart() = default;
 
-void TimeServicesPart::create(AppContext &context)
+TimeServicesPart::TimeServicesPart(AppContext &context, ReadingService &reading, SpeechInterlude &interlude,
+                                   TimeServicesPlatform platform)
+    : m_platform(std::move(platform))
+    , m_context(context)
 {
-    m_context = &context;
     Tf_vocarn &window = context.window;
     VocarnControls &c = window.ui();
     const Clock &clock = m_platform.clock ? *m_platform.clock : systemClock();
-    ReadingPart *reading = context.part<ReadingPart>();
 
     m_store = std::make_unique<TellTimeStore>(context.dm);
     m_mirror = std::make_unique<TellTimeMirror>();
@@ -52,21 +47,21 @@ void TimeServicesPart::create(AppContext &context)
     AnnouncerServices announcing{clock, *m_mirror, {}, {}, {}};
     announcing.showClock = [&window](const QString &text) { window.setStatusText(1, text); };
     announcing.playChime = [this] { m_chime->play(); };
-    const auto say = [reading](const QString &phrase) {
-        // The voice list's current voice, handed to the phrase alone: a reading keeps its own.
-        if (!reading || !reading->interlude().say(phrase, reading->service().voice()))
+    const auto say = [&reading, &interlude](const QString &phrase) {
+        // The chosen voice, handed to the phrase alone: a reading keeps its own.
+        if (!interlude.say(phrase, reading.voice()))
             throw std::runtime_error("The speech engine could not speak the time.");
     };
     m_afterExport = std::make_unique<QTimer>();
     m_afterExport->setInterval(250);
     QObject::connect(m_afterExport.get(), &QTimer::timeout, &window, [this, say] {
-        if (m_context->state.isExporting())
+        if (m_context.state.isExporting())
             return;
         m_afterExport->stop();
         runCommand([&] { say(std::exchange(m_pendingPhrase, QString())); });
     });
     announcing.say = [this, say](const QString &phrase) {
-        if (m_context->state.isExporting()) {
+        if (m_context.state.isExporting()) {
             m_pendingPhrase = phrase; // a later time replaces one that is still waiting
             m_afterExport->start();
             return;
@@ -85,10 +80,7 @@ void TimeServicesPart::create(AppContext &context)
         [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); }});
 
     TaskServices tasks{clock, {}, {}, {}};
-    tasks.stopReading = [reading] {
-        if (reading)
-            reading->service().stop();
-    };
+    tasks.stopReading = [&reading] { reading.stop(); };
     tasks.showWarning = [this, &window](const QString &taskTime) {
         if (!m_prompt)
             m_prompt = std::make_unique<Tf_shutprompt>(&window);
@@ -143,7 +135,7 @@ void TimeServicesPart::shown(AppContext &context)
 
 void TimeServicesPart::endSession()
 {
-    if (m_unattended && !m_context->window.exiting())
+    if (m_unattended && !m_context.window.exiting())
         m_unattended->endSession();
 }
 

@@ -17,7 +17,9 @@ class AudioChime;
 class Clock;
 class HourlyAnnouncer;
 class PowerControl;
+class ReadingService;
 class RecoveryFile;
+class SpeechInterlude;
 class ScheduledTask;
 class TellTimeMirror;
 class TellTimeStore;
@@ -33,10 +35,12 @@ struct TimeServicesPlatform {
 
 class TimeServicesPart final : public AppPart {
 public:
-    explicit TimeServicesPart(TimeServicesPlatform platform = {});
+    // reading: the chosen voice of the announcements, the stop of the scheduled task;
+    // interlude: the announcements spoken between two chunks of a reading.
+    TimeServicesPart(AppContext &context, ReadingService &reading, SpeechInterlude &interlude,
+                     TimeServicesPlatform platform = {});
     ~TimeServicesPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
     void shown(AppContext &context) override;
     void shutdown() override;
@@ -58,7 +62,7 @@ public:
 
 private:
     TimeServicesPlatform m_platform;
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
     std::unique_ptr<TellTimeStore> m_store;
     std::unique_ptr<TellTimeMirror> m_mirror;
     std::unique_ptr<AudioChime> m_chime;

@@ -1,43 +1,30 @@
 #include "app/parts/TrayHotKeysPart.h"
 
-#include "app/parts/ReadingPart.h"
+#include "audio/music/MusicPlayer.h"
 #include "app/ui/X11GlobalHotKeys.h"
 #include "core/HotKeyCommands.h"
 #include "reading/engine/ReadingService.h"
 
 namespace velmora {
 
-TrayHotKeysPart::TrayHotKeysPart(MakeHotKeys makeHotKeys)
-    : m_make(std::move(makeHotKeys))
+TrayHotKeysPart::TrayHotKeysPart(ReadingService &reading, MusicPlayer &music, MakeHotKeys makeHotKeys)
+    : m_keys(makeHotKeys ? makeHotKeys() : std::make_unique<X11GlobalHotKeys>())
 {
-}
-
-TrayHotKeysPart::~TrayHotKeysPart() = default;
-
-void TrayHotKeysPart::create(AppContext &context)
-{
-    m_keys = m_make ? m_make() : std::make_unique<X11GlobalHotKeys>();
-    ReadingPart *part = context.part<ReadingPart>();
-    ReadingService *reading = part ? &part->service() : nullptr;
     HotKeyActions actions;
-    actions.stopReading = [reading] {
-        if (reading)
-            reading->stop();
-    };
-    actions.readFromTop = [reading] {
-        if (reading)
-            reading->readFromTop();
-    };
-    actions.cycleAll = [reading] {
-        if (reading)
-            reading->cycleAll();
-    };
-    actions.toggleMusic = [this] {
-        if (toggleMusic)
-            toggleMusic();
+    actions.stopReading = [&reading] { reading.stop(); };
+    actions.readFromTop = [&reading] { reading.readFromTop(); };
+    actions.cycleAll = [&reading] { reading.cycleAll(); };
+    // F5: stops the background music when it plays, else starts it.
+    actions.toggleMusic = [&music] {
+        if (music.isPlaying())
+            music.stop();
+        else
+            music.play();
     };
     m_commands = std::make_unique<HotKeyCommands>(*m_keys, std::move(actions));
 }
+
+TrayHotKeysPart::~TrayHotKeysPart() = default;
 
 void TrayHotKeysPart::addStartSteps(StartSteps &steps, AppContext &context)
 {

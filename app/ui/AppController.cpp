@@ -7,7 +7,9 @@
 #include "app/parts/MarkupInsertPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
-#include "app/parts/SoundOutPart.h"
+#include "app/parts/ExportPart.h"
+#include "app/parts/MusicPart.h"
+#include "app/parts/RecorderPart.h"
 #include "app/parts/SettingsDialogPart.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
@@ -79,19 +81,13 @@ AppController::~AppController()
     setMessageBoxes(nullptr);
 }
 
-ReadingCommands *AppController::readingCommands()
-{
-    ReadingPart *reading = part<ReadingPart>();
-    return reading ? &reading->commands() : nullptr;
-}
+ReadingCommands *AppController::readingCommands() { return m_reading ? &m_reading->commands() : nullptr; }
 
-DocumentFiles &AppController::documents() { return part<DocumentsPart>()->files(); }
+ReadingService &AppController::reading() { return m_reading->service(); }
 
-QString AppController::currentFileName()
-{
-    DocumentsPart *documents = part<DocumentsPart>();
-    return documents ? documents->files().currentFileName() : QString();
-}
+DocumentFiles &AppController::documents() { return m_documents->files(); }
+
+QString AppController::currentFileName() { return m_documents ? m_documents->files().currentFileName() : QString(); }
 
 void AppController::openFiles(const QStringList &files)
 {
@@ -102,9 +98,8 @@ void AppController::openFiles(const QStringList &files)
     m_window->raise();
     m_window->activateWindow();
     // The editor holds one document: the first file given opens.
-    DocumentsPart *documents = part<DocumentsPart>();
-    if (documents && !files.isEmpty())
-        runCommand([&] { documents->commands().openFile(files.first()); });
+    if (m_documents && !files.isEmpty())
+        runCommand([&] { m_documents->commands().openFile(files.first()); });
 }
 
 bool AppController::start()
@@ -126,26 +121,8 @@ bool AppController::start()
     createWindow();
 
     m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_markup,
-                                   *m_platform.fileDialogs, *m_fontColorDialogs, *m_opener, IniFile::program(), {}, false,
-                                   &m_parts});
-
-
-    // The subsystems, in the order they are made; each brings its objects and its wiring.
-    m_parts.push_back(std::make_unique<ReadingPart>());
-    m_parts.push_back(std::make_unique<EditorToolsPart>());
-    m_parts.push_back(std::make_unique<DocumentsPart>());
-    m_parts.push_back(std::make_unique<MarkupInsertPart>());
-    m_parts.push_back(std::make_unique<FindPart>());
-    m_parts.push_back(std::make_unique<DraftsPart>());
-    m_parts.push_back(std::make_unique<TimeServicesPart>(TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl}));
-    m_parts.push_back(std::make_unique<SoundOutPart>());
-    m_parts.push_back(std::make_unique<TrayHotKeysPart>(m_platform.makeHotKeys));
-    m_parts.push_back(std::make_unique<SettingsDialogPart>());
-    m_parts.push_back(std::make_unique<VoiceGuidePart>());
-
-    for (const auto &part : m_parts)
-        part->create(*m_context);
-    joinParts();
+                                   *m_platform.fileDialogs, *m_fontColorDialogs, *m_opener, IniFile::program(), {}, false});
+    makeParts();
 
     StartSteps steps;
     addOwnSteps(steps);
@@ -190,22 +167,26 @@ void AppController::createWindow()
     hooks.quit = [] { QCoreApplication::quit(); };
 }
 
-// Parts that serve one another, joined once every part is made.
-void AppController::joinParts()
+// The subsystems, in the order they are made; each brings its objects and its wiring, and receives
+// in its constructor what it uses of the parts made before it.
+void AppController::makeParts()
 {
-    SoundOutPart *sound = part<SoundOutPart>();
-    if (TrayHotKeysPart *keys = part<TrayHotKeysPart>(); keys && sound) {
-        keys->toggleMusic = [sound] {
-            if (sound->music().isPlaying())
-                sound->music().stop();
-            else
-                sound->music().play();
-        };
-    }
-    TimeServicesPart *time = part<TimeServicesPart>();
-    if (SettingsDialogPart *settings = part<SettingsDialogPart>(); settings && time) {
-        settings->refillAnnouncements = [time](const QList<TellTimeRecord> &rows) { time->tellTimeMirror().fill(rows); };
-    }
+    AppContext &context = *m_context;
+    m_reading = &add<ReadingPart>(context);
+    ReadingService &reading = m_reading->service();
+    add<EditorToolsPart>(context);
+    m_documents = &add<DocumentsPart>(context);
+    MarkupInsertPart &inserts = add<MarkupInsertPart>(context);
+    add<FindPart>(context);
+    add<DraftsPart>(context, m_documents->files(), inserts.rateWindow());
+    m_time = &add<TimeServicesPart>(context, reading, m_reading->interlude(),
+                                    TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl});
+    m_export = &add<ExportPart>(context, reading);
+    m_music = &add<MusicPart>(context, reading);
+    m_recorder = &add<RecorderPart>(context, reading, m_music->player());
+    m_hotKeys = &add<TrayHotKeysPart>(reading, m_music->player(), m_platform.makeHotKeys);
+    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, m_time->tellTimeMirror());
+    m_voiceGuide = &add<VoiceGuidePart>(context);
 }
 
 // The window's own creation steps; the parts add theirs between them.
@@ -259,8 +240,7 @@ void AppController::exitSettings()
 {
     Settings settings(m_context->settingsFile);
     // A settings file that cannot be written must not keep the program from ending.
-    ReadingPart *reading = part<ReadingPart>();
-    runCommand([&] { writeExitSettings(settings, exitSettingsOf(reading->service(), m_window->ui())); });
+    runCommand([&] { writeExitSettings(settings, exitSettingsOf(m_reading->service(), m_window->ui())); });
 }
 
 } // namespace velmora

@@ -17,7 +17,17 @@ namespace velmora {
 class AudioLibrary;
 class Clock;
 class DocumentFiles;
+class DocumentsPart;
+class ExportPart;
+class MusicPart;
 class PowerControl;
+class ReadingPart;
+class ReadingService;
+class RecorderPart;
+class SettingsDialogPart;
+class TimeServicesPart;
+class TrayHotKeysPart;
+class VoiceGuidePart;
 class MessageBoxes;
 class QtDesktopOpener;
 class QtFileDialogs;
@@ -63,6 +73,7 @@ public:
     // and the window comes to the front.
     void openFiles(const QStringList &files);
     ReadingCommands *readingCommands();
+    ReadingService &reading();
     SpeechMarkup &markup() { return *m_markup; }
     ReadingState &state() { return *m_state; }
     AudioLibrary &audio() { return *m_audio; }
@@ -72,16 +83,30 @@ public:
     // Whether the sound layer's output and recording started (the roles are bound only then).
     bool audioStarted() const { return m_context && m_context->audioStarted; }
 
-    template <class P>
-    P *part() const
-    {
-        return m_context ? m_context->part<P>() : nullptr;
-    }
+    // The parts, once start() has made them.
+    ReadingPart &readingPart() { return *m_reading; }
+    DocumentsPart &documentsPart() { return *m_documents; }
+    TimeServicesPart &timeServices() { return *m_time; }
+    ExportPart &exportPart() { return *m_export; }
+    MusicPart &musicPart() { return *m_music; }
+    RecorderPart &recorderPart() { return *m_recorder; }
+    TrayHotKeysPart &hotKeys() { return *m_hotKeys; }
+    SettingsDialogPart &settingsDialog() { return *m_settingsDialog; }
+    VoiceGuidePart &voiceGuide() { return *m_voiceGuide; }
 
 private:
     void createWindow();
     void addOwnSteps(StartSteps &steps);
-    void joinParts();
+    void makeParts();
+    // Adds a part at the end of the list: made now, destroyed in the reverse order.
+    template <class P, class... Args>
+    P &add(Args &&...args)
+    {
+        auto part = std::make_unique<P>(std::forward<Args>(args)...);
+        P &made = *part;
+        m_parts.push_back(std::move(part));
+        return made;
+    }
     bool startAudio();
     void exitSettings();
 
@@ -99,6 +124,15 @@ private:
     std::unique_ptr<QtTrayIcon> m_tray;
     std::unique_ptr<AppContext> m_context;
     std::vector<std::unique_ptr<AppPart>> m_parts;
+    ReadingPart *m_reading = nullptr;
+    DocumentsPart *m_documents = nullptr;
+    TimeServicesPart *m_time = nullptr;
+    ExportPart *m_export = nullptr;
+    MusicPart *m_music = nullptr;
+    RecorderPart *m_recorder = nullptr;
+    TrayHotKeysPart *m_hotKeys = nullptr;
+    SettingsDialogPart *m_settingsDialog = nullptr;
+    VoiceGuidePart *m_voiceGuide = nullptr;
 };
 
 } // namespace velmora

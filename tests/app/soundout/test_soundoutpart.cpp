@@ -1,7 +1,9 @@
 // Sound out in the assembled program: the export commands from the save dialog to the message,
 // a reading stopped before an export, the music group ducking by the reading's start and end, and
 // the recorder window from its inputs to a close while recording.
-#include "app/parts/SoundOutPart.h"
+#include "app/parts/ExportPart.h"
+#include "app/parts/MusicPart.h"
+#include "app/parts/RecorderPart.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/music/MusicPlayer.h"
@@ -63,14 +65,12 @@ protected:
         };
         app = std::make_unique<AppController>(platform);
         ASSERT_TRUE(app->start());
-        part = app->part<SoundOutPart>();
-        ASSERT_NE(part, nullptr);
     }
     void TearDown() override { app.reset(); }
     VocarnControls &ui() { return app->window().ui(); }
     bool exportDone()
     {
-        return waitUntil([&] { return !part->exporter().isRunning() && !boxes.shown.isEmpty(); }, 10000);
+        return waitUntil([&] { return !app->exportPart().exporter().isRunning() && !boxes.shown.isEmpty(); }, 10000);
     }
 
     test::ProgramFolder folder;
@@ -79,7 +79,6 @@ protected:
     test::FakeAudioLibrary *audio = nullptr;
     test::FakeSpeechVoice *voice = nullptr;
     std::unique_ptr<AppController> app;
-    SoundOutPart *part = nullptr;
 };
 
 TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
@@ -100,7 +99,7 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     // Back on the device with the window's voice, rate and volume.
     EXPECT_GT(voice->reconnectCount(), reconnects);
     EXPECT_EQ(voice->rate(), ui().TrackBar2->value());
-    EXPECT_FALSE(part->progressDialog()->isVisible());
+    EXPECT_FALSE(app->exportPart().progressDialog()->isVisible());
 
     // The selection alone; the encoder missing from PATH is an error, not a success.
     const QByteArray path = qgetenv("PATH");
@@ -119,7 +118,7 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     // A cancelled dialog does nothing.
     boxes.shown.clear();
     ui().SB_outwav->click();
-    EXPECT_FALSE(part->exporter().isRunning());
+    EXPECT_FALSE(app->exportPart().exporter().isRunning());
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
@@ -128,7 +127,7 @@ TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
     EXPECT_EQ(ui().BJListBox1->count(), 2);
     EXPECT_EQ(ui().bj_playtime->text(), QStringLiteral(" 00 / 00 "));
     ui().bj_play->click();
-    MusicPlayer &music = part->music();
+    MusicPlayer &music = app->musicPart().player();
     ASSERT_TRUE(music.hasStream());
     EXPECT_EQ(app->window().statusText(3), folder.file(QStringLiteral("one.mp3")));
     ASSERT_TRUE(waitUntil([&] { return music.currentVolume() == 40; }, 3000));
@@ -150,7 +149,7 @@ TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
 TEST_F(SoundOut, TheRecorderWindowRecordsAndAClosedWindowKeepsTheRecording)
 {
     ui().SB_outwav2->click();
-    TFrecunit1 *rec = part->recorderWindow();
+    TFrecunit1 *rec = app->recorderPart().recorderWindow();
     ASSERT_NE(rec, nullptr);
     EXPECT_TRUE(rec->isVisible());
     EXPECT_EQ(rec->ComboBox1->count(), 2);

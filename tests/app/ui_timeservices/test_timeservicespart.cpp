@@ -74,7 +74,7 @@ protected:
             app->window().hooks().quit = [this] { ++quits; };
         return ok;
     }
-    TimeServicesPart &part() { return *app->part<TimeServicesPart>(); }
+    TimeServicesPart &part() { return app->timeServices(); }
     VocarnControls &ui() { return app->window().ui(); }
     void setClock(QTime t) { clock.setWallClock(QDateTime(QDate(2024, 5, 6), t)); }
     QString setting(const char *section, const char *key)

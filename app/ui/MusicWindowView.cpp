@@ -1,4 +1,4 @@
-#include "app/parts/MusicWindowView.h"
+#include "app/ui/MusicWindowView.h"
 
 #include "app/ui/Tf_vocarn.h"
 

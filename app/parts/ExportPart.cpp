@@ -1,0 +1,126 @@
+#include "app/parts/ExportPart.h"
+
+#include "app/ui/EditorAdapter.h"
+#include "app/ui/Tf_vocarn.h"
+#include "audio/encoder/Mp3Encoder.h"
+#include "core/ChineseConvert.h"
+#include "core/CommandGuard.h"
+#include "core/DesktopServices.h"
+#include "core/FunctionUnit.h"
+#include "reading/engine/ReadingService.h"
+#include "reading/engine/ReadingState.h"
+#include "reading/export/ExportPlan.h"
+#include "reading/export/SoundExport.h"
+#include "reading/speech/AudioFormats.h"
+#include "reading/voices/VoiceList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QToolButton>
+
+namespace velmora {
+
+ExportPart::ExportPart(AppContext &context, ReadingService &reading)
+    : m_context(context)
+    , m_reading(reading)
+{
+    VocarnControls &c = context.window.ui();
+    m_export = std::make_unique<SoundExport>(context.voice, &context.state.readingLock);
+    QObject::connect(m_export.get(), &SoundExport::finished, &context.window,
+                     [this](int outcome, const QString &file, const QString &error) {
+                         exportFinished(outcome, file, error);
+                     });
+    QObject::connect(c.SB_outwav, &QToolButton::clicked, &context.window, guarded([this] { SB_outwavClick(); }));
+    QObject::connect(c.WAV1, &QAction::triggered, c.SB_outwav, &QToolButton::click);
+    QObject::connect(c.N14, &QAction::triggered, &context.window, guarded([this] { N14Click(); }));
+}
+
+ExportPart::~ExportPart() = default;
+
+void ExportPart::shutdown()
+{
+    if (m_export) {
+        m_export->cancel();
+        m_export->wait();
+    }
+}
+
+void ExportPart::SB_outwavClick()
+{
+    QString text = m_context.window.ui().Memo1->toPlainText();
+    if (isCantoneseVoice(m_reading.voiceLabel()))
+        text = prepareForCantonese(text, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
+    outsoundfile(text);
+}
+
+void ExportPart::N14Click() { outsoundfile(m_context.window.editor().selectedText()); }
+
+void ExportPart::outsoundfile(const QString &text)
+{
+    if (m_export->isRunning())
+        return;
+    // The voice is the reading's too: a reading in progress ends before the file is spoken.
+    if (m_context.state.isActive() || m_context.state.isThreadReading())
+        m_reading.stop();
+    VocarnControls &c = m_context.window.ui();
+    m_reading.useChosenVoice();
+    m_context.voice.setRate(m_reading.rate());
+    const int index = m_reading.voice();
+    const QList<VoiceInfo> voices = m_context.voice.voices();
+    const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
+
+    int filter = kMp3FilterIndex;
+    const QString chosen = m_context.fileDialogs.getSaveFileName(QString(), QString(),
+                                                                 QString::fromUtf8(kSoundFileFilter), &filter, false);
+    if (chosen.isEmpty())
+        return;
+    ExportRequest request;
+    request.text = text;
+    request.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
+    request.stem = soundFileStem(chosen);
+    request.mp3 = filter == kMp3FilterIndex;
+    request.formatIndex = audioFormat(c.ComboBox1->currentIndex()) ? c.ComboBox1->currentIndex()
+                                                                    : kDefaultAudioFormatIndex;
+    request.lame = findLame();
+
+    if (!m_progress) {
+        m_progress = new QProgressDialog(&m_context.window);
+        m_progress->setObjectName(QStringLiteral("ExportProgress"));
+        m_progress->setWindowTitle(QStringLiteral("导出声音文件"));
+        m_progress->setCancelButtonText(QStringLiteral("取消"));
+        m_progress->setRange(0, 100);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setWindowModality(Qt::WindowModal);
+        QObject::connect(m_export.get(), &SoundExport::progress, m_progress, &QProgressDialog::setValue);
+        QObject::connect(m_export.get(), &SoundExport::encoding, m_progress,
+                         [p = m_progress] { p->setLabelText(QStringLiteral("正在编码MP3文件……")); });
+        QObject::connect(m_progress, &QProgressDialog::canceled, m_export.get(), [e = m_export.get()] { e->cancel(); });
+    }
+    m_progress->setLabelText(QStringLiteral("正在生成声音文件……"));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_context.state.beginExport();
+    if (!m_export->start(request)) {
+        m_context.state.endExport();
+        m_progress->hide();
+    }
+}
+
+void ExportPart::exportFinished(int outcome, const QString &file, const QString &error)
+{
+    m_context.state.endExport();
+    if (m_progress)
+        m_progress->hide();
+    // Back to the sound device, with the chosen voice, rate and volume.
+    m_context.voice.reconnect();
+    m_reading.restoreVoice();
+    if (outcome == SoundExport::Done)
+        ShowInformation(QStringLiteral("文本已成功转换为声音文件,并存放在") + file);
+    else if (outcome == SoundExport::Failed)
+        showStandardError(error);
+}
+
+} // namespace velmora

@@ -1,0 +1,44 @@
+#pragma once
+// Sound-file export in the program: the text or the selection to WAV and MP3 in the chosen voice,
+// with its progress dialog; a reading in progress ends first, and no reading starts until the
+// export has ended.
+
+#include "app/parts/AppPart.h"
+
+#include <QString>
+
+#include <memory>
+
+class QProgressDialog;
+
+namespace velmora {
+
+class ReadingService;
+class SoundExport;
+
+class ExportPart final : public AppPart {
+public:
+    ExportPart(AppContext &context, ReadingService &reading);
+    ~ExportPart() override;
+
+    void shutdown() override;
+
+    // SB_outwav (and WAV1): the whole text, prepared for the Cantonese voice.
+    void SB_outwavClick();
+    // N14: the selection as it is.
+    void N14Click();
+
+    SoundExport &exporter() { return *m_export; }
+    QProgressDialog *progressDialog() { return m_progress; }
+
+private:
+    void outsoundfile(const QString &text);
+    void exportFinished(int outcome, const QString &file, const QString &error);
+
+    AppContext &m_context;
+    ReadingService &m_reading;
+    std::unique_ptr<SoundExport> m_export;
+    QProgressDialog *m_progress = nullptr; // owned by the window
+};
+
+} // namespace velmora
