@@ -12,6 +12,7 @@
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFaddbiaodian.h"
 #include "dialogs/ui/TFdelaytime.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "tests/doubles/DeliveredDatabase.h"
@@ -144,6 +145,27 @@ TEST_F(Assembled, EachKeyRunsItsCommands)
     EXPECT_TRUE(waitUntil([&] { return ui().readcycled->isActive() || voice->speakCount() > 1; }));
     keys->press(11);
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Assembled, F7WhileAReadingRunsStopsItAndReadsFromTheTop)
+{
+    settings.setHotKey(7, true);
+    ASSERT_TRUE(start());
+    ui().Memo1->setPlainText(u("第一句。第二句。第三句。"));
+    QTextCursor at = ui().Memo1->textCursor();
+    at.setPosition(4);
+    ui().Memo1->setTextCursor(at);
+    voice->setHold(true);
+    ui().SB_play->click(); // from the caret: the second sentence
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
+
+    keys->press(7);
+    ASSERT_TRUE(waitUntil([&] { return voice->speakCount() >= 2; }));
+    voice->setHold(false);
+    voice->release();
+    ASSERT_TRUE(waitUntil([&] { return ui().SB_jexu->isEnabled() && !app->reading().busy(); }));
+    EXPECT_EQ(voice->texts(), (QStringList{u("第二句。"), u("第一句。"), u("第二句。"), u("第三句。")}));
+    EXPECT_TRUE(voice->spoken().first().cut) << "the running reading was stopped, not waited for";
 }
 
 TEST_F(Assembled, TheEngineTakesUpPauseSymbolsOnlyWhenTheDelayIsSaved)

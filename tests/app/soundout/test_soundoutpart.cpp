@@ -5,6 +5,7 @@
 #include "app/parts/MusicPart.h"
 #include "app/parts/RecorderPart.h"
 #include "app/ui/AppController.h"
+#include "reading/engine/ReadingService.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/music/MusicPlayer.h"
 #include "audio/ui/TFrecunit1.h"
@@ -120,6 +121,23 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     ui().SB_outwav->click();
     EXPECT_FALSE(app->exportPart().exporter().isRunning());
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SoundOut, TheChosenVoiceAndRateReachTheExport)
+{
+    // Chosen elsewhere than in the list (as the settings do at start): the list and the export follow.
+    app->reading().setVoice(1);
+    app->reading().setRate(6);
+    EXPECT_EQ(ui().flatComboBox1->currentIndex(), 1);
+    ui().Memo1->setPlainText(QStringLiteral("说。"));
+    dialogs.nextPaths = {folder.file(QStringLiteral("c.wav"))};
+    dialogs.nextFilterIndex = 2;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(exportDone());
+    const auto spoken = voice->spoken().last();
+    EXPECT_EQ(spoken.voiceIndex, 1);
+    EXPECT_EQ(spoken.rate, 6);
+    EXPECT_TRUE(spoken.text.contains(QStringLiteral("說"))) << "traditional characters for the Cantonese voice";
 }
 
 TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
