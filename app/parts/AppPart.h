@@ -80,6 +80,8 @@ public:
     virtual bool canExit() { return true; }
     // Ends the part's threads; runs for every part before any part is destroyed.
     virtual void shutdown() {}
+    // The exit command's settings that this part keeps (its share of "setinfo.ini").
+    virtual void exitSettings(ExitSettings &settings) { (void)settings; }
 };
 
 } // namespace velmora

@@ -56,10 +56,11 @@ private:
 
 DocumentsPart::~DocumentsPart() = default;
 
-DocumentsPart::DocumentsPart(AppContext &context)
+DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
+    : m_view(view)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
+    const DocumentsView &c = m_view;
     m_history = std::make_unique<HistoryStore>(context.dm);
     m_text = std::make_unique<MemoText>(c.Memo1);
     ReadingState *state = &context.state;
@@ -94,7 +95,7 @@ DocumentsPart::DocumentsPart(AppContext &context)
 void DocumentsPart::wireHistoryList(AppContext &context)
 {
     Tf_vocarn &window = context.window;
-    QListWidget *list = window.ui().ListBox1;
+    QListWidget *list = m_view.ListBox1;
     DocumentCommands *commands = m_commands.get();
     const auto selected = [list]() -> std::optional<QString> {
         QListWidgetItem *item = list->currentItem();
@@ -104,8 +105,8 @@ void DocumentsPart::wireHistoryList(AppContext &context)
     };
     const auto open = guarded([commands, selected] { commands->openFromHistory(selected()); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, &window, [open] { open(); });
-    QObject::connect(window.ui().O1, &QAction::triggered, &window, open);
-    QObject::connect(window.ui().D2, &QAction::triggered, &window, guarded([commands, list, selected] {
+    QObject::connect(m_view.O1, &QAction::triggered, &window, open);
+    QObject::connect(m_view.D2, &QAction::triggered, &window, guarded([commands, list, selected] {
                          const std::optional<QString> name = selected();
                          if (!name)
                              return;
@@ -125,8 +126,11 @@ void DocumentsPart::addStartSteps(StartSteps &steps, AppContext &context)
         runCommand([&] { m_files->setNameOfUnloadedFile(recordFirstRunDocument(context.settings(), *m_history)); });
         return true;
     });
-    steps.add(9, [this, &context] {
-        runCommand([&] { fillHistory(context.window.ui(), m_history->historyFileNames()); });
+    steps.add(9, [this] {
+        runCommand([&] {
+            m_view.ListBox1->clear();
+            m_view.ListBox1->addItems(m_history->historyFileNames());
+        });
         return true;
     });
 }

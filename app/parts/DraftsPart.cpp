@@ -51,13 +51,14 @@ private:
 
 DraftsPart::~DraftsPart() = default;
 
-DraftsPart::DraftsPart(AppContext &context, DocumentFiles &files, TFinsertrate &rateWindow)
+DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentFiles &files, TFinsertrate &rateWindow)
     : m_context(context)
+    , m_view(view)
     , m_files(files)
     , m_rateWindow(rateWindow)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
+    const DraftsView &c = m_view;
     m_store = std::make_unique<DraftStore>(context.dm);
     // The list editor is a hidden window: made once the main window is on the screen.
     FirstPaintQueue::of(window).add([this] { dialog(); });
@@ -79,15 +80,21 @@ TFadddraft &DraftsPart::dialog()
     return *m_dialog;
 }
 
-void DraftsPart::addStartSteps(StartSteps &steps, AppContext &)
+void DraftsPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
+    // The grid shows as the settings say (after the controller's own step 7).
+    steps.add(7, [this, &context] {
+        m_view.SGrid1->setVisible(context.startup.showGrid);
+        m_view.chk_showgrid->setChecked(context.startup.showGrid);
+        return true;
+    });
     steps.add(14, [this] {
         runCommand([this] { FillDraftGrid(); });
         return true;
     });
 }
 
-void DraftsPart::FillDraftGrid() { fillDraftGrid(m_context.window.ui().SGrid1, m_store->draftsByOrder()); }
+void DraftsPart::FillDraftGrid() { fillDraftGrid(m_view.SGrid1, m_store->draftsByOrder()); }
 
 void DraftsPart::N42Click()
 {
@@ -100,7 +107,7 @@ void DraftsPart::N42Click()
 
 void DraftsPart::N43Click()
 {
-    VocarnControls &c = m_context.window.ui();
+    const DraftsView &c = m_view;
     const std::optional<QString> body = selectedDraftBody(c.SGrid1);
     if (!body)
         return;
@@ -115,7 +122,7 @@ void DraftsPart::N43Click()
 
 void DraftsPart::chk_showgridClick()
 {
-    VocarnControls &c = m_context.window.ui();
+    const DraftsView &c = m_view;
     const bool show = c.chk_showgrid->isChecked();
     m_context.settings().setShowGrid(show);
     c.SGrid1->setVisible(show);

@@ -3,6 +3,7 @@
 // edit the list, show or hide the grid) and the draft dialog.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/DraftsView.h"
 
 #include <memory>
 
@@ -16,7 +17,7 @@ class TFinsertrate;
 class DraftsPart final : public AppPart {
 public:
     // files: Save before a draft replaces a changed text; rateWindow: the body editor's rate tags.
-    DraftsPart(AppContext &context, DocumentFiles &files, TFinsertrate &rateWindow);
+    DraftsPart(AppContext &context, const DraftsView &view, DocumentFiles &files, TFinsertrate &rateWindow);
     ~DraftsPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
@@ -33,6 +34,7 @@ public:
 
 private:
     AppContext &m_context;
+    DraftsView m_view;
     DocumentFiles &m_files;
     TFinsertrate &m_rateWindow;
     std::unique_ptr<DraftStore> m_store;

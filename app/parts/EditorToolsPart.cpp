@@ -34,10 +34,9 @@ private:
 
 EditorToolsPart::~EditorToolsPart() = default;
 
-EditorToolsPart::EditorToolsPart(AppContext &context)
+EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
     m_tools = std::make_unique<EditorTools>(c.Memo1, context.fontColorDialogs, context.settingsFile);
     m_tools->setAlignmentActions(c.N27, c.N28, c.N29);
     EditorTools *tools = m_tools.get();

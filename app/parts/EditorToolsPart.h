@@ -3,6 +3,7 @@
 // window with its insertion.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/EditorToolsView.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class Tfdateformat;
 
 class EditorToolsPart final : public AppPart {
 public:
-    explicit EditorToolsPart(AppContext &context);
+    EditorToolsPart(AppContext &context, const EditorToolsView &view);
     ~EditorToolsPart() override;
 
     Tfdateformat &dateWindow() { return *m_dateWindow; }

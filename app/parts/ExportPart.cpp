@@ -22,11 +22,12 @@
 
 namespace velmora {
 
-ExportPart::ExportPart(AppContext &context, ReadingService &reading)
+ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingService &reading)
     : m_context(context)
+    , m_view(view)
     , m_reading(reading)
 {
-    VocarnControls &c = context.window.ui();
+    const ExportView &c = m_view;
     m_export = std::make_unique<SoundExport>(context.voice, &context.state.readingLock);
     QObject::connect(m_export.get(), &SoundExport::finished, &context.window,
                      [this](int outcome, const QString &file, const QString &error) {
@@ -39,6 +40,21 @@ ExportPart::ExportPart(AppContext &context, ReadingService &reading)
 
 ExportPart::~ExportPart() = default;
 
+void ExportPart::addStartSteps(StartSteps &steps, AppContext &context)
+{
+    // After the settings were read (the controller's own step 7).
+    steps.add(7, [this, &context] {
+        setFormatIndex(context.startup.yinping);
+        return true;
+    });
+}
+
+void ExportPart::setFormatIndex(int index)
+{
+    QComboBox *formats = m_view.ComboBox1;
+    formats->setCurrentIndex(index >= 0 && index < formats->count() ? index : -1);
+}
+
 void ExportPart::shutdown()
 {
     if (m_export) {
@@ -49,7 +65,7 @@ void ExportPart::shutdown()
 
 void ExportPart::SB_outwavClick()
 {
-    QString text = m_context.window.ui().Memo1->toPlainText();
+    QString text = m_view.Memo1->toPlainText();
     if (isCantoneseVoice(m_reading.voiceLabel()))
         text = prepareForCantonese(text, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
     outsoundfile(text);
@@ -64,7 +80,7 @@ void ExportPart::outsoundfile(const QString &text)
     // The voice is the reading's too: a reading in progress ends before the file is spoken.
     if (m_context.state.isActive() || m_context.state.isThreadReading())
         m_reading.stop();
-    VocarnControls &c = m_context.window.ui();
+    const ExportView &c = m_view;
     m_reading.useChosenVoice();
     m_context.voice.setRate(m_reading.rate());
     const int index = m_reading.voice();

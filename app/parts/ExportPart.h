@@ -4,6 +4,7 @@
 // export has ended.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/ExportView.h"
 
 #include <QString>
 
@@ -18,10 +19,14 @@ class SoundExport;
 
 class ExportPart final : public AppPart {
 public:
-    ExportPart(AppContext &context, ReadingService &reading);
+    ExportPart(AppContext &context, const ExportView &view, ReadingService &reading);
     ~ExportPart() override;
 
+    void addStartSteps(StartSteps &steps, AppContext &context) override;
     void shutdown() override;
+
+    // The WAV format of the files (an index of the format list); the settings dialog sets it.
+    void setFormatIndex(int index);
 
     // SB_outwav (and WAV1): the whole text, prepared for the Cantonese voice.
     void SB_outwavClick();
@@ -36,6 +41,7 @@ private:
     void exportFinished(int outcome, const QString &file, const QString &error);
 
     AppContext &m_context;
+    ExportView m_view;
     ReadingService &m_reading;
     std::unique_ptr<SoundExport> m_export;
     QProgressDialog *m_progress = nullptr; // owned by the window

@@ -15,13 +15,16 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace velmora {
 
-MusicPart::MusicPart(AppContext &context, ReadingService &reading)
+MusicPart::MusicPart(AppContext &context, const MusicGroupView &view, ReadingService &reading)
     : m_context(context)
+    , m_controls(view)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
+    const MusicGroupView &c = m_controls;
     m_positionTimer = new QTimer(&window);
     m_positionTimer->setObjectName(QStringLiteral("bj_timer1"));
     m_positionTimer->setInterval(1000);
@@ -29,7 +32,7 @@ MusicPart::MusicPart(AppContext &context, ReadingService &reading)
     m_rampTimer->setObjectName(QStringLiteral("bj_timer2"));
     m_rampTimer->setInterval(20);
     m_rampTimer->setTimerType(Qt::PreciseTimer);
-    m_view = std::make_unique<MusicWindowView>(window, m_positionTimer, m_rampTimer);
+    m_view = std::make_unique<MusicWindowView>(window, view, m_positionTimer, m_rampTimer);
     m_music = std::make_unique<MusicPlayer>(context.audio, *m_view);
     MusicPlayer *music = m_music.get();
 
@@ -60,11 +63,18 @@ void MusicPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
     // After the settings were read and put on the fields (the controller's own step 7).
     steps.add(7, [this, &context] {
-        VocarnControls &c = context.window.ui();
-        m_music->setMusicVolume(c.bj_v->value());
-        m_music->setReadingVolume(c.bj_v1->value());
-        m_music->setMode(c.ComBox1->currentIndex() == 1 ? PlayMode::Random : PlayMode::Sequential);
-        m_music->setFolder(context.startup.musicFolder);
+        const StartupSettings &s = context.startup;
+        QComboBox *order = m_controls.ComBox1;
+        order->setCurrentIndex(s.playMode >= 0 && s.playMode < order->count() ? s.playMode : -1);
+        m_music->setMode(order->currentIndex() == 1 ? PlayMode::Random : PlayMode::Sequential);
+        // The fields show the player's volumes; the player keeps them in order.
+        const int musicVolume = std::clamp(s.defaultVolume, 0, 100);
+        const int readingVolume = std::clamp(s.defaultVolume1, 0, 100);
+        m_view->setMusicVolumeField(musicVolume);
+        m_view->setReadingVolumeField(readingVolume);
+        m_music->setMusicVolume(musicVolume);
+        m_music->setReadingVolume(readingVolume);
+        m_music->setFolder(s.musicFolder);
         return true;
     });
 }
@@ -77,6 +87,13 @@ void MusicPart::shutdown()
         m_rampTimer->stop();
     if (m_positionTimer)
         m_positionTimer->stop();
+}
+
+void MusicPart::exitSettings(ExitSettings &e)
+{
+    e.defaultVolume = m_music->musicVolume();
+    e.defaultVolume1 = m_music->readingVolume();
+    e.playMode = m_controls.ComBox1->currentIndex();
 }
 
 void MusicPart::bj_okClick()

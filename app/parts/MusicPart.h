@@ -3,6 +3,7 @@
 // two timers, and its ducking under a reading.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/MusicGroupView.h"
 
 #include <QMetaObject>
 
@@ -18,11 +19,12 @@ class ReadingService;
 
 class MusicPart final : public AppPart {
 public:
-    MusicPart(AppContext &context, ReadingService &reading);
+    MusicPart(AppContext &context, const MusicGroupView &view, ReadingService &reading);
     ~MusicPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
     void shutdown() override;
+    void exitSettings(ExitSettings &settings) override;
 
     // bj_ok: the music folder.
     void bj_okClick();
@@ -31,6 +33,7 @@ public:
 
 private:
     AppContext &m_context;
+    MusicGroupView m_controls;
     std::unique_ptr<MusicWindowView> m_view;
     std::unique_ptr<MusicPlayer> m_music;
     QTimer *m_positionTimer = nullptr, *m_rampTimer = nullptr; // bj_timer1, bj_timer2

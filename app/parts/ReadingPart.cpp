@@ -39,23 +39,23 @@ ReadingPart::~ReadingPart() = default;
 
 ReadingCommands &ReadingPart::commands() { return m_service->commands(); }
 
-ReadingPart::ReadingPart(AppContext &context)
+ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     : m_context(context)
+    , m_view(view)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
     m_pauses = std::make_unique<PauseStore>(context.dm);
     m_invoker = std::make_unique<UiThreadInvoker>(&window);
-    m_controls = std::make_unique<WindowReadingControls>(window);
-    m_cycleTimer = std::make_unique<QtCycleTimer>(c.readcycled);
+    m_controls = std::make_unique<WindowReadingControls>(window, view);
+    m_cycleTimer = std::make_unique<QtCycleTimer>(view.readcycled);
     ReadingServices services{context.state, context.markup, window.editor(), context.voice,
                              *m_controls,   *m_cycleTimer,  *m_invoker};
     services.settingsFile = context.settingsFile;
     m_interlude = std::make_unique<SpeechInterlude>(context.voice);
     services.interlude = m_interlude.get();
     m_service = std::make_unique<ReadingService>(services);
-    bindReadingControls(c, *m_service);
-    wireReadingCommands(window, m_service->commands(), *m_controls);
+    bindReadingControls(view, *m_service);
+    wireReadingCommands(window, view, m_service->commands(), *m_controls);
 
     // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
     // whichever thread read the list.
@@ -73,13 +73,13 @@ bool ReadingPart::loadPauseTable()
 void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
     steps.add(7, [this, &context] {
-        applyStartupReading(*m_service, context.startup);
+        applyStartupReading(*m_service, m_view, context.startup);
         context.markup.setDateFormat(context.startup.datetimeType);
         context.markup.setDelaySymbolMs(context.startup.delay2);
         return true;
     });
     steps.add(10, [this, &context] {
-        context.window.ui().Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
+        m_view.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
         QStringList descriptions;
         for (const VoiceInfo &v : context.voice.voices())
             descriptions.append(v.description);
@@ -94,11 +94,20 @@ void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
         return true;
     });
     // The role bindings need the started sound layer (its voices are those of the bindings).
-    steps.add(16, [&context] {
+    steps.add(16, [this, &context] {
         if (context.audioStarted)
-            runCommand([&] { setRoleCaptions(context.window.ui(), context.markup.getreader(context.settingsFile)); });
+            runCommand([&] { showRoleCaptions(context.markup.getreader(context.settingsFile)); });
         return true;
     });
+}
+
+void ReadingPart::showRoleCaptions(const QStringList &captions) { setRoleCaptions(m_view.Nreader, captions); }
+
+void ReadingPart::exitSettings(ExitSettings &e)
+{
+    e.vocarn = m_service->voice();
+    e.rate = m_service->rate();
+    e.volume = m_service->volume();
 }
 
 void ReadingPart::shutdown()

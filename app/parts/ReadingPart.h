@@ -4,6 +4,7 @@
 // window's controls.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/ReadingView.h"
 
 #include <memory>
 
@@ -19,11 +20,14 @@ class WindowReadingControls;
 
 class ReadingPart final : public AppPart {
 public:
-    explicit ReadingPart(AppContext &context);
+    ReadingPart(AppContext &context, const ReadingView &view);
     ~ReadingPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
     void shutdown() override;
+    void exitSettings(ExitSettings &settings) override;
+    // The role items' captions with the roles' voices.
+    void showRoleCaptions(const QStringList &captions);
 
     ReadingService &service() { return *m_service; }
     ReadingCommands &commands();
@@ -34,6 +38,7 @@ public:
 
 private:
     AppContext &m_context;
+    ReadingView m_view;
     std::unique_ptr<PauseStore> m_pauses;
     std::unique_ptr<UiThreadInvoker> m_invoker;
     std::unique_ptr<SpeechInterlude> m_interlude;

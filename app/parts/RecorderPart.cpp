@@ -12,11 +12,11 @@
 
 namespace velmora {
 
-RecorderPart::RecorderPart(AppContext &context, ReadingService &reading, MusicPlayer &music)
+RecorderPart::RecorderPart(AppContext &context, const RecorderView &view, ReadingService &reading, MusicPlayer &music)
     : m_reading(reading)
     , m_music(music)
 {
-    QObject::connect(context.window.ui().SB_outwav2, &QToolButton::clicked, &context.window,
+    QObject::connect(view.SB_outwav2, &QToolButton::clicked, &context.window,
                      guarded([this] { SB_outwav2Click(); }));
 }
 

@@ -3,6 +3,7 @@
 // SB_outwav2; from it a reading from the top and the background music can be started.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/RecorderView.h"
 
 #include <memory>
 
@@ -14,7 +15,7 @@ class TFrecunit1;
 
 class RecorderPart final : public AppPart {
 public:
-    RecorderPart(AppContext &context, ReadingService &reading, MusicPlayer &music);
+    RecorderPart(AppContext &context, const RecorderView &view, ReadingService &reading, MusicPlayer &music);
     ~RecorderPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;

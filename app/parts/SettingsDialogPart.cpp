@@ -1,5 +1,6 @@
 #include "app/parts/SettingsDialogPart.h"
 
+#include "app/parts/ExportPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/StartupSteps.h"
@@ -41,9 +42,11 @@ SettingsDialogPart::~SettingsDialogPart()
     m_dialog.reset();
 }
 
-SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading, TellTimeMirror &announcements)
+SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter,
+                                       TellTimeMirror &announcements)
     : m_context(context)
     , m_reading(reading)
+    , m_export(exporter)
     , m_announcements(announcements)
 {
     m_pauses = std::make_unique<PauseStore>(context.dm);
@@ -64,20 +67,19 @@ TFdelaytime &SettingsDialogPart::dialog()
     if (m_dialog)
         return *m_dialog;
     AppContext &context = m_context;
-    VocarnControls &c = context.window.ui();
 
     SettingsEngine engine;
     engine.setDelaySymbolMs = [&context](int ms) { context.markup.setDelaySymbolMs(ms); };
     engine.reloadPauseTable = [this] { m_reading.loadPauseTable(); };
-    engine.setExportFormat = [&c](int index) { c.ComboBox1->setCurrentIndex(index); };
+    engine.setExportFormat = [this](int index) { m_export.setFormatIndex(index); };
     engine.refillAnnouncements = [this] {
         QList<TellTimeRecord> records;
         for (const AnnouncementRow &r : m_announcementModel->rows())
             records.append({r.id, r.stime, r.text, r.vocarn, r.isPlay});
         m_announcements.fill(records);
     };
-    engine.applyRoleBindings = [&context, &c](const QStringList &bindings) {
-        setRoleCaptions(c, context.markup.applyRoleBindings(bindings));
+    engine.applyRoleBindings = [this, &context](const QStringList &bindings) {
+        m_reading.showRoleCaptions(context.markup.applyRoleBindings(bindings));
     };
 
     // The role lists keep the voice list's entries of this moment.

@@ -14,6 +14,7 @@
 namespace velmora {
 
 class AnnouncementTableModel;
+class ExportPart;
 class PauseStore;
 class PauseTableModel;
 class ReadingPart;
@@ -26,7 +27,8 @@ public:
     // reading: the voice list of the role lists, the pause table; announcements: the hidden table
     // that the hourly announcement reads, refilled from telltime (ordered by time) when the
     // announcement page is saved.
-    SettingsDialogPart(AppContext &context, ReadingPart &reading, TellTimeMirror &announcements);
+    // exporter: the WAV format chosen on the dialog.
+    SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter, TellTimeMirror &announcements);
     ~SettingsDialogPart() override;
 
     void shown(AppContext &context) override;
@@ -38,6 +40,7 @@ public:
 private:
     AppContext &m_context;
     ReadingPart &m_reading;
+    ExportPart &m_export;
     TellTimeMirror &m_announcements;
     std::unique_ptr<PauseStore> m_pauses;
     std::unique_ptr<TellTimeSource> m_tellTimes;

@@ -32,13 +32,12 @@ namespace velmora {
 
 TimeServicesPart::~TimeServicesPart() = default;
 
-TimeServicesPart::TimeServicesPart(AppContext &context, ReadingService &reading, SpeechInterlude &interlude,
-                                   TimeServicesPlatform platform)
+TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, ReadingService &reading,
+                                   SpeechInterlude &interlude, TimeServicesPlatform platform)
     : m_platform(std::move(platform))
     , m_context(context)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
     const Clock &clock = m_platform.clock ? *m_platform.clock : systemClock();
 
     m_store = std::make_unique<TellTimeStore>(context.dm);

@@ -4,6 +4,7 @@
 // shutdown task's power-off, the end of the desktop session).
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/TimeView.h"
 
 #include <QString>
 #include <QTimer>
@@ -37,7 +38,7 @@ class TimeServicesPart final : public AppPart {
 public:
     // reading: the chosen voice of the announcements, the stop of the scheduled task;
     // interlude: the announcements spoken between two chunks of a reading.
-    TimeServicesPart(AppContext &context, ReadingService &reading, SpeechInterlude &interlude,
+    TimeServicesPart(AppContext &context, const TimeView &view, ReadingService &reading, SpeechInterlude &interlude,
                      TimeServicesPlatform platform = {});
     ~TimeServicesPart() override;
 

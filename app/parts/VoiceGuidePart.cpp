@@ -10,10 +10,10 @@
 
 namespace velmora {
 
-VoiceGuidePart::VoiceGuidePart(AppContext &context)
+VoiceGuidePart::VoiceGuidePart(AppContext &context, QAction *item)
     : m_context(context)
 {
-    QObject::connect(context.window.ui().N44, &QAction::triggered, &context.window, [this] { N44Click(); });
+    QObject::connect(item, &QAction::triggered, &context.window, [this] { N44Click(); });
 }
 
 void VoiceGuidePart::shown(AppContext &context)

@@ -7,11 +7,14 @@
 
 #include <QPointer>
 
+class QAction;
+
 namespace velmora {
 
 class VoiceGuidePart final : public AppPart {
 public:
-    explicit VoiceGuidePart(AppContext &context);
+    // item: "语音信息".
+    VoiceGuidePart(AppContext &context, QAction *item);
     void shown(AppContext &context) override;
 
     // "语音信息": a new guide, shown non-modally.

@@ -132,7 +132,7 @@ bool AppController::start()
         return false;
 
     m_window->showMaximized();
-    m_window->ui().Chk_prompt->setChecked(false);
+    m_window->setPromptTone(false);
     m_window->fitDraftGridToWindow();
     // The caret display is there from the first moment, not only after a click or a key.
     m_window->ShowCaretPos();
@@ -146,7 +146,7 @@ bool AppController::start()
 void AppController::createWindow()
 {
     m_window = std::make_unique<Tf_vocarn>();
-    m_tray = std::make_unique<QtTrayIcon>(programIcon(), m_window->ui().PopupMenu4);
+    m_tray = std::make_unique<QtTrayIcon>(programIcon(), m_window->trayMenu());
     m_tray->onLeftClick = [w = m_window.get()] { w->iconclick(); };
 
     VocarnServices services;
@@ -172,21 +172,22 @@ void AppController::createWindow()
 void AppController::makeParts()
 {
     AppContext &context = *m_context;
-    m_reading = &add<ReadingPart>(context);
+    Tf_vocarn &w = *m_window;
+    m_reading = &add<ReadingPart>(context, w.readingView());
     ReadingService &reading = m_reading->service();
-    add<EditorToolsPart>(context);
-    m_documents = &add<DocumentsPart>(context);
-    MarkupInsertPart &inserts = add<MarkupInsertPart>(context);
-    add<FindPart>(context);
-    add<DraftsPart>(context, m_documents->files(), inserts.rateWindow());
-    m_time = &add<TimeServicesPart>(context, reading, m_reading->interlude(),
+    add<EditorToolsPart>(context, w.editorToolsView());
+    m_documents = &add<DocumentsPart>(context, w.documentsView());
+    MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
+    add<FindPart>(w.findView());
+    add<DraftsPart>(context, w.draftsView(), m_documents->files(), inserts.rateWindow());
+    m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(),
                                     TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl});
-    m_export = &add<ExportPart>(context, reading);
-    m_music = &add<MusicPart>(context, reading);
-    m_recorder = &add<RecorderPart>(context, reading, m_music->player());
+    m_export = &add<ExportPart>(context, w.exportView(), reading);
+    m_music = &add<MusicPart>(context, w.musicView(), reading);
+    m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
     m_hotKeys = &add<TrayHotKeysPart>(reading, m_music->player(), m_platform.makeHotKeys);
-    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, m_time->tellTimeMirror());
-    m_voiceGuide = &add<VoiceGuidePart>(context);
+    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror());
+    m_voiceGuide = &add<VoiceGuidePart>(context, w.voiceGuideItem());
 }
 
 // The window's own creation steps; the parts add theirs between them.
@@ -205,7 +206,7 @@ void AppController::addOwnSteps(StartSteps &steps)
         try {
             Settings settings(m_context->settingsFile);
             m_context->startup = readStartupSettings(settings);
-            applyStartupSettings(*m_window, m_context->startup);
+            m_window->applyStartupSettings(m_context->startup);
             return true;
         } catch (const std::exception &e) {
             showStandardError(QString::fromUtf8(e.what()));
@@ -240,7 +241,11 @@ void AppController::exitSettings()
 {
     Settings settings(m_context->settingsFile);
     // A settings file that cannot be written must not keep the program from ending.
-    runCommand([&] { writeExitSettings(settings, exitSettingsOf(m_reading->service(), m_window->ui())); });
+    ExitSettings e;
+    e.promptTone = m_window->promptTone();
+    for (const auto &part : m_parts)
+        part->exitSettings(e);
+    runCommand([&] { writeExitSettings(settings, e); });
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "core/CommandGuard.h"
 #include "app/ui/Tf_vocarn.h"
+#include "app/ui/views/ReadingView.h"
 #include "reading/engine/ReadingService.h"
 
 #include <QAction>
@@ -17,16 +18,18 @@
 
 namespace velmora {
 
-WindowReadingControls::WindowReadingControls(Tf_vocarn &window)
+WindowReadingControls::WindowReadingControls(Tf_vocarn &window, const ReadingView &view)
     : m_window(window)
+    , m_count(view.SpinEdit1)
+    , m_interval(view.SpinEdit2)
 {
 }
 
 void WindowReadingControls::btn_enable() { m_window.btn_enable(); }
 void WindowReadingControls::btn_disable() { m_window.btn_disable(); }
 QString WindowReadingControls::caretDisplay() const { return m_window.statusText(0); }
-int WindowReadingControls::cycleCountValue() const { return m_window.ui().SpinEdit1->value(); }
-int WindowReadingControls::cycleIntervalValue() const { return m_window.ui().SpinEdit2->value(); }
+int WindowReadingControls::cycleCountValue() const { return m_count->value(); }
+int WindowReadingControls::cycleIntervalValue() const { return m_interval->value(); }
 // The command once cleared the modified flag, and with it the only sign of unsaved edits; it
 // leaves the flag alone.
 void WindowReadingControls::conv_yyClick() {}
@@ -40,7 +43,7 @@ void QtCycleTimer::start() { m_timer->start(); }
 void QtCycleTimer::stop() { m_timer->stop(); }
 bool QtCycleTimer::isActive() const { return m_timer->isActive(); }
 
-void bindReadingControls(VocarnControls &c, ReadingService &reading)
+void bindReadingControls(const ReadingView &c, ReadingService &reading)
 {
     QComboBox *shown = c.flatComboBox1;
     QComboBox *raw = c.comb_temp;
@@ -85,9 +88,9 @@ void bindReadingControls(VocarnControls &c, ReadingService &reading)
                &ReadingService::volumeChanged);
 }
 
-void wireReadingCommands(Tf_vocarn &window, ReadingCommands &commands, ReadingControls &controls)
+void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommands &commands,
+                         ReadingControls &controls)
 {
-    VocarnControls &c = window.ui();
     ReadingCommands *r = &commands;
     const auto guarded = [r](void (ReadingCommands::*command)()) {
         return [r, command] { runCommand([r, command] { (r->*command)(); }); };

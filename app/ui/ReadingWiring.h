@@ -4,17 +4,18 @@
 
 #include "reading/engine/ReadingCommands.h"
 
+class QSpinBox;
 class QTimer;
 
 namespace velmora {
 
 class ReadingService;
 class Tf_vocarn;
-struct VocarnControls;
+struct ReadingView;
 
 class WindowReadingControls final : public ReadingControls {
 public:
-    explicit WindowReadingControls(Tf_vocarn &window);
+    WindowReadingControls(Tf_vocarn &window, const ReadingView &view);
 
     void btn_enable() override;
     void btn_disable() override;
@@ -25,6 +26,8 @@ public:
 
 private:
     Tf_vocarn &m_window;
+    QSpinBox *m_count;
+    QSpinBox *m_interval;
 };
 
 class QtCycleTimer final : public CycleTimer {
@@ -40,10 +43,11 @@ private:
 
 // The voice lists, the rate and the volume sliders with their figures follow the reading service,
 // and a user's change of one of them goes to it.
-void bindReadingControls(VocarnControls &c, ReadingService &reading);
+void bindReadingControls(const ReadingView &c, ReadingService &reading);
 
 // Tool buttons, menu items, the option bar's "设为默认", the hidden "Yue" and the timer
 // readcycled to their reading commands.
-void wireReadingCommands(Tf_vocarn &window, ReadingCommands &commands, ReadingControls &controls);
+void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommands &commands,
+                         ReadingControls &controls);
 
 } // namespace velmora

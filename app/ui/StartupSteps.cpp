@@ -1,16 +1,11 @@
 #include "app/ui/StartupSteps.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/views/ReadingView.h"
 #include "reading/engine/ReadingService.h"
 
 #include <QAction>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QListWidget>
 #include <QPlainTextEdit>
-#include <QSlider>
 #include <QSpinBox>
-#include <QTableWidget>
 
 #include <algorithm>
 
@@ -22,69 +17,37 @@ QColor toQColor(quint32 color) { return QColor(colorRed(color), colorGreen(color
 
 } // namespace
 
-void applyStartupSettings(Tf_vocarn &window, const StartupSettings &s)
+void applyEditorSettings(QPlainTextEdit *memo, const StartupSettings &s)
 {
-    VocarnControls &c = window.ui();
-    c.Chk_prompt->setChecked(s.promptTone);
-
-    QPalette palette = c.Memo1->palette();
+    QPalette palette = memo->palette();
     palette.setColor(QPalette::Base, toQColor(s.memoColor));
     palette.setColor(QPalette::Text, toQColor(s.fontColor));
-    c.Memo1->setPalette(palette);
-    QFont font = c.Memo1->font();
+    memo->setPalette(palette);
+    QFont font = memo->font();
     font.setPointSize(std::max(1, s.fontSize));
     if (!s.fontName.isEmpty())
         font.setFamily(s.fontName);
-
-    c.SGrid1->setVisible(s.showGrid);
-    c.chk_showgrid->setChecked(s.showGrid);
-
     font.setBold(s.fontStyle.testFlag(FontStyle::Bold));
     font.setItalic(s.fontStyle.testFlag(FontStyle::Italic));
     font.setUnderline(s.fontStyle.testFlag(FontStyle::Underline));
     font.setStrikeOut(s.fontStyle.testFlag(FontStyle::StrikeOut));
-    c.Memo1->setFont(font);
-
-    c.ComboBox1->setCurrentIndex(s.yinping >= 0 && s.yinping < c.ComboBox1->count() ? s.yinping : -1);
-    c.SpinEdit1->setValue(s.readTimes);
-    c.SpinEdit2->setValue(s.intervalTime);
-    c.ComBox1->setCurrentIndex(s.playMode >= 0 && s.playMode < c.ComBox1->count() ? s.playMode : -1);
-
-    c.bj_v->setValue(std::clamp(s.defaultVolume, 0, 100));
-    c.bj_v1->setValue(std::clamp(s.defaultVolume1, 0, 100));
+    memo->setFont(font);
 }
 
-void applyStartupReading(ReadingService &reading, const StartupSettings &s)
+void applyStartupReading(ReadingService &reading, const ReadingView &view, const StartupSettings &s)
 {
     // Whether or not it changed, the voice takes the stored rate.
     reading.setRate(std::clamp(s.rate, kRateMin, kRateMax));
     // The volume reaches the voice only when it differs from the design position.
     reading.setVolume(std::clamp(s.volume, kVolumeMin, kVolumeMax));
+    view.SpinEdit1->setValue(s.readTimes);
+    view.SpinEdit2->setValue(s.intervalTime);
 }
 
-void fillHistory(VocarnControls &c, const QStringList &fileNames)
+void setRoleCaptions(const QList<QAction *> &roles, const QStringList &captions)
 {
-    c.ListBox1->clear();
-    c.ListBox1->addItems(fileNames);
-}
-
-void setRoleCaptions(VocarnControls &c, const QStringList &captions)
-{
-    for (int i = 0; i < c.Nreader.size() && i < captions.size(); ++i)
-        c.Nreader.at(i)->setText(captions.at(i));
-}
-
-ExitSettings exitSettingsOf(const ReadingService &reading, const VocarnControls &c)
-{
-    ExitSettings e;
-    e.vocarn = reading.voice();
-    e.rate = reading.rate();
-    e.volume = reading.volume();
-    e.promptTone = c.Chk_prompt->isChecked();
-    e.defaultVolume = c.bj_v->value();
-    e.defaultVolume1 = c.bj_v1->value();
-    e.playMode = c.ComBox1->currentIndex();
-    return e;
+    for (int i = 0; i < roles.size() && i < captions.size(); ++i)
+        roles.at(i)->setText(captions.at(i));
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 // does, and when the guide shows.
 
 #include "app/parts/SettingsDialogPart.h"
+#include "tests/app/WindowControls.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
 #include "app/ui/AppController.h"
@@ -73,7 +74,7 @@ protected:
         return app->start();
     }
     void TearDown() override { app.reset(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     TFdelaytime &dialog() { return app->settingsDialog().dialog(); }
 
     test::ProgramFolder folder;

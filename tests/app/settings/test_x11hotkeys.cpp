@@ -3,6 +3,7 @@
 // does not, a key another program holds fails to register, and F7 starts the reading.
 
 #include "app/parts/TrayHotKeysPart.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "app/ui/X11GlobalHotKeys.h"
@@ -106,7 +107,7 @@ TEST_F(X11Keys, F7StartsTheReadingWhileAnotherWindowHasTheFocus)
     platform.makeHotKeys = [display] { return std::make_unique<X11GlobalHotKeys>(display); };
     AppController app(platform);
     ASSERT_TRUE(app.start());
-    app.window().ui().Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
+    test::WindowControls(app.window()).Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
     voice->setHold(true);
     ASSERT_TRUE(other.focusOwnWindow());
 

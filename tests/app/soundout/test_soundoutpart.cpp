@@ -2,6 +2,7 @@
 // a reading stopped before an export, the music group ducking by the reading's start and end, and
 // the recorder window from its inputs to a close while recording.
 #include "app/parts/ExportPart.h"
+#include "tests/app/WindowControls.h"
 #include "app/parts/MusicPart.h"
 #include "app/parts/RecorderPart.h"
 #include "app/ui/AppController.h"
@@ -68,7 +69,7 @@ protected:
         ASSERT_TRUE(app->start());
     }
     void TearDown() override { app.reset(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     bool exportDone()
     {
         return waitUntil([&] { return !app->exportPart().exporter().isRunning() && !boxes.shown.isEmpty(); }, 10000);

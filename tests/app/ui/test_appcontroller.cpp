@@ -2,6 +2,7 @@
 // in their order, the reading commands on their controls, and the exit's writes.
 
 #include "core/IniFile.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "reading/engine/ReadingCommands.h"
@@ -83,7 +84,7 @@ protected:
     void TearDown() override { app.reset(); }
 
     Tf_vocarn &window() { return app->window(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     QString setting(const char *section, const char *key)
     {
         return IniFile::program().readString(QString::fromLatin1(section), QString::fromLatin1(key),
@@ -106,7 +107,7 @@ TEST_F(Program, FirstStartAppliesTheDefaultsAndFillsTheLists)
 {
     writeFile(QStringLiteral("报价单.txt"), "price list");
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
 
     // The first-run document is remembered, listed, and not loaded.
     const QString offer = folder.file(QStringLiteral("报价单.txt"));
@@ -175,7 +176,7 @@ TEST_F(Program, StoredSettingsComeBack)
                       + "\r\n[System]\r\nReadtimes=5\r\nIntervaltime=7\r\nPlaymode=1\r\ndefault_volume=70\r\n"
                         "default_volume1=20\r\nShowgrid=0\r\nYinping=3\r\n[character]\r\nreader2=English (America)\r\n");
         ASSERT_TRUE(start()) << k.volume;
-        VocarnControls &c = ui();
+        const test::WindowControls c = ui();
         EXPECT_EQ(c.TrackBar1->value(), k.slider) << k.volume;
         EXPECT_EQ(voice->volume(), k.voiceVolume) << k.volume;
         EXPECT_EQ(c.TrackBar2->value(), 15);
@@ -303,7 +304,7 @@ TEST_F(Program, TheCaretDisplayIsThereFromTheStartAndTheYueCommandKeepsEdits)
 TEST_F(Program, ReadingCommandsRunFromTheirControls)
 {
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
     c.Memo1->setPlainText(QStringLiteral("你好，世界。"));
     voice->setHold(true);
 
@@ -337,7 +338,7 @@ TEST_F(Program, ReadingCommandsRunFromTheirControls)
 TEST_F(Program, ExitWritesTheVoiceRateVolumeAndMusicSettings)
 {
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
     c.flatComboBox1->setCurrentIndex(2);
     c.TrackBar2->setValue(-4);
     c.TrackBar1->setValue(33);
@@ -374,7 +375,7 @@ TEST_F(Program, ASettingsFileThatCannotBeWrittenStillLetsTheProgramEnd)
 TEST_F(Program, EditorToolsAndTheDateWindowHangOnTheirControls)
 {
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
     c.Memo1->setPlainText(QStringLiteral("甲乙丙"));
     c.A1->trigger();
     EXPECT_EQ(c.Memo1->textCursor().selectedText(), QStringLiteral("甲乙丙"));

@@ -2,6 +2,7 @@
 // context menu, and Save, Save as and exit's save from their controls.
 
 #include "app/ui/AppController.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingCommands.h"
@@ -48,12 +49,12 @@ protected:
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
         app->window().hooks().quit = [this] { ++quits; };
-        memo = app->window().ui().Memo1;
+        memo = test::WindowControls(app->window()).Memo1;
     }
 
     void TearDown() override { app.reset(); }
 
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
 
     // A text as if just loaded, with the caret at `from` and `length` characters selected.
     void setText(const QString &text, int from = 0, int length = 0)

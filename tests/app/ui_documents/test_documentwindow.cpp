@@ -2,6 +2,7 @@
 // editor and the find strip of the side panel, each through its own controls.
 
 #include "app/ui/AppController.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
 #include "tests/doubles/DeliveredDatabase.h"
@@ -61,9 +62,9 @@ protected:
         parts.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
-        memo = app->window().ui().Memo1;
+        memo = test::WindowControls(app->window()).Memo1;
     }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     QString put(const QString &name, const QByteArray &content)
     {
         QFile f(folder.file(name));

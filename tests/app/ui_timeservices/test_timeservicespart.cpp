@@ -2,6 +2,7 @@
 // recording voice and a power control that only records: the clock and the announcement at start,
 // a shutdown task with a modified text, a stop task against a reading, and the session's end.
 #include "app/parts/TimeServicesPart.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/IniFile.h"
@@ -75,7 +76,7 @@ protected:
         return ok;
     }
     TimeServicesPart &part() { return app->timeServices(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     void setClock(QTime t) { clock.setWallClock(QDateTime(QDate(2024, 5, 6), t)); }
     QString setting(const char *section, const char *key)
     {
