@@ -17,6 +17,7 @@
 namespace velmora {
 
 class AudioLibrary;
+class Clock;
 class DesktopOpener;
 class FileDialogs;
 class FontColorDialogs;
@@ -54,6 +55,7 @@ struct AppContext {
     FileDialogs &fileDialogs;
     FontColorDialogs &fontColorDialogs;
     DesktopOpener &opener;
+    const Clock &clock;
     // The settings file every part reads and writes through (the typed accessors of Settings).
     IniFile settingsFile;
     // Filled by the creation step that reads the settings (7); parts read their start values here.

@@ -64,7 +64,7 @@ EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
     QToolButton *timeButton = c.SB_time;
     m_dateFormat = std::make_unique<MarkupDateFormat>(context.markup);
     m_dateWindow = std::make_unique<Tfdateformat>(
-        *m_dateFormat, context.settingsFile, [memo](const QString &text) { inserttime(memo, text); }, systemClock(),
+        *m_dateFormat, context.settingsFile, [memo](const QString &text) { inserttime(memo, text); }, context.clock,
         [timeButton] { return Tfdateformat::placeBelowToolBar(timeButton); });
     Tfdateformat *dateWindow = m_dateWindow.get();
     QObject::connect(c.SB_time, &QToolButton::clicked, &window, guarded([dateWindow] { dateWindow->open(); }));

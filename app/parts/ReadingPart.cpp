@@ -49,7 +49,7 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     m_controls = std::make_unique<WindowReadingControls>(window, view);
     m_cycleTimer = std::make_unique<QtCycleTimer>(view.readcycled);
     ReadingServices services{context.state, context.markup, window.editor(), context.voice,
-                             *m_controls,   *m_cycleTimer,  *m_invoker};
+                             *m_controls,   *m_cycleTimer,  *m_invoker,     context.clock};
     services.settingsFile = context.settingsFile;
     m_interlude = std::make_unique<SpeechInterlude>(context.voice);
     services.interlude = m_interlude.get();

@@ -11,7 +11,6 @@
 #include "reading/engine/ReadingService.h"
 #include "timeservices/Chime.h"
 #include "timeservices/HourlyAnnouncer.h"
-#include "timeservices/LogindPowerControl.h"
 #include "timeservices/RecoveryFile.h"
 #include "timeservices/ScheduledTask.h"
 #include "timeservices/TellTimeMirror.h"
@@ -33,12 +32,11 @@ namespace velmora {
 TimeServicesPart::~TimeServicesPart() = default;
 
 TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, ReadingService &reading,
-                                   SpeechInterlude &interlude, TimeServicesPlatform platform)
-    : m_platform(std::move(platform))
-    , m_context(context)
+                                   SpeechInterlude &interlude, PowerControl &power)
+    : m_context(context)
 {
     Tf_vocarn &window = context.window;
-    const Clock &clock = m_platform.clock ? *m_platform.clock : systemClock();
+    const Clock &clock = context.clock;
 
     m_store = std::make_unique<TellTimeStore>(context.dm);
     m_mirror = std::make_unique<TellTimeMirror>();
@@ -69,13 +67,12 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
     };
     m_announcer = std::make_unique<HourlyAnnouncer>(announcing);
 
-    m_power = m_platform.makePowerControl ? m_platform.makePowerControl() : std::make_unique<LogindPowerControl>();
     m_recovery = std::make_unique<RecoveryFile>(AppDir(), context.settingsFile, [](const QString &path, const QString &text) {
         writeFileAtomically(path, encodeTextFile(text, TextFileEncoding::Gb18030));
     });
     QPlainTextEdit *memo = c.Memo1;
     m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
-        *m_power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
+        power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
         [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); }});
 
     TaskServices tasks{clock, {}, {}, {}};

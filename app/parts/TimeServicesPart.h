@@ -29,17 +29,13 @@ class Tf_sch;
 class Tf_shutprompt;
 class UnattendedExit;
 
-struct TimeServicesPlatform {
-    Clock *clock = nullptr; // nullptr: the system clock
-    std::function<std::unique_ptr<PowerControl>()> makePowerControl; // not set: the login manager
-};
-
 class TimeServicesPart final : public AppPart {
 public:
     // reading: the chosen voice of the announcements, the stop of the scheduled task;
-    // interlude: the announcements spoken between two chunks of a reading.
+    // interlude: the announcements spoken between two chunks of a reading; power: the
+    // scheduled task's power-off.
     TimeServicesPart(AppContext &context, const TimeView &view, ReadingService &reading, SpeechInterlude &interlude,
-                     TimeServicesPlatform platform = {});
+                     PowerControl &power);
     ~TimeServicesPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
@@ -62,13 +58,11 @@ public:
     void endSession();
 
 private:
-    TimeServicesPlatform m_platform;
     AppContext &m_context;
     std::unique_ptr<TellTimeStore> m_store;
     std::unique_ptr<TellTimeMirror> m_mirror;
     std::unique_ptr<AudioChime> m_chime;
     std::unique_ptr<HourlyAnnouncer> m_announcer;
-    std::unique_ptr<PowerControl> m_power;
     std::unique_ptr<RecoveryFile> m_recovery;
     std::unique_ptr<UnattendedExit> m_unattended;
     std::unique_ptr<ScheduledTask> m_task;

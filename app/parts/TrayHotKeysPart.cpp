@@ -1,14 +1,13 @@
 #include "app/parts/TrayHotKeysPart.h"
 
 #include "audio/music/MusicPlayer.h"
-#include "app/ui/X11GlobalHotKeys.h"
+#include "core/GlobalHotKeys.h"
 #include "core/HotKeyCommands.h"
 #include "reading/engine/ReadingService.h"
 
 namespace velmora {
 
-TrayHotKeysPart::TrayHotKeysPart(ReadingService &reading, MusicPlayer &music, MakeHotKeys makeHotKeys)
-    : m_keys(makeHotKeys ? makeHotKeys() : std::make_unique<X11GlobalHotKeys>())
+TrayHotKeysPart::TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, MusicPlayer &music)
 {
     HotKeyActions actions;
     actions.stopReading = [&reading] { reading.stop(); };
@@ -21,7 +20,7 @@ TrayHotKeysPart::TrayHotKeysPart(ReadingService &reading, MusicPlayer &music, Ma
         else
             music.play();
     };
-    m_commands = std::make_unique<HotKeyCommands>(*m_keys, std::move(actions));
+    m_commands = std::make_unique<HotKeyCommands>(keys, std::move(actions));
 }
 
 TrayHotKeysPart::~TrayHotKeysPart() = default;

@@ -16,9 +16,8 @@ class ReadingService;
 
 class TrayHotKeysPart final : public AppPart {
 public:
-    using MakeHotKeys = std::function<std::unique_ptr<GlobalHotKeys>()>;
-    // F7, F9 and F11 act on reading, F5 on music; makeHotKeys: the key service, empty: X11 key grabs.
-    TrayHotKeysPart(ReadingService &reading, MusicPlayer &music, MakeHotKeys makeHotKeys = {});
+    // keys: the key service; F7, F9 and F11 act on the reading, F5 on the music.
+    TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, MusicPlayer &music);
     ~TrayHotKeysPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
@@ -26,7 +25,6 @@ public:
     HotKeyCommands &commands() { return *m_commands; }
 
 private:
-    std::unique_ptr<GlobalHotKeys> m_keys;
     std::unique_ptr<HotKeyCommands> m_commands;
 };
 

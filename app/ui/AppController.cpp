@@ -16,13 +16,13 @@
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Icons.h"
-#include "app/ui/QtDesktopOpener.h"
-#include "app/ui/QtDialogs.h"
-#include "app/ui/QtMessageBoxes.h"
-#include "app/ui/QtTrayIcon.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
-#include "audio/PulseAudioLibrary.h"
+#include "app/ui/TrayIcon.h"
+#include "core/GlobalHotKeys.h"
+#include "core/PowerControl.h"
+#include "reading/speech/SpeechVoice.h"
+#include "audio/AudioLibrary.h"
 #include "audio/music/MusicPlayer.h"
 #include "timeservices/TellTimeMirror.h"
 #include "core/Clock.h"
@@ -35,30 +35,20 @@
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
-#include "reading/speech/EspeakVoice.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 namespace velmora {
 
-AppController::AppController(AppPlatform platform)
-    : m_platform(std::move(platform))
-    , m_fileDialogs(std::make_unique<QtFileDialogs>())
-    , m_fontColorDialogs(std::make_unique<QtFontColorDialogs>())
-    , m_opener(std::make_unique<QtDesktopOpener>())
+AppController::AppController(const AppPlatform &platform)
+    : m_platform(platform)
 {
-    if (!m_platform.boxes) {
-        m_ownBoxes = std::make_unique<QtMessageBoxes>();
-        m_platform.boxes = m_ownBoxes.get();
-    }
+    if (!m_platform.complete())
+        throw std::invalid_argument("AppController: a platform service is missing");
     setMessageBoxes(m_platform.boxes);
-    if (!m_platform.makeAudio)
-        m_platform.makeAudio = [] { return std::make_unique<PulseAudioLibrary>(); };
-    if (!m_platform.fileDialogs)
-        m_platform.fileDialogs = m_fileDialogs.get();
-    if (!m_platform.makeVoice)
-        m_platform.makeVoice = [](AudioLibrary &audio) { return std::make_unique<EspeakVoice>(audio); };
 }
 
 AppController::~AppController()
@@ -69,6 +59,8 @@ AppController::~AppController()
     while (!m_parts.empty())
         m_parts.pop_back();
     m_context.reset();
+    m_hotKeyService.reset();
+    m_power.reset();
     m_tray.reset(); // its menu belongs to the window
     m_window.reset();
     m_voice.reset();
@@ -108,7 +100,9 @@ bool AppController::start()
     QString folderError;
     if (!preparePrivateDataFolder(&folderError))
         showStandardError(folderError);
-    m_dm = std::make_unique<TDM>();
+    DataModuleOptions data;
+    data.clock = m_platform.clock;
+    m_dm = std::make_unique<TDM>(data);
     if (!m_dm->open())
         return false;
 
@@ -121,7 +115,10 @@ bool AppController::start()
     createWindow();
 
     m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_markup,
-                                   *m_platform.fileDialogs, *m_fontColorDialogs, *m_opener, IniFile::program(), {}, false});
+                                   *m_platform.fileDialogs, *m_platform.fontColorDialogs, *m_platform.opener,
+                                   *m_platform.clock, IniFile::program(), {}, false});
+    m_power = m_platform.makePowerControl();
+    m_hotKeyService = m_platform.makeHotKeys();
     makeParts();
 
     StartSteps steps;
@@ -146,12 +143,12 @@ bool AppController::start()
 void AppController::createWindow()
 {
     m_window = std::make_unique<Tf_vocarn>();
-    m_tray = std::make_unique<QtTrayIcon>(programIcon(), m_window->trayMenu());
+    m_tray = m_platform.makeTray(m_window->trayMenu());
     m_tray->onLeftClick = [w = m_window.get()] { w->iconclick(); };
 
     VocarnServices services;
     services.tray = m_tray.get();
-    services.opener = m_opener.get();
+    services.opener = m_platform.opener;
     m_window->setServices(services);
 
     VocarnHooks &hooks = m_window->hooks();
@@ -180,12 +177,11 @@ void AppController::makeParts()
     MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
     add<FindPart>(w.findView());
     add<DraftsPart>(context, w.draftsView(), m_documents->files(), inserts.rateWindow());
-    m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(),
-                                    TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl});
+    m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
     m_export = &add<ExportPart>(context, w.exportView(), reading);
     m_music = &add<MusicPart>(context, w.musicView(), reading);
     m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
-    m_hotKeys = &add<TrayHotKeysPart>(reading, m_music->player(), m_platform.makeHotKeys);
+    m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());
     m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror());
     m_voiceGuide = &add<VoiceGuidePart>(context, w.voiceGuideItem());
 }
@@ -198,7 +194,7 @@ void AppController::addOwnSteps(StartSteps &steps)
         return true;
     });
     steps.add(5, [this] {
-        m_window->showStartDate(systemClock().now().date());
+        m_window->showStartDate(m_platform.clock->now().date());
         return true;
     });
     // A settings file that cannot be read or written ends the program, after saying why.

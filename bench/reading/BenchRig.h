@@ -45,7 +45,7 @@ struct Rig {
     {
         editor.setRecording(false);
         markup.getdelaystring(pauses);
-        reading = std::make_unique<ReadingService>(ReadingServices{state, markup, editor, voice, controls, timer, invoker});
+        reading = std::make_unique<ReadingService>(ReadingServices{state, markup, editor, voice, controls, timer, invoker, systemClock()});
         reading->setVoiceList(test::fakeVoiceDescriptions(), test::fakeVoiceLabels());
         reading->setVoice(0);
         commands = &reading->commands();

@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     test::FakeEditor editor(QStringLiteral("你好，世界。今天天气很好。"));
     bench::Controls controls;
     bench::Timer timer;
-    ReadingService reading(ReadingServices{state, markup, editor, voice, controls, timer, invoker});
+    ReadingService reading(ReadingServices{state, markup, editor, voice, controls, timer, invoker, systemClock()});
     reading.setVoiceList(descriptions, descriptions);
     reading.setVoice(0);
     ReadingCommands &commands = reading.commands();

@@ -3,6 +3,7 @@
 // from starting xdotool, so it is an upper bound of the key's way. Bar: under 100 ms.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "app/ui/X11GlobalHotKeys.h"
@@ -49,8 +50,9 @@ int main(int argc, char **argv)
     settings.setTtsInformation(true);
 
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes(boxes);
     test::FakeSpeechVoice *voice = nullptr;
-    AppPlatform platform;
+    AppPlatform platform = fakes.services();
     platform.boxes = &boxes;
     platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
     platform.makeVoice = [&](AudioLibrary &) {

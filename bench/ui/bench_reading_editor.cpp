@@ -118,7 +118,7 @@ class Bench {
 public:
     explicit Bench(QPlainTextEdit &edit)
         : adapter(&edit)
-        , reading(ReadingServices{state, markup, adapter, voice, controls, timer, invoker})
+        , reading(ReadingServices{state, markup, adapter, voice, controls, timer, invoker, systemClock()})
         , commands(reading.commands())
     {
         reading.setVoiceList(test::fakeVoiceDescriptions(), test::fakeVoiceLabels());

@@ -53,7 +53,7 @@ struct ReadingServices {
     ReadingControls &controls;
     CycleTimer &timer;
     UiThreadInvoker &invoker; // over the user-interface thread
-    const Clock &clock = systemClock();
+    const Clock &clock; // the cycle's intervals, the dates of the markup
     TextTools textTools = TextTools::standard();
     // The reading thread's pauses; WaitMsUnless when not set.
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait = {};

@@ -3,6 +3,7 @@
 // does, and when the guide shows.
 
 #include "app/parts/SettingsDialogPart.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
@@ -57,7 +58,7 @@ protected:
     }
     bool start()
     {
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         platform.makeVoice = [this](AudioLibrary &) {
@@ -79,6 +80,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     Settings settings{IniFile::program()};
     test::FakeSpeechVoice *voice = nullptr;
     test::FakeGlobalHotKeys *keys = nullptr;

@@ -3,6 +3,7 @@
 // does not, a key another program holds fails to register, and F7 starts the reading.
 
 #include "app/parts/TrayHotKeysPart.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
@@ -91,11 +92,12 @@ TEST_F(X11Keys, F7StartsTheReadingWhileAnotherWindowHasTheFocus)
     test::ProgramFolder folder;
     ASSERT_FALSE(test::copyDeliveredDatabase(folder).isEmpty());
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes(boxes);
     Settings(IniFile::program()).setHotKey(7, true);
     Settings(IniFile::program()).setTtsInformation(true);
 
     test::FakeSpeechVoice *voice = nullptr;
-    AppPlatform platform;
+    AppPlatform platform = fakes.services();
     platform.boxes = &boxes;
     platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
     platform.makeVoice = [&](AudioLibrary &) {

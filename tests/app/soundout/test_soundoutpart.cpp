@@ -2,6 +2,7 @@
 // a reading stopped before an export, the music group ducking by the reading's start and end, and
 // the recorder window from its inputs to a close while recording.
 #include "app/parts/ExportPart.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/parts/MusicPart.h"
 #include "app/parts/RecorderPart.h"
@@ -52,7 +53,7 @@ protected:
             QFile f(folder.file(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.fileDialogs = &dialogs;
         platform.makeAudio = [this] {
@@ -77,6 +78,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     test::FakeFileDialogs dialogs;
     test::FakeAudioLibrary *audio = nullptr;
     test::FakeSpeechVoice *voice = nullptr;

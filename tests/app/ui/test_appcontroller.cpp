@@ -2,6 +2,7 @@
 // in their order, the reading commands on their controls, and the exit's writes.
 
 #include "core/IniFile.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
@@ -9,6 +10,7 @@
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "tests/doubles/DeliveredDatabase.h"
+#include "tests/doubles/FakeClock.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/FakeSpeechVoice.h"
@@ -60,7 +62,7 @@ protected:
 
     bool start()
     {
-        AppPlatform parts;
+        AppPlatform parts = fakes.services();
         parts.boxes = &boxes;
         parts.makeAudio = [this] {
             auto a = std::make_unique<test::FakeAudioLibrary>();
@@ -93,6 +95,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     bool audioInit = true;
     bool recordInit = true;
     test::FakeAudioLibrary *audio = nullptr;
@@ -393,4 +396,56 @@ TEST_F(Program, EditorToolsAndTheDateWindowHangOnTheirControls)
         return dateWindow != nullptr;
     }));
     dateWindow->close();
+}
+
+// The program reaches the platform only through the object it is given: each fake is the one used.
+TEST_F(Program, EveryPlatformServiceIsTheOneHandedIn)
+{
+    test::FakeClock clock(QDateTime(QDate(2030, 1, 2), QTime(8, 0)));
+    AppPlatform platform = fakes.services();
+    platform.clock = &clock;
+    app = std::make_unique<AppController>(platform);
+    ASSERT_TRUE(app->start());
+    const test::WindowControls c = ui();
+
+    EXPECT_TRUE(window().statusText(1).startsWith(statusDateText(QDate(2030, 1, 2)))) << "the clock";
+    ASSERT_NE(fakes.tray, nullptr);
+    EXPECT_TRUE(fakes.tray->added);
+    EXPECT_NE(fakes.keys, nullptr);
+    EXPECT_NE(fakes.power, nullptr);
+    ASSERT_NE(fakes.audio, nullptr);
+    ASSERT_NE(fakes.voice, nullptr);
+    EXPECT_EQ(&app->audio(), fakes.audio);
+
+    c.N23->trigger(); // font
+    EXPECT_EQ(fakes.fontColorDialogs.fontRequests.size(), 1);
+    c.N11->trigger(); // open, cancelled
+    ASSERT_EQ(fakes.fileDialogs.requests.size(), 1);
+    EXPECT_EQ(fakes.fileDialogs.requests[0].kind, QStringLiteral("open"));
+    c.Memo1->setPlainText(QStringLiteral("你好。"));
+    c.N2->trigger(); // nothing selected: nothing spoken, yet through the handed-in voice
+    c.L1->trigger();
+    EXPECT_EQ(fakes.voice->speakCount(), 1);
+}
+
+TEST_F(Program, APlatformWithAServiceMissingIsRefused)
+{
+    using Drop = void (*)(AppPlatform &);
+    const std::pair<const char *, Drop> cases[] = {
+        {"sound", [](AppPlatform &p) { p.makeAudio = {}; }},
+        {"speech", [](AppPlatform &p) { p.makeVoice = {}; }},
+        {"power", [](AppPlatform &p) { p.makePowerControl = {}; }},
+        {"hot keys", [](AppPlatform &p) { p.makeHotKeys = {}; }},
+        {"tray", [](AppPlatform &p) { p.makeTray = {}; }},
+        {"message boxes", [](AppPlatform &p) { p.boxes = nullptr; }},
+        {"file dialogs", [](AppPlatform &p) { p.fileDialogs = nullptr; }},
+        {"font and colour dialogs", [](AppPlatform &p) { p.fontColorDialogs = nullptr; }},
+        {"opener", [](AppPlatform &p) { p.opener = nullptr; }},
+        {"clock", [](AppPlatform &p) { p.clock = nullptr; }},
+    };
+    for (const auto &[what, drop] : cases) {
+        AppPlatform platform = fakes.services();
+        drop(platform);
+        EXPECT_THROW(AppController{platform}, std::invalid_argument) << what;
+    }
 }

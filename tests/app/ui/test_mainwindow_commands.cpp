@@ -299,7 +299,7 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
     WindowReadingControls controls(*window, view);
     QtCycleTimer timer(c.readcycled);
     UiThreadInvoker invoker(window.get());
-    ReadingService reading(ReadingServices{state, markup, window->editor(), voice, controls, timer, invoker});
+    ReadingService reading(ReadingServices{state, markup, window->editor(), voice, controls, timer, invoker, systemClock()});
     bindReadingControls(view, reading);
     window->activateWindow();
     struct Case {

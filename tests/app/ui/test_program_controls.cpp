@@ -3,6 +3,7 @@
 // the narrow side panel shows every caption whole.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "tests/doubles/DeliveredDatabase.h"
@@ -63,7 +64,7 @@ protected:
     {
         if (test::copyDeliveredDatabase(folder).isEmpty())
             GTEST_SKIP() << "the build made no draft.dat";
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         platform.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
@@ -75,6 +76,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     std::unique_ptr<AppController> app;
 };
 

@@ -2,6 +2,7 @@
 // context menu, and Save, Save as and exit's save from their controls.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
@@ -41,7 +42,7 @@ protected:
 
     void start()
     {
-        AppPlatform parts;
+        AppPlatform parts = fakes.services();
         parts.boxes = &boxes;
         parts.fileDialogs = &dialogs;
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
@@ -91,6 +92,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     test::FakeFileDialogs dialogs;
     std::unique_ptr<AppController> app;
     QPlainTextEdit *memo = nullptr;

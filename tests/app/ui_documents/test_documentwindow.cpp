@@ -2,6 +2,7 @@
 // editor and the find strip of the side panel, each through its own controls.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
@@ -55,7 +56,7 @@ protected:
 
     void start()
     {
-        AppPlatform parts;
+        AppPlatform parts = fakes.services();
         parts.boxes = &boxes;
         parts.fileDialogs = &dialogs;
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
@@ -76,6 +77,7 @@ protected:
     test::ProgramFolder folder;
     QString dbPath;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     test::FakeFileDialogs dialogs;
     std::unique_ptr<AppController> app;
     QPlainTextEdit *memo = nullptr;

@@ -2,6 +2,7 @@
 // recording voice and a power control that only records: the clock and the announcement at start,
 // a shutdown task with a modified text, a stop task against a reading, and the session's end.
 #include "app/parts/TimeServicesPart.h"
+#include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
@@ -51,7 +52,7 @@ protected:
     bool start()
     {
         app.reset();
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.clock = &clock;
         platform.makeAudio = [this] {
@@ -93,6 +94,7 @@ protected:
 
     ProgramFolder folder;
     FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     FakeClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 5, 7))};
     FakeAudioLibrary *audio = nullptr;
     FakeSpeechVoice *voice = nullptr;

@@ -167,7 +167,7 @@ protected:
 
         voice = std::make_unique<EspeakVoice>(*audio);
         ASSERT_EQ(voice->voices().value(0).language, QStringLiteral("cmn-latn-pinyin"));
-        reading = std::make_unique<ReadingService>(ReadingServices{state, markup, editor, *voice, controls, timer, invoker});
+        reading = std::make_unique<ReadingService>(ReadingServices{state, markup, editor, *voice, controls, timer, invoker, systemClock()});
         // Index 0: the Mandarin voice, as in the engine's list.
         reading->setVoiceList(fakeVoiceDescriptions(), fakeVoiceLabels());
         reading->setVoice(0);
