@@ -65,11 +65,17 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     for (int i = 0; i < voices.size(); ++i) {
         const QString caption = QString::fromUtf8(voices.at(i).label);
         rows->addWidget(new QLabel(caption, table), i, 0);
-        rows->addWidget(new QLabel(QStringLiteral("是否安装"), table), i, 1);
         const QByteArray row = kRowNames[i];
         auto *status = named(new QLabel(marks.at(i), table), ("chk_" + row).constData());
-        status->setAccessibleName(caption + QStringLiteral(" 是否安装 ") + marks.at(i));
-        rows->addWidget(status, i, 2);
+        if (marks.at(i).size() > 1) {
+            // A voice the program does not use: what it reads instead, over both columns.
+            status->setAccessibleName(caption + QLatin1Char(' ') + marks.at(i));
+            rows->addWidget(status, i, 1, 1, 2);
+        } else {
+            rows->addWidget(new QLabel(QStringLiteral("是否安装"), table), i, 1);
+            status->setAccessibleName(caption + QStringLiteral(" 是否安装 ") + marks.at(i));
+            rows->addWidget(status, i, 2);
+        }
         statusLabels.append(status);
         const QString listen = QStringLiteral("试听");
         auto *button = named(new QPushButton(listen, table), ("sb_" + row).constData(), listen,
@@ -127,7 +133,7 @@ void TFttsinstall::sb_stopClick() { m_player.stop(); }
 
 void TFttsinstall::Label1Click() { m_opener.openUrl(QUrl(voiceDocsAddress())); }
 
-void TFttsinstall::Label6Click() { m_opener.openUrl(QUrl(projectAddress())); }
+void TFttsinstall::Label6Click() { m_opener.openUrl(projectPage()); }
 
 void TFttsinstall::closeEvent(QCloseEvent *event)
 {

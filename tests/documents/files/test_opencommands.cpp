@@ -253,7 +253,7 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
     commands.openFromHistory(gone);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
-    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文件不存存!"));
+    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文件不存在!"));
     EXPECT_EQ(editor.content, QStringLiteral("手写的"));
     EXPECT_EQ(files.currentFileName(), gone);
     EXPECT_FALSE(files.hasSaveTarget());
