@@ -168,6 +168,9 @@ QWidget *buildMusicGroup(QWidget *parent, VocarnControls &c)
     const QString hint = QStringLiteral("双击进行播放");
     c.BJListBox1 = command(new QListWidget(c.GroupBox3), "BJListBox1", hint, hint);
     c.BJListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list gives up its height when the find strip opens below it, down to two rows, so that
+    // the window need not grow.
+    c.BJListBox1->setMinimumHeight(2 * c.BJListBox1->fontMetrics().height() + 8);
     grid->addWidget(c.BJListBox1, 6, 0, 1, 2);
     grid->setRowStretch(6, 1);
     return c.GroupBox3;

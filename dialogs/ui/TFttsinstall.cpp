@@ -45,7 +45,6 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     setWindowTitle(QStringLiteral("使用须知"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(440, 431);
 
     const QString intro = QStringLiteral("        尊敬的用户朋友，感谢您使用Velmora！\n"
                                          "       本软件不自带语音库，朗读用的是系统中 espeak-ng 的\n"
@@ -110,6 +109,8 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     layout->addWidget(table, 1);
     layout->addLayout(bottom);
     layout->addLayout(links);
+    // The designed size, or more where the texts need it in the desktop's font.
+    setFixedSize(sizeHint().expandedTo(QSize(440, 431)));
     centreOnScreen(this);
 }
 

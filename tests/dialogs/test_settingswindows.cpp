@@ -322,7 +322,7 @@ TEST_F(VoiceGuideWindow, RowsFollowTheSpeechLayerAndEverySamplePlays)
         }
         auto guide = open(offered);
         EXPECT_EQ(guide->windowTitle(), u("使用须知"));
-        EXPECT_EQ(guide->size(), QSize(440, 431));
+        EXPECT_EQ(guide->size(), guide->sizeHint().expandedTo(QSize(440, 431)));
         ASSERT_EQ(guide->statusLabels.size(), 6);
         EXPECT_TRUE(guide->sb_stop->isHidden());
         for (int i = 0; i < 6; ++i) {
