@@ -165,7 +165,7 @@ TEST_F(SettingsTest, AnUnwritableFileStopsTheStartWithUnableToWrite)
         readStartupSettings(unwritable);
         FAIL() << "the memocolor write must fail";
     } catch (const IniWriteError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法写入\"") + path + QStringLiteral("\"："))) << e.what();
     }
     EXPECT_THROW(writeExitSettings(unwritable, {}), IniWriteError);
 }
