@@ -1,5 +1,6 @@
 #include "app/parts/SoundOutPart.h"
 
+#include "app/parts/DocumentsPart.h"
 #include "app/parts/MusicWindowView.h"
 #include "app/parts/ReadingPart.h"
 #include "app/ui/Tf_vocarn.h"
@@ -11,6 +12,8 @@
 #include "core/CommandGuard.h"
 #include "core/DesktopServices.h"
 #include "core/FunctionUnit.h"
+#include "documents/files/DialogFolders.h"
+#include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingActivity.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
@@ -187,8 +190,13 @@ void SoundOutPart::outsoundfile(const QString &text)
     const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
 
     int filter = kMp3FilterIndex;
-    const QString chosen = m_context->fileDialogs.getSaveFileName(QString(), QString(),
-                                                                  QString::fromUtf8(kSoundFileFilter), &filter, false);
+    // Beside the document, else where the user last chose a file, like the document's own dialogs.
+    const DialogFolders folders;
+    DocumentsPart *documents = m_context->part<DocumentsPart>();
+    const QString start = folders.startFolder(documents ? documents->files().currentFileName() : QString());
+    const QString chosen = m_context->fileDialogs.getSaveFileName(QString(), start, QString::fromUtf8(kSoundFileFilter),
+                                                                  &filter, false);
+    folders.remember(chosen);
     if (chosen.isEmpty())
         return;
     ExportRequest request;

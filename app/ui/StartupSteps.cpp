@@ -1,6 +1,7 @@
 #include "app/ui/StartupSteps.h"
 
 #include "app/ui/Tf_vocarn.h"
+#include "documents/ui/HistoryList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -71,8 +72,7 @@ void fillVoiceLists(VocarnControls &c, const QStringList &raw, const QStringList
 
 void fillHistory(VocarnControls &c, const QStringList &fileNames)
 {
-    c.ListBox1->clear();
-    c.ListBox1->addItems(fileNames);
+    fillHistoryList(c.ListBox1, fileNames);
 }
 
 void setRoleCaptions(VocarnControls &c, const QStringList &captions)
