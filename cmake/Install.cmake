@@ -1,6 +1,7 @@
 # Installing the program as a desktop application (cmake --install, make deb): the executables,
 # the pristine database, the icon in the hicolor theme, the desktop entry, the AppStream data and
-# the manual pages. An installed program keeps the user's own files in XDG_DATA_HOME/velmora.
+# the manual pages, the help page and the copyright file. An installed program keeps the user's
+# own files in XDG_DATA_HOME/velmora.
 include(GNUInstallDirs)
 
 set(VELMORA_APP_ID org.velmora.Velmora)
@@ -10,6 +11,8 @@ install(TARGETS velmora velmora-say RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${VELMORA_DRAFT_DB} ${VELMORA_DELIVERED_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)
 install(FILES ${_res}/desktop/${VELMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_res}/desktop/${VELMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The licence: GPL-3.0-or-later (the program links libespeak-ng), in Debian's copyright format.
+install(FILES ${_res}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 install(FILES ${_res}/icons/velmora.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${VELMORA_APP_ID}.svg)
 foreach(size 48 256)
@@ -35,17 +38,16 @@ install(FILES ${_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME velmora)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The Velmora developers <team@velmora.org>")
+set(CPACK_PACKAGE_CONTACT "The Velmora developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Desktop text announcer for Chinese texts")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Desktop text announcer for Chinese texts
  Reads Chinese texts aloud with the spoken chunk highlighted, exports them to
  WAV and MP3, records what the computer plays, plays background music that
  ducks under the voice, and announces the time every hour.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://velmora.org/)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, libqt6sql6-sqlite, libqt6svg6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "espeak-ng-data, libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, libreoffice-writer-nogui, antiword, fonts-noto-cjk")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,7 @@
 #include "core/AtomicFile.h"
 
+#include "core/SystemErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +92,7 @@ AtomicFile::~AtomicFile() { discard(); }
 bool AtomicFile::fail(const QString &step, int error)
 {
     if (m_error.isEmpty())
-        m_error = step.isEmpty() ? qt_error_string(error) : QStringLiteral("%1 (%2)").arg(qt_error_string(error), step);
+        m_error = step.isEmpty() ? systemErrorText(error) : QStringLiteral("%1（%2）").arg(systemErrorText(error), step);
     return false;
 }
 

@@ -36,7 +36,7 @@ public:
 
     bool isOpen() const { return m_fd >= 0; }
     bool failed() const { return !m_error.isEmpty(); }
-    // Why the last step failed, in words for the user ("No space left on device", ...).
+    // Why the last step failed, in words for the user ("磁盘已满", "权限不够", ...).
     QString errorString() const { return m_error; }
     QString targetPath() const { return m_target; }
     QString temporaryPath() const { return m_temporary; }

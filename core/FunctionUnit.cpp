@@ -1,6 +1,7 @@
 #include "core/FunctionUnit.h"
 
 #include "core/GbkText.h"
+#include "core/SystemErrorText.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -14,6 +15,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -131,22 +133,26 @@ bool preparePrivateDataFolder(QString *error)
     const QString pristine = pristineDatabaseOf(exeDir);
     if (!QFileInfo::exists(pristine))
         return true;
+    errno = 0;
     if (!QDir().mkpath(folder)) {
-        *error = QStringLiteral("Cannot create ") + folder;
+        *error = cannotCreateText(folder, errno ? systemErrorText(errno) : QString());
         return false;
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // Copied beside under another name and renamed, so that no half copy ever stands as the database.
     const QString partial = folder + QStringLiteral("draft.dat.copying");
     QFile::remove(partial);
-    if (!QFile::copy(pristine, partial)) {
-        *error = QStringLiteral("Cannot copy ") + pristine + QStringLiteral(" to ") + folder;
+    QFile source(pristine);
+    if (!source.copy(partial)) {
+        *error = QStringLiteral("无法把\"%1\"复制到\"%2\"：%3")
+                     .arg(pristine, folder, systemErrorText(source.errorString()));
         return false;
     }
     QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!QFile::rename(partial, target)) {
+    QFile copied(partial);
+    if (!copied.rename(target)) {
+        *error = cannotWriteText(target, systemErrorText(copied.errorString()));
         QFile::remove(partial);
-        *error = QStringLiteral("Cannot write ") + target;
         return false;
     }
     return true;

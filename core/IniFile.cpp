@@ -3,6 +3,7 @@
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 #include "core/GbkText.h"
+#include "core/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -199,8 +200,8 @@ std::optional<qint64> parseDigits(QStringView digits, int base)
 
 } // namespace
 
-IniWriteError::IniWriteError(const QString &path)
-    : std::runtime_error((QStringLiteral("Unable to write to ") + path).toUtf8().toStdString())
+IniWriteError::IniWriteError(const QString &path, const QString &reason)
+    : std::runtime_error(cannotWriteText(path, reason).toUtf8().toStdString())
 {
 }
 
@@ -270,10 +271,10 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         QFile old(m_path);
         // Rewriting a file that cannot be read would throw its other keys away.
         if (!old.open(QIODevice::ReadOnly))
-            throw IniWriteError(m_path);
+            throw IniWriteError(m_path, systemErrorText(old.errorString()));
         data = old.readAll();
         if (old.error() != QFileDevice::NoError)
-            throw IniWriteError(m_path);
+            throw IniWriteError(m_path, systemErrorText(old.errorString()));
     }
 
     const QByteArray valueBytes = oneLine(value);
@@ -295,8 +296,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     }
 
     // A crash or a full disk leaves either the old file or the new one, never half of it.
-    if (!AtomicFile::writeAll(m_path, data))
-        throw IniWriteError(m_path);
+    QString reason;
+    if (!AtomicFile::writeAll(m_path, data, &reason))
+        throw IniWriteError(m_path, reason);
 }
 
 void IniFile::writeInteger(const QString &section, const QString &key, int value)

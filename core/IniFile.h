@@ -11,10 +11,11 @@
 
 namespace velmora {
 
-// Raised by a write that cannot reach the file; what() is "Unable to write to " and the path.
+// Raised by a write that cannot reach the file; what() names the path and the system's reason
+// ("无法写入"…/setinfo.ini"：磁盘已满").
 class IniWriteError : public std::runtime_error {
 public:
-    explicit IniWriteError(const QString &path);
+    explicit IniWriteError(const QString &path, const QString &reason = QString());
     QString message() const { return QString::fromUtf8(what()); }
 };
 

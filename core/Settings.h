@@ -51,6 +51,9 @@ inline constexpr SettingKey Mp3bj{"System", "Mp3bj", SettingType::String, 0, ""}
 inline constexpr SettingKey TtsInformation{"System", "Tts_information", SettingType::Boolean, 0, ""};
 // A modified text kept before the program ended without asking; the next start says where it is.
 inline constexpr SettingKey RecoveryFile{"System", "Recoveryfile", SettingType::String, 0, ""};
+// The folder the user last chose a document in, where the open and save dialogs start when no
+// document is current.
+inline constexpr SettingKey DialogFolder{"System", "Dialogfolder", SettingType::String, 0, ""};
 // [Memo]
 inline constexpr SettingKey Memocolor{"Memo", "memocolor", SettingType::Colour, 0, ""};
 inline constexpr SettingKey Fontcolor{"Memo", "fontcolor", SettingType::Colour, 0, ""};

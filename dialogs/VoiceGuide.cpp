@@ -1,5 +1,7 @@
 #include "dialogs/VoiceGuide.h"
 
+#include "core/FunctionUnit.h"
+
 #include <QFile>
 
 // The samples travel inside the program; a static library's resources must be named to be kept.
@@ -11,7 +13,7 @@ QList<GuideVoice> guideVoices()
 {
     return {
         {"普通话（拼音）cmn-latn-pinyin", "sit/cmn-Latn-pinyin", ":/voices/pinyin.ogg"},
-        {"普通话 cmn", "sit/cmn", ":/voices/cmn.ogg"},
+        {"普通话 cmn", "sit/cmn", ":/voices/cmn.ogg", "不用（普通话由拼音语音朗读）"},
         {"粤语 yue", "sit/yue", ":/voices/yue.ogg"},
         {"粤语（粤拼）yue-latn-jyutping", "sit/yue-Latn-jyutping", ":/voices/jyutping.ogg"},
         {"客家话 hak", "sit/hak", ":/voices/hak.ogg"},
@@ -31,14 +33,18 @@ bool voiceOffered(const QList<VoiceInfo> &offered, const QString &identifier)
 QStringList installedMarks(const QList<VoiceInfo> &offered)
 {
     QStringList marks;
-    for (const GuideVoice &v : guideVoices())
-        marks.append(voiceOffered(offered, QString::fromLatin1(v.identifier)) ? QStringLiteral("是") : QStringLiteral("否"));
+    for (const GuideVoice &v : guideVoices()) {
+        if (voiceOffered(offered, QString::fromLatin1(v.identifier)))
+            marks.append(QStringLiteral("是"));
+        else
+            marks.append(v.notUsed ? QString::fromUtf8(v.notUsed) : QStringLiteral("否"));
+    }
     return marks;
 }
 
 QString voiceDocsAddress() { return QStringLiteral("https://github.com/espeak-ng/espeak-ng/blob/master/docs/languages.md"); }
 
-QString projectAddress() { return QStringLiteral("https://velmora.org/"); }
+QUrl projectPage() { return QUrl::fromLocalFile(deliveredFile(QStringLiteral("velmora.html"))); }
 
 QByteArray SamplePlayer::sampleImage(int row)
 {

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 namespace velmora {
 
@@ -15,6 +16,8 @@ struct GuideVoice {
     const char *label;      // the row's label (followed by "是否安装")
     const char *identifier; // the engine's voice file, as the speech layer reports it
     const char *sample;     // the listening sample among the program's resources
+    // Said instead of "否" for a voice the program does not use (the pinyin voice reads Mandarin).
+    const char *notUsed = nullptr;
 };
 
 // In display order: Mandarin read as Pinyin, Mandarin, Cantonese, Cantonese read as Jyutping,
@@ -23,12 +26,13 @@ QList<GuideVoice> guideVoices();
 
 // Whether the speech layer offers the voice (its identifier, without regard to case).
 bool voiceOffered(const QList<VoiceInfo> &offered, const QString &identifier);
-// "是" or "否" for each of guideVoices(), in order.
+// "是" or "否" for each of guideVoices(), in order; a voice the program does not use and the
+// speech layer does not offer has its notUsed text instead of "否".
 QStringList installedMarks(const QList<VoiceInfo> &offered);
 
-// The page about the engine's voices and the program's own page.
+// The page about the engine's voices, and the program's own help page as it is installed.
 QString voiceDocsAddress();
-QString projectAddress();
+QUrl projectPage();
 
 // One listening sample at a time through the sound layer; a new one stops the last.
 class SamplePlayer {

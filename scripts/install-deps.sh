@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config
-  qt6-base-dev libqt6sql6-sqlite libqt6svg6
+  qt6-base-dev libqt6sql6-sqlite libqt6svg6 qt6-translations-l10n
   libespeak-ng-dev espeak-ng espeak-ng-data
   libpulse-dev pulseaudio pulseaudio-utils
   libsndfile1-dev libmpg123-dev libsoxr-dev

@@ -8,6 +8,7 @@
 #include "documents/files/HistoryStore.h"
 #include "documents/files/WordConverter.h"
 #include "documents/ui/BusyIndicatorWork.h"
+#include "documents/ui/HistoryList.h"
 #include "reading/engine/ReadingState.h"
 
 #include <QAction>
@@ -127,10 +128,7 @@ void DocumentsPart::addStartSteps(StartSteps &steps, AppContext &context)
         return true;
     });
     steps.add(9, [this] {
-        runCommand([&] {
-            m_view.ListBox1->clear();
-            m_view.ListBox1->addItems(m_history->historyFileNames());
-        });
+        runCommand([&] { fillHistoryList(m_view.ListBox1, m_history->historyFileNames()); });
         return true;
     });
 }

@@ -7,6 +7,8 @@
 #include "core/CommandGuard.h"
 #include "core/DesktopServices.h"
 #include "core/FunctionUnit.h"
+#include "documents/files/DialogFolders.h"
+#include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/export/ExportPlan.h"
@@ -22,10 +24,11 @@
 
 namespace velmora {
 
-ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingService &reading)
+ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingService &reading, DocumentFiles &documents)
     : m_context(context)
     , m_view(view)
     , m_reading(reading)
+    , m_documents(documents)
 {
     const ExportView &c = m_view;
     m_export = std::make_unique<SoundExport>(context.voice, &context.state.readingLock);
@@ -88,8 +91,12 @@ void ExportPart::outsoundfile(const QString &text)
     const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
 
     int filter = kMp3FilterIndex;
-    const QString chosen = m_context.fileDialogs.getSaveFileName(QString(), QString(),
-                                                                 QString::fromUtf8(kSoundFileFilter), &filter, false);
+    // Beside the document, else where the user last chose a file, like the document's own dialogs.
+    const DialogFolders folders;
+    const QString start = folders.startFolder(m_documents.currentFileName());
+    const QString chosen = m_context.fileDialogs.getSaveFileName(QString(), start, QString::fromUtf8(kSoundFileFilter),
+                                                                 &filter, false);
+    folders.remember(chosen);
     if (chosen.isEmpty())
         return;
     ExportRequest request;

@@ -14,12 +14,14 @@ class QProgressDialog;
 
 namespace velmora {
 
+class DocumentFiles;
 class ReadingService;
 class SoundExport;
 
 class ExportPart final : public AppPart {
 public:
-    ExportPart(AppContext &context, const ExportView &view, ReadingService &reading);
+    // documents: the save dialog starts beside the current document.
+    ExportPart(AppContext &context, const ExportView &view, ReadingService &reading, DocumentFiles &documents);
     ~ExportPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
@@ -43,6 +45,7 @@ private:
     AppContext &m_context;
     ExportView m_view;
     ReadingService &m_reading;
+    DocumentFiles &m_documents;
     std::unique_ptr<SoundExport> m_export;
     QProgressDialog *m_progress = nullptr; // owned by the window
 };

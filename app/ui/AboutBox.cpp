@@ -41,6 +41,12 @@ Tf_about::Tf_about(QWidget *parent)
     version->setObjectName(QStringLiteral("aboutVersion"));
     auto *blurb = new QLabel(QStringLiteral("中文文本朗读工具：朗读、导出声音文件、背景音乐与整点报时。"), this);
     blurb->setWordWrap(true);
+    // The program links libespeak-ng, whose licence is the GPL version 3 or later: so is ours.
+    auto *licence = new QLabel(QStringLiteral("本程序是自由软件，按 GNU 通用公共许可证第 3 版或（由您选择）任何更新的版本"
+                                              "（GPL-3.0-or-later）发布，不提供任何担保。"),
+                               this);
+    licence->setObjectName(QStringLiteral("aboutLicence"));
+    licence->setWordWrap(true);
     m_resident = new QLabel(this);
     m_resident->setObjectName(QStringLiteral("aboutResident"));
     m_virtual = new QLabel(this);
@@ -56,6 +62,7 @@ Tf_about::Tf_about(QWidget *parent)
     layout->addWidget(name, 0, Qt::AlignHCenter);
     layout->addWidget(version, 0, Qt::AlignHCenter);
     layout->addWidget(blurb);
+    layout->addWidget(licence);
     layout->addWidget(m_resident);
     layout->addWidget(m_virtual);
     layout->addWidget(buttons);

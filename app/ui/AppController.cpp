@@ -178,7 +178,7 @@ void AppController::makeParts()
     add<FindPart>(w.findView());
     add<DraftsPart>(context, w.draftsView(), m_documents->files(), inserts.rateWindow());
     m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
-    m_export = &add<ExportPart>(context, w.exportView(), reading);
+    m_export = &add<ExportPart>(context, w.exportView(), reading, m_documents->files());
     m_music = &add<MusicPart>(context, w.musicView(), reading);
     m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
     m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());

@@ -1,11 +1,44 @@
 #include "app/ui/QtMessageBoxes.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace velmora {
 
 namespace {
+
+// A box sizes itself by its text alone; a short text under a long title would have the window's
+// title bar cut the title. The title bar's buttons and margins take about this much besides.
+constexpr int kTitleBarExtra = 140;
+constexpr int kMinimumWidth = 260;
+
+} // namespace
+
+int messageBoxMinimumWidth(const QString &title, const QFont &titleFont)
+{
+    return std::max(kMinimumWidth, QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra);
+}
+
+namespace {
+
+void keepTitleWhole(QMessageBox &box, const QString &title)
+{
+    // The box's own layout ignores a minimum width; a spacer across its grid is kept.
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    // Window managers draw titles in a font like the application's, often bold.
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    grid->addItem(new QSpacerItem(messageBoxMinimumWidth(title, titleFont), 0,
+                                  QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &title, const QString &text,
                                  QMessageBox::StandardButtons buttons,
@@ -14,6 +47,7 @@ QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &title, c
     QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
     box.setDefaultButton(defaultButton);
     box.setAccessibleName(title);
+    keepTitleWhole(box, title);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -3,6 +3,9 @@
 
 #include "core/FunctionUnit.h"
 
+class QFont;
+class QString;
+
 namespace velmora {
 
 class QtMessageBoxes final : public MessageBoxes {
@@ -14,5 +17,8 @@ public:
     void message(const QString &title, const QString &text) override;
     Choice askYesNoCancel(const QString &text) override;
 };
+
+// The least width of a box with this title: the title whole in the window's title bar.
+int messageBoxMinimumWidth(const QString &title, const QFont &titleFont);
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "app/ui/SingleInstanceLock.h"
 
 #include "core/FunctionUnit.h"
+#include "core/SystemErrorText.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,22 +22,22 @@ QString checkedUserFolder(const QString &path, QString *error)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
-        *error = QStringLiteral("cannot make %1: %2").arg(path, qt_error_string(errno));
+        *error = cannotCreateText(path, systemErrorText(errno));
         return QString();
     }
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         *error = errno == ELOOP || errno == ENOTDIR
-            ? QStringLiteral("%1 is not a folder of its own (a link or a file)").arg(path)
-            : QStringLiteral("cannot open %1: %2").arg(path, qt_error_string(errno));
+            ? QStringLiteral("\"%1\"不是本用户自己的文件夹（是链接或文件）").arg(path)
+            : QStringLiteral("无法打开\"%1\"：%2").arg(path, systemErrorText(errno));
         return QString();
     }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     if (!ok)
-        *error = QStringLiteral("%1 belongs to another user").arg(path);
+        *error = QStringLiteral("\"%1\"属于另一个用户").arg(path);
     else if ((st.st_mode & 077) && ::fchmod(fd, 0700) != 0) {
-        *error = QStringLiteral("cannot make %1 private: %2").arg(path, qt_error_string(errno));
+        *error = QStringLiteral("无法把\"%1\"设为私有：%2").arg(path, systemErrorText(errno));
         ok = false;
     }
     ::close(fd);
@@ -80,8 +81,10 @@ bool SingleInstanceLock::tryAcquire()
         return true;
     if (m_lock->tryLock(0))
         return true;
-    if (m_lock->error() != QLockFile::LockFailedError)
-        m_error = QStringLiteral("cannot make the lock file %1").arg(m_path);
+    if (m_lock->error() == QLockFile::PermissionError)
+        m_error = cannotCreateText(m_path, systemErrorText(EACCES));
+    else if (m_lock->error() != QLockFile::LockFailedError)
+        m_error = cannotCreateText(m_path, QString());
     return false;
 }
 

@@ -4,6 +4,7 @@
 #include "app/ui/Icons.h"
 #include "app/ui/WindowLayout.h"
 #include "core/AccessibleText.h"
+#include "documents/ui/HistoryList.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -120,6 +121,7 @@ QWidget *buildHistoryGroup(QWidget *parent, WindowLayout &c)
     const QString hint = QStringLiteral("双击或右键打开");
     c.ListBox1 = command(new QListWidget(c.GroupBox2), "ListBox1", hint, hint);
     c.ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    showHistoryElided(c.ListBox1);
     auto *layout = new QVBoxLayout(c.GroupBox2);
     layout->setContentsMargins(4, 2, 4, 4);
     layout->addWidget(c.ListBox1);
@@ -166,6 +168,9 @@ QWidget *buildMusicGroup(QWidget *parent, WindowLayout &c)
     const QString hint = QStringLiteral("双击进行播放");
     c.BJListBox1 = command(new QListWidget(c.GroupBox3), "BJListBox1", hint, hint);
     c.BJListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The list gives up its height when the find strip opens below it, down to two rows, so that
+    // the window need not grow.
+    c.BJListBox1->setMinimumHeight(2 * c.BJListBox1->fontMetrics().height() + 8);
     grid->addWidget(c.BJListBox1, 6, 0, 1, 2);
     grid->setRowStretch(6, 1);
     return c.GroupBox3;

@@ -10,6 +10,7 @@
 #include "app/ui/Tf_vocarn.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
+#include "core/ToolkitTranslation.h"
 
 #include <QApplication>
 
@@ -19,6 +20,8 @@ int main(int argc, char **argv)
 {
     const velmora::FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    // Before the first box: even the second-copy message has its button in Chinese.
+    velmora::installToolkitTranslation();
 
     const QStringList files = velmora::commandLineFiles(QCoreApplication::arguments());
     velmora::SingleInstanceLock lock;

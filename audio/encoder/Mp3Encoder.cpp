@@ -1,6 +1,7 @@
 #include "audio/encoder/Mp3Encoder.h"
 
 #include "core/FunctionUnit.h"
+#include "core/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     int sockets[2] = {-1, -1};
     const bool fromInput = wavPath.isEmpty();
     if (fromInput && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-        *error = QStringLiteral("无法启动MP3编码器: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("无法启动MP3编码器: %1").arg(systemErrorText(errno));
         return nullptr;
     }
     // Absolute paths, so that a file name starting with '-' is never taken for an option.
@@ -81,7 +82,7 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
         if (fromInput)
             ::close(sockets[0]);
         e->m_pid = -1;
-        *error = QStringLiteral("无法启动MP3编码器 %1: %2").arg(lame, QString::fromLocal8Bit(strerror(spawned)));
+        *error = QStringLiteral("无法启动MP3编码器 %1: %2").arg(lame, systemErrorText(spawned));
         QFile::remove(e->m_errorLog);
         return nullptr;
     }

@@ -1,5 +1,7 @@
 #include "audio/recorder/Recorder.h"
 
+#include "core/SystemErrorText.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -130,12 +132,12 @@ bool Recorder::saveWav(const QString &tempWav, const QString &target, QString *e
 {
     QFile in(tempWav);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("无法读取录音文件 %1").arg(tempWav);
+        *error = QStringLiteral("无法读取录音文件 %1: %2").arg(tempWav, systemErrorText(in.errorString()));
         return false;
     }
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入 %1: %2").arg(target, out.errorString());
+        *error = QStringLiteral("无法写入 %1: %2").arg(target, systemErrorText(out.errorString()));
         return false;
     }
     for (;;) {
@@ -144,12 +146,12 @@ bool Recorder::saveWav(const QString &tempWav, const QString &target, QString *e
             break;
         if (out.write(chunk) != chunk.size()) {
             out.cancelWriting();
-            *error = QStringLiteral("无法写入 %1（磁盘可能已满）: %2").arg(target, out.errorString());
+            *error = QStringLiteral("无法写入 %1（磁盘可能已满）: %2").arg(target, systemErrorText(out.errorString()));
             return false;
         }
     }
     if (in.error() != QFileDevice::NoError || !out.commit()) {
-        *error = QStringLiteral("无法写入 %1: %2").arg(target, out.errorString());
+        *error = QStringLiteral("无法写入 %1: %2").arg(target, systemErrorText(out.errorString()));
         return false;
     }
     return true;

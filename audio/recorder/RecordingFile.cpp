@@ -1,5 +1,7 @@
 #include "audio/recorder/RecordingFile.h"
 
+#include "core/SystemErrorText.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -67,7 +69,7 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const QString &path, QStrin
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        *error = QStringLiteral("无法建立录音文件 %1: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("无法建立录音文件 %1: %2").arg(path, systemErrorText(errno));
         return nullptr;
     }
     char h[kRecordHeaderBytes];
@@ -75,7 +77,7 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const QString &path, QStrin
     int e = 0;
     if (!writeAll(fd, h, sizeof h, &e)) {
         ::close(fd);
-        *error = QStringLiteral("无法写入录音文件 %1: %2").arg(path, QString::fromLocal8Bit(strerror(e)));
+        *error = QStringLiteral("无法写入录音文件 %1: %2").arg(path, systemErrorText(e));
         return nullptr;
     }
     std::unique_ptr<RecordingFile> f(new RecordingFile(path, fd));
@@ -131,7 +133,7 @@ void RecordingFile::fail(int error)
     m_error = error == ENOSPC || error == EFBIG || error == EDQUOT
                   ? QStringLiteral("磁盘已满，录音已停止。已录下的声音保存在 %1").arg(m_path)
                   : QStringLiteral("写入录音文件 %1 失败，录音已停止: %2")
-                        .arg(m_path, QString::fromLocal8Bit(strerror(error)));
+                        .arg(m_path, systemErrorText(error));
 }
 
 bool RecordingFile::patchHeader()

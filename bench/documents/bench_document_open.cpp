@@ -37,6 +37,8 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // The program folder too: the open dialog's last folder is kept in its settings file.
+    qputenv("VELMORA_HOME", QFile::encodeName(dir.path()));
     const QString db = dir.filePath(QStringLiteral("draft.dat"));
     QFile::copy(QStringLiteral(VELMORA_BUILD_DIR "/draft.dat"), db);
     QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -17,10 +17,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -36,7 +39,6 @@ TFdelaytime::TFdelaytime(PauseTableModel &pauses, AnnouncementTableModel &announ
     setObjectName(QStringLiteral("Fdelaytime"));
     setWindowTitle(QStringLiteral("系统设置"));
     setAccessibleName(windowTitle());
-    setFixedSize(454, 346);
 
     engine.refillAnnouncements = [this] { fillAnnouncementMirror(); };
     m_commands = std::make_unique<SystemSettingsCommands>(std::move(settingsFile), std::move(engine));
@@ -49,6 +51,11 @@ TFdelaytime::TFdelaytime(PauseTableModel &pauses, AnnouncementTableModel &announ
     c.PageControl1->addTab(buildAnnouncementPage(c.PageControl1, c), QStringLiteral("整点报时"));
     c.PageControl1->addTab(buildRolePage(c.PageControl1, c, roleEntries), QStringLiteral("朗读角色设置"));
     c.PageControl1->setCurrentIndex(0);
+    // Every tab's caption whole, side by side: the dialog is as wide as the five need, and never
+    // narrower than its designed width.
+    c.PageControl1->setUsesScrollButtons(false);
+    c.PageControl1->tabBar()->setElideMode(Qt::ElideNone);
+    setFixedSize(std::max(454, c.PageControl1->tabBar()->sizeHint().width() + 4), 346);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(c.PageControl1);

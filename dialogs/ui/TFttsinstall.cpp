@@ -45,7 +45,6 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     setWindowTitle(QStringLiteral("使用须知"));
     setAccessibleName(windowTitle());
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(440, 431);
 
     const QString intro = QStringLiteral("        尊敬的用户朋友，感谢您使用Velmora！\n"
                                          "       本软件不自带语音库，朗读用的是系统中 espeak-ng 的\n"
@@ -65,11 +64,17 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     for (int i = 0; i < voices.size(); ++i) {
         const QString caption = QString::fromUtf8(voices.at(i).label);
         rows->addWidget(new QLabel(caption, table), i, 0);
-        rows->addWidget(new QLabel(QStringLiteral("是否安装"), table), i, 1);
         const QByteArray row = kRowNames[i];
         auto *status = named(new QLabel(marks.at(i), table), ("chk_" + row).constData());
-        status->setAccessibleName(caption + QStringLiteral(" 是否安装 ") + marks.at(i));
-        rows->addWidget(status, i, 2);
+        if (marks.at(i).size() > 1) {
+            // A voice the program does not use: what it reads instead, over both columns.
+            status->setAccessibleName(caption + QLatin1Char(' ') + marks.at(i));
+            rows->addWidget(status, i, 1, 1, 2);
+        } else {
+            rows->addWidget(new QLabel(QStringLiteral("是否安装"), table), i, 1);
+            status->setAccessibleName(caption + QStringLiteral(" 是否安装 ") + marks.at(i));
+            rows->addWidget(status, i, 2);
+        }
         statusLabels.append(status);
         const QString listen = QStringLiteral("试听");
         auto *button = named(new QPushButton(listen, table), ("sb_" + row).constData(), listen,
@@ -104,6 +109,8 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     layout->addWidget(table, 1);
     layout->addLayout(bottom);
     layout->addLayout(links);
+    // The designed size, or more where the texts need it in the desktop's font.
+    setFixedSize(sizeHint().expandedTo(QSize(440, 431)));
     centreOnScreen(this);
 }
 
@@ -127,7 +134,7 @@ void TFttsinstall::sb_stopClick() { m_player.stop(); }
 
 void TFttsinstall::Label1Click() { m_opener.openUrl(QUrl(voiceDocsAddress())); }
 
-void TFttsinstall::Label6Click() { m_opener.openUrl(QUrl(projectAddress())); }
+void TFttsinstall::Label6Click() { m_opener.openUrl(projectPage()); }
 
 void TFttsinstall::closeEvent(QCloseEvent *event)
 {

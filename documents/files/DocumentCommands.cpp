@@ -39,11 +39,18 @@ bool isWordSuffix(const QString &upperSuffix)
         || upperSuffix == QStringLiteral(".ODT");
 }
 
+// Documents the converter reads that the Word entry does not list.
+bool isConverterSuffix(const QString &suffix)
+{
+    return suffix.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QStringLiteral("wps"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 QString DocumentCommands::openFilter()
 {
-    return QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt)");
+    return QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt);;所有文件(*)");
 }
 
 DocumentCommands::DocumentCommands(OpenServices services)
@@ -53,9 +60,12 @@ DocumentCommands::DocumentCommands(OpenServices services)
 
 DocumentCommands::Kind DocumentCommands::kindForOpen(const QString &path)
 {
-    // Whatever is not a ".txt" file goes to the word processor, as the dialog's second entry says.
+    // The word processor's documents go to the converter, as the dialog's second entry says; any
+    // other file chosen among all files is read as text (the reader refuses what is not text).
     const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0 ? Kind::Text : Kind::Word;
+    if (suffix.compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0)
+        return Kind::Text;
+    return isWordSuffix(QLatin1Char('.') + suffix.toUpper()) || isConverterSuffix(suffix) ? Kind::Word : Kind::Text;
 }
 
 DocumentCommands::Kind DocumentCommands::kindForHistory(const QString &path)
@@ -148,7 +158,10 @@ void DocumentCommands::SB_openClick()
 {
     openAfterAsking([this] {
         int filterIndex = 1;
-        return m_services.dialogs.getOpenFileName(QStringLiteral("打开"), AppDir(), openFilter(), &filterIndex);
+        const QString start = m_folders.startFolder(m_services.files.currentFileName());
+        const QString chosen = m_services.dialogs.getOpenFileName(QStringLiteral("打开"), start, openFilter(), &filterIndex);
+        m_folders.remember(chosen);
+        return chosen;
     });
 }
 
@@ -157,7 +170,7 @@ void DocumentCommands::openFile(const QString &path)
     openAfterAsking([&path] {
         if (QFileInfo::exists(path))
             return path;
-        ShowWarning(QStringLiteral("文件不存存!"));
+        ShowWarning(QStringLiteral("文件不存在!"));
         return QString();
     });
 }
@@ -203,7 +216,7 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
     // editor's text is not that file's, so Save asks before it writes anywhere.
     m_services.files.setNameOfUnloadedFile(name);
     if (!QFileInfo::exists(name)) {
-        ShowWarning(QStringLiteral("文件不存存!"));
+        ShowWarning(QStringLiteral("文件不存在!"));
         return;
     }
     if (!askAboutSize(name))

@@ -4,6 +4,7 @@
 // deleting a history record. Save and Save as are DocumentFiles'; these commands use its current
 // file name.
 
+#include "documents/files/DialogFolders.h"
 #include "documents/files/DocumentFiles.h"
 
 #include <QString>
@@ -41,7 +42,8 @@ struct OpenServices {
 class DocumentCommands {
 public:
     static constexpr qint64 kDefaultLargeFile = 200LL * 1024 * 1024;
-    // Open's filter; the Word entry takes every kind of document the converter reads.
+    // Open's filter; the Word entry takes every kind of document the converter reads, the last one
+    // every file.
     static QString openFilter();
 
     explicit DocumentCommands(OpenServices services);
@@ -60,6 +62,8 @@ public:
 
     // A file larger than this asks before it is opened.
     void setLargeFileLimit(qint64 bytes) { m_largeFile = bytes; }
+    // Where the open dialog starts and where the last folder is kept.
+    void setDialogFolders(DialogFolders folders) { m_folders = std::move(folders); }
     bool isBusy() const { return m_busy; }
 
 private:
@@ -75,6 +79,7 @@ private:
 
     OpenServices m_services;
     qint64 m_largeFile = kDefaultLargeFile;
+    DialogFolders m_folders;
     bool m_busy = false;
 };
 

@@ -65,11 +65,13 @@ void DocumentFiles::N21Click()
 QString DocumentFiles::askForFile() const
 {
     // Beside the current file when there is one, so that a converted document is saved next to
-    // its original; otherwise in the program's folder, where the open dialog starts too.
-    const QString dir = m_fileName.isEmpty() ? AppDir() : QFileInfo(m_fileName).absolutePath();
+    // its original; otherwise where the user last chose a document, as the open dialog does.
+    const QString dir = m_folders.startFolder(m_fileName);
     // The overwrite question is the command's own (Save asks it, Save as does not).
-    return m_services.dialogs.getSaveFileName(QStringLiteral("另存为"), dir, QStringLiteral("文本文件(*.txt)"),
-                                              nullptr, false);
+    const QString chosen = m_services.dialogs.getSaveFileName(QStringLiteral("另存为"), dir,
+                                                              QStringLiteral("文本文件(*.txt)"), nullptr, false);
+    m_folders.remember(chosen);
+    return chosen;
 }
 
 bool DocumentFiles::write(const QString &path)

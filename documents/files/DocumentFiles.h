@@ -2,6 +2,7 @@
 // The document's file: the current file name, shared by the whole program, and the commands that
 // store the editor's text (Save, Save as).
 
+#include "documents/files/DialogFolders.h"
 #include "documents/files/TextFile.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ public:
     // Save as: to exactly the chosen name, also over an existing file.
     void N21Click();
 
+    // Where the save dialog starts and where the last folder is kept.
+    void setDialogFolders(DialogFolders folders) { m_folders = std::move(folders); }
+
 private:
     QString askForFile() const;
     // False when nothing was written (the user kept the text from an encoding that loses part of it).
@@ -64,6 +68,7 @@ private:
     QString m_fileName;
     FileEncoding m_encoding = TextFileEncoding::Gb18030;
     bool m_textIsFromFile = false;
+    DialogFolders m_folders;
 };
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "documents/files/TextDecoding.h"
 
+#include "core/SystemErrorText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
@@ -282,10 +284,10 @@ DecodedText readTextFile(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw FileReadError(QStringLiteral("无法打开文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileReadError(QStringLiteral("无法打开文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw FileReadError(QStringLiteral("无法读取文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), file.errorString()));
+        throw FileReadError(QStringLiteral("无法读取文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
     return decodeTextFile(bytes, path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/AtomicFile.h"
 #include "core/GbkText.h"
+#include "core/SystemErrorText.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -58,7 +59,7 @@ QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding)
     if (encoding.form == TextFileEncoding::Charset) {
         QStringEncoder encoder(encoding.charset.constData());
         if (!encoder.isValid())
-            throw FileWriteError(QString(), QStringLiteral("unknown character set ") + encoding.displayName());
+            throw FileWriteError(QString(), QStringLiteral("不认识的字符集 ") + encoding.displayName());
         return encoder.encode(crlf);
     }
     QStringConverter::Encoding target = QStringConverter::Utf8;
@@ -85,9 +86,7 @@ QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding)
 }
 
 FileWriteError::FileWriteError(const QString &path, const QString &reason)
-    : std::runtime_error(QStringLiteral("Cannot write \"%1\": %2").arg(QDir::toNativeSeparators(path), reason)
-                             .toUtf8()
-                             .toStdString())
+    : std::runtime_error(cannotWriteText(path, reason).toUtf8().toStdString())
 {
 }
 

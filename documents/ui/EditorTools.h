@@ -4,7 +4,7 @@
 //
 // Failures: the font and background commands change the editor first and write [Memo] of
 // "setinfo.ini" afterwards, so a settings file that cannot be written never costs the user the new
-// look. The IniWriteError of such a write ("Unable to write to <path>") is not caught here: it
+// look. The IniWriteError of such a write ("无法写入"<path>"：<reason>") is not caught here: it
 // reaches the caller, which shows the application's standard error box. The keys written before the
 // failing one stay written.
 

@@ -1,6 +1,7 @@
 #include "reading/export/SoundExport.h"
 
 #include "audio/encoder/Mp3Encoder.h"
+#include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
 
 #include <QFile>
@@ -111,7 +112,8 @@ void SoundExport::run(ExportRequest request)
     if (encoder)
         copy = [e = encoder.get()](const char *data, qint64 length) { return e->write(data, length); };
     if (!m_voice.openFileStream(wav, request.formatIndex, std::move(copy))) {
-        fail(QStringLiteral("无法建立声音文件 %1").arg(wav));
+        const QString why = m_voice.fileStreamError();
+        fail(why.isEmpty() ? QStringLiteral("无法建立声音文件 %1").arg(wav) : cannotCreateText(wav, why));
         return;
     }
 
@@ -139,7 +141,8 @@ void SoundExport::run(ExportRequest request)
         return;
     }
     if (!spoken || !closed) {
-        fail(QStringLiteral("写入声音文件 %1 失败（磁盘可能已满）").arg(wav));
+        const QString why = closed ? QString() : m_voice.fileStreamError();
+        fail(why.isEmpty() ? QStringLiteral("写入声音文件 %1 失败（磁盘可能已满）").arg(wav) : cannotWriteText(wav, why));
         return;
     }
     if (!encoder) {

@@ -411,9 +411,14 @@ bool EspeakVoice::openFileStream(const QString &path, int formatIndex, WavCopy c
     const AudioFormat *format = audioFormat(formatIndex);
     if (!format || !d->engine->engineReady())
         return false;
-    std::unique_ptr<WavFileWriter> wav = WavFileWriter::create(path, *format, kSampleRate, std::move(copy));
-    if (!wav)
+    QString error;
+    std::unique_ptr<WavFileWriter> wav =
+        WavFileWriter::create(path, *format, kSampleRate, std::move(copy), WavFileWriter::kMaxDataBytes, &error);
+    if (!wav) {
+        std::lock_guard lock(d->mutex);
+        d->fileError = error;
         return false;
+    }
     auto writer = std::make_unique<FileStreamWriter>(std::move(wav));
     std::lock_guard lock(d->mutex);
     Job job;

@@ -50,6 +50,9 @@ public:
     // False when the file cannot be created or the index is out of range.
     virtual bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) = 0;
     virtual bool closeFileStream() = 0;
+    // Why the last closeFileStream() failed, in words for the user; empty when it did not or the
+    // voice cannot tell.
+    virtual QString fileStreamError() const { return {}; }
 
     // Ends whatever is spoken or queued, closes a file stream and sends output to the sound device
     // again. Voice, rate and volume go back to the engine's defaults; callers set them anew.

@@ -28,7 +28,7 @@ WavFileWriter::WavFileWriter(const AudioFormat &format, int inputRate)
 }
 
 std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const AudioFormat &format,
-                                                     int inputRate, Copy copy, qint64 dataLimit)
+                                                     int inputRate, Copy copy, qint64 dataLimit, QString *error)
 {
     if (inputRate <= 0 || path.isEmpty())
         return nullptr;
@@ -42,6 +42,8 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
     // Only the provisional header is copied: a reader of the copy cannot seek back.
     if (!writer->m_file->open() || !writer->m_file->write(provisional)
         || (writer->m_copy && !writer->m_copy(provisional.constData(), provisional.size()))) {
+        if (error)
+            *error = writer->m_file->failed() ? writer->m_file->errorString() : QStringLiteral("MP3编码器不再接收声音");
         writer->m_file->discard();
         writer->m_closed = true;
         return nullptr;
@@ -117,7 +119,7 @@ bool WavFileWriter::write(const qint16 *samples, size_t count)
         size_t used = 0, produced = 0;
         if (soxr_process(m_resampler, samples + consumed, count - consumed, &used, m_resampled.data(),
                          m_resampled.size(), &produced))
-            return fail(QStringLiteral("the rate conversion failed"));
+            return fail(QStringLiteral("采样率转换失败"));
         if (!emitFrames(m_resampled.data(), produced))
             return false;
         consumed += used;
@@ -133,8 +135,8 @@ bool WavFileWriter::emitFrames(const qint16 *mono, size_t frames)
         return true;
     const qsizetype bytes = qsizetype(frames) * m_format.bytesPerFrame();
     if (m_dataBytes + bytes > m_dataLimit) {
-        return fail(QStringLiteral("the sound is longer than a WAV file can hold (%1 MiB); choose a format "
-                                   "with a lower rate, 8 bits or one channel, or export less text")
+        return fail(QStringLiteral("声音超出了WAV文件能容纳的长度（%1 MiB）；请选择采样率更低、8位或单声道的格式，"
+                                   "或者少导出一些文字")
                         .arg(m_dataLimit >> 20));
     }
     const qsizetype start = m_buffer.size();
@@ -170,7 +172,7 @@ bool WavFileWriter::flushBuffer()
     if (!m_file->write(m_buffer))
         fail(m_file->errorString());
     else if (m_copy && !m_copy(m_buffer.constData(), m_buffer.size()))
-        fail(QStringLiteral("the encoder stopped taking the sound"));
+        fail(QStringLiteral("MP3编码器不再接收声音"));
     m_buffer.clear();
     return !m_failed;
 }
@@ -186,7 +188,7 @@ bool WavFileWriter::close()
             size_t produced = 0;
             if (soxr_process(m_resampler, nullptr, 0, nullptr, m_resampled.data(), m_resampled.size(),
                              &produced)) {
-                fail(QStringLiteral("the rate conversion failed"));
+                fail(QStringLiteral("采样率转换失败"));
                 break;
             }
             if (produced == 0 || !emitFrames(m_resampled.data(), produced))

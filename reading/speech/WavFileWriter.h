@@ -31,9 +31,10 @@ public:
     // Starts the new file with a provisional header; nullptr when it cannot be created. copy, when
     // given, sees the same bytes, so that a reader of a pipe gets the file as it grows (its
     // header's sizes stay 0: unknown). dataLimit below kMaxDataBytes only for tests of what happens
-    // at the limit.
+    // at the limit. *error (when given) says why a file could not be created.
     static std::unique_ptr<WavFileWriter> create(const QString &path, const AudioFormat &format,
-                                                 int inputRate, Copy copy = {}, qint64 dataLimit = kMaxDataBytes);
+                                                 int inputRate, Copy copy = {}, qint64 dataLimit = kMaxDataBytes,
+                                                 QString *error = nullptr);
     ~WavFileWriter(); // closes the file when close() was not called
 
     WavFileWriter(const WavFileWriter &) = delete;

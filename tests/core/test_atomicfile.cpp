@@ -51,7 +51,8 @@ TEST(AtomicFile, AFullDiskReportsTheFailureAndKeepsTheOldFile)
         SCOPED_TRACE(size);
         QString error;
         EXPECT_FALSE(AtomicFile::writeAll(path, QByteArray(size, 'n'), &error));
-        EXPECT_FALSE(error.isEmpty());
+        // In the user's words: a full tmpfs, or the file size limit where we may not mount one.
+        EXPECT_TRUE(error == QStringLiteral("磁盘已满") || error == QStringLiteral("文件太大")) << error.toStdString();
         EXPECT_THROW(IniFile(path).writeString(QStringLiteral("Memo"), QStringLiteral("Text"),
                                                QString(size, QLatin1Char('n'))),
                      IniWriteError);
@@ -73,7 +74,7 @@ TEST(AtomicFile, AReadOnlyDiskReportsTheFailureAndKeepsTheOldFile)
     disk.makeReadOnly();
     QString error;
     EXPECT_FALSE(AtomicFile::writeAll(path, "new", &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error == QStringLiteral("磁盘是只读的") || error == QStringLiteral("权限不够")) << error.toStdString();
     EXPECT_FALSE(AtomicFile::writeAll(disk.file(QStringLiteral("new.txt")), "new", &error));
     EXPECT_EQ(fileBytes(path), kOld);
     EXPECT_EQ(entries(disk.path()), QStringList{QStringLiteral("doc.txt")});

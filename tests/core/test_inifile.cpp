@@ -165,17 +165,21 @@ TEST_F(IniFileTest, AFileThatCannotBeWrittenRaisesUnableToWrite)
 {
     // Tests may run as root, whom permission bits do not stop: use places no one can write to.
     writeRaw(folder.file(s("plainfile")), "x");
-    const QString paths[] = {
-        folder.file(s("missing/setinfo.ini")),
-        folder.file(s("plainfile/setinfo.ini")),
+    const struct {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {folder.file(s("missing/setinfo.ini")), s("文件或文件夹不存在")},
+        {folder.file(s("plainfile/setinfo.ini")), s("路径中有一段不是文件夹")},
     };
-    for (const QString &p : paths) {
+    for (const auto &[p, reason] : cases) {
         IniFile bad(p);
         try {
             bad.writeInteger(s("Vocarn"), s("Rate"), 1);
             ADD_FAILURE() << "no error for " << p.toStdString();
         } catch (const IniWriteError &e) {
-            EXPECT_EQ(e.message(), s("Unable to write to ") + p);
+            // The path, then the system's reason in Chinese.
+            EXPECT_EQ(e.message(), s("无法写入\"") + p + s("\"：") + reason);
         }
         EXPECT_EQ(bad.readInteger(s("Vocarn"), s("Rate"), 2), 2);
     }

@@ -165,7 +165,7 @@ TEST_F(SettingsTest, AnUnwritableFileStopsTheStartWithUnableToWrite)
         readStartupSettings(unwritable);
         FAIL() << "the memocolor write must fail";
     } catch (const IniWriteError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Unable to write to ") + path);
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("无法写入\"") + path + QStringLiteral("\"："))) << e.what();
     }
     EXPECT_THROW(writeExitSettings(unwritable, {}), IniWriteError);
 }
@@ -178,7 +178,7 @@ TEST_F(SettingsTest, TheKeyTableHasEveryKeyOnce)
         EXPECT_FALSE(seen.contains(id)) << id.toStdString();
         seen.insert(id);
     }
-    EXPECT_EQ(seen.size(), 35);
+    EXPECT_EQ(seen.size(), 36);
     settings.setReader(6, QStringLiteral("女声 国语 - VW Lily"));
     EXPECT_EQ(settings.reader(6), QStringLiteral("女声 国语 - VW Lily"));
     EXPECT_EQ(settings.reader(1), QString());

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -84,11 +85,21 @@ protected:
 TEST_F(SettingsDialog, FivePagesWithTheirControlsNamedForScreenReaders)
 {
     EXPECT_EQ(dialog->windowTitle(), u("系统设置"));
-    EXPECT_EQ(dialog->size(), QSize(454, 346));
+    EXPECT_EQ(dialog->height(), 346);
+    EXPECT_GE(dialog->width(), 454);
     ASSERT_EQ(c().PageControl1->count(), 5);
     const char *tabs[] = {"停顿及延时设置", "导出音频格式", "快捷键设置", "整点报时", "朗读角色设置"};
-    for (int i = 0; i < 5; ++i)
+    // Each caption whole and every tab inside the dialog, without scroll arrows.
+    QTabBar *bar = c().PageControl1->tabBar();
+    dialog->show();
+    EXPECT_FALSE(c().PageControl1->usesScrollButtons());
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(c().PageControl1->tabText(i), u(tabs[i]));
+        EXPECT_LE(bar->tabRect(i).right(), bar->width()) << i;
+        EXPECT_GE(bar->tabRect(i).width(), bar->fontMetrics().horizontalAdvance(u(tabs[i]))) << i;
+    }
+    EXPECT_LE(bar->mapTo(dialog.get(), QPoint(bar->width(), 0)).x(), dialog->width());
+    dialog->hide();
     EXPECT_EQ(c().PageControl1->currentIndex(), 0);
 
     // Every command control carries its caption or hint, without the mnemonic marker.
@@ -311,11 +322,12 @@ TEST_F(VoiceGuideWindow, RowsFollowTheSpeechLayerAndEverySamplePlays)
         }
         auto guide = open(offered);
         EXPECT_EQ(guide->windowTitle(), u("使用须知"));
-        EXPECT_EQ(guide->size(), QSize(440, 431));
+        EXPECT_EQ(guide->size(), guide->sizeHint().expandedTo(QSize(440, 431)));
         ASSERT_EQ(guide->statusLabels.size(), 6);
         EXPECT_TRUE(guide->sb_stop->isHidden());
         for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(guide->statusLabels[i]->text(), installed ? u("是") : u("否"));
+            const QString missing = i == 1 ? u("不用（普通话由拼音语音朗读）") : u("否");
+            EXPECT_EQ(guide->statusLabels[i]->text(), installed ? u("是") : missing);
             QPushButton *listen = guide->listenButtons[i];
             EXPECT_EQ(listen->text(), u("试听"));
             EXPECT_EQ(listen->toolTip(), u("试听效果"));
@@ -342,7 +354,10 @@ TEST_F(VoiceGuideWindow, RowsFollowTheSpeechLayerAndEverySamplePlays)
     guide->Label6->linkActivated(QStringLiteral("#"));
     ASSERT_EQ(opener.opened.size(), 2);
     EXPECT_EQ(opener.opened[0].toString(), voiceDocsAddress());
-    EXPECT_EQ(opener.opened[1].toString(), projectAddress());
+    // The program's own page is the help page it carries, never an address on the net.
+    EXPECT_EQ(opener.opened[1], projectPage());
+    EXPECT_TRUE(opener.opened[1].isLocalFile());
+    EXPECT_TRUE(opener.opened[1].toLocalFile().endsWith(QStringLiteral("/velmora.html")));
 }
 
 TEST_F(VoiceGuideWindow, ASecondSampleStopsTheFirstAndClosingSilencesIt)

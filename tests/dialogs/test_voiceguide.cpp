@@ -24,10 +24,12 @@ VoiceInfo voice(const char *identifier)
 TEST(VoiceGuide, EachRowAsksTheSpeechLayerForItsOwnVoice)
 {
     const QString yes = QStringLiteral("是"), no = QStringLiteral("否");
-    EXPECT_EQ(installedMarks({}), QStringList(6, no));
+    // The plain Mandarin voice is not one to install: the pinyin voice reads Mandarin.
+    const QString unused = QStringLiteral("不用（普通话由拼音语音朗读）");
+    EXPECT_EQ(installedMarks({}), (QStringList{no, unused, no, no, no, no}));
     // Both Cantonese voices report the language "yue": the voice file tells them apart.
     EXPECT_EQ(installedMarks({voice("sit/yue-Latn-jyutping"), voice("GMW/EN-US")}),
-              (QStringList{no, no, no, yes, no, yes}));
+              (QStringList{no, unused, no, yes, no, yes}));
     const QList<VoiceInfo> all{voice("sit/cmn-Latn-pinyin"), voice("sit/cmn"),  voice("sit/yue"),
                                voice("sit/yue-Latn-jyutping"), voice("sit/hak"), voice("gmw/en-US")};
     EXPECT_EQ(installedMarks(all), QStringList(6, yes));
@@ -85,6 +87,7 @@ TEST(VoiceGuide, TheRealSpeechLayerOffersAllButThePlainMandarinVoice)
     // espeak-ng-data as the build machine has it (a dependency of the program).
     test::FakeAudioLibrary audio;
     EspeakVoice speech(audio);
-    const QString yes = QStringLiteral("是"), no = QStringLiteral("否");
-    EXPECT_EQ(installedMarks(speech.voices()), (QStringList{yes, no, yes, yes, yes, yes}));
+    const QString yes = QStringLiteral("是");
+    EXPECT_EQ(installedMarks(speech.voices()),
+              (QStringList{yes, QStringLiteral("不用（普通话由拼音语音朗读）"), yes, yes, yes, yes}));
 }

@@ -13,7 +13,8 @@ stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 id=org.velmora.Velmora
 for f in usr/bin/velmora usr/bin/velmora-say usr/share/velmora/draft.dat usr/share/velmora/mandarin-words.txt \
-         usr/share/velmora/mandarin-words-ATTRIBUTION.txt \
+         usr/share/velmora/mandarin-words-ATTRIBUTION.txt usr/share/velmora/velmora.html \
+         usr/share/doc/velmora/copyright \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/$id.svg usr/share/icons/hicolor/48x48/apps/$id.png \
          usr/share/icons/hicolor/256x256/apps/$id.png \
@@ -25,7 +26,12 @@ if find "$stage" -name 'test_*' -o -name 'bench_*' | grep -q .; then fail "test 
 
 desktop-file-validate "$stage/usr/share/applications/$id.desktop" || fail "desktop entry"
 grep -q '^Exec=velmora %F$' "$stage/usr/share/applications/$id.desktop" || fail "Exec line"
-appstreamcli validate --no-net "$stage/usr/share/metainfo/$id.metainfo.xml" >/dev/null || fail "metainfo"
+appstreamcli validate --pedantic --no-net "$stage/usr/share/metainfo/$id.metainfo.xml" >/dev/null || fail "metainfo"
+# Every address the installed files name is one that exists: no home page of our own on the net.
+if grep -rIl 'velmora\.org' "$stage" | grep -q .; then fail "an invented web address is installed"; fi
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$stage/usr/share/metainfo/$id.metainfo.xml" \
+  || fail "metainfo licence"
+grep -q '^License: GPL-3.0-or-later' "$stage/usr/share/doc/velmora/copyright" || fail "copyright licence"
 man -l "$stage/usr/share/man/man1/velmora-say.1.gz" >/dev/null 2>&1 || fail "manual page"
 
 # The installed program with a fresh home: its files go to XDG_DATA_HOME/velmora, none to /usr.
@@ -51,12 +57,15 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
   deb=$(ls "$work"/pkg/velmora_*.deb)
   info=$(dpkg-deb --info "$deb")
   depends=$(echo "$info" | sed -n 's/^ Depends: //p')
-  for lib in libespeak-ng1 libpulse0 libsndfile1 libmpg123-0 libsoxr0 libqt6widgets6 espeak-ng-data; do
+  for lib in libespeak-ng1 libpulse0 libsndfile1 libmpg123-0 libsoxr0 libqt6widgets6 espeak-ng-data \
+             qt6-translations-l10n; do
     echo "$depends" | grep -q "$lib" || fail "Depends lacks $lib: $depends"
   done
   echo "$info" | grep -q '^ Recommends: .*lame' || fail "Recommends lame"
+  if echo "$info" | grep -qi 'velmora\.org'; then fail "the package names an invented address"; fi
   contents=$(dpkg-deb --contents "$deb")
-  for f in ./usr/bin/velmora ./usr/bin/velmora-say ./usr/share/velmora/draft.dat ./usr/share/applications/$id.desktop; do
+  for f in ./usr/bin/velmora ./usr/bin/velmora-say ./usr/share/velmora/draft.dat ./usr/share/applications/$id.desktop \
+           ./usr/share/doc/velmora/copyright; do
     echo "$contents" | grep -q " $f\$" || fail "package lacks $f"
   done
 fi

@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -115,6 +117,9 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     ui().N14->trigger();
     ASSERT_TRUE(exportDone());
     qputenv("PATH", path);
+    // The second dialog starts where the first file went.
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    EXPECT_EQ(dialogs.requests[1].dir, QDir::cleanPath(folder.path()));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("error"));
     EXPECT_TRUE(boxes.shown[0].text.contains(QStringLiteral("lame")));

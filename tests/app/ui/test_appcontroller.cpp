@@ -372,7 +372,8 @@ TEST_F(Program, ASettingsFileThatCannotBeWrittenStillLetsTheProgramEnd)
     EXPECT_EQ(quits, 1);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("error"));
-    EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("Unable to write to ")));
+    EXPECT_TRUE(boxes.shown.first().text.startsWith(QStringLiteral("无法写入\"") + folder.file(QStringLiteral("setinfo.ini"))))
+        << boxes.shown.first().text.toStdString();
 }
 
 TEST_F(Program, EditorToolsAndTheDateWindowHangOnTheirControls)

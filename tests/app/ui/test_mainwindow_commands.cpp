@@ -275,19 +275,22 @@ TEST_F(MainWindowCommands, HelpOpensTheHelpFileOnlyWhenItExists)
     EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.file(QStringLiteral("vocarn.chm"))));
 }
 
-TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopy)
+TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopyAndTheLicence)
 {
     QString resident;
+    QString licence;
     QTimer::singleShot(0, [&] {
         auto *about = window->findChild<Tf_about *>(QStringLiteral("Tf_about"));
         ASSERT_NE(about, nullptr);
         EXPECT_TRUE(about->isModal());
         resident = about->findChild<QLabel *>(QStringLiteral("aboutResident"))->text();
+        licence = about->findChild<QLabel *>(QStringLiteral("aboutLicence"))->text();
         about->accept();
     });
     test::WindowControls(*window).N32->trigger();
     EXPECT_TRUE(resident.contains(QStringLiteral(" KB"))) << resident.toStdString();
     EXPECT_FALSE(resident.contains(QLatin1Char('-')));
+    EXPECT_TRUE(licence.contains(QStringLiteral("GPL-3.0-or-later"))) << licence.toStdString();
 }
 
 TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)

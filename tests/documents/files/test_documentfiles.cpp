@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,8 @@ protected:
         : files(DocumentServices{editor, dialogs, [this] { ++stops; }})
     {
         editor.content = QStringLiteral("你好\n世界");
+        // The dialog's last folder is kept elsewhere: the folder holds only what Save wrote.
+        files.setDialogFolders(DialogFolders(IniFile(settingsFolder.filePath(QStringLiteral("setinfo.ini")))));
     }
 
     QString file(const QString &name) const { return folder.file(name); }
@@ -55,6 +58,7 @@ protected:
     QStringList entries() const { return QDir(folder.path()).entryList(QDir::Files | QDir::NoDotAndDotDot); }
 
     test::ProgramFolder folder;
+    QTemporaryDir settingsFolder;
     test::FakeMessageBoxes boxes;
     test::FakeFileDialogs dialogs;
     MemoryText editor;

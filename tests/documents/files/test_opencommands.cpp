@@ -10,6 +10,7 @@
 #include "tests/doubles/FakeDesktopServices.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringEncoder>
 
@@ -155,10 +156,13 @@ TEST_F(Opening, OpeningATextFileLoadsItNamesItAndRecordsItOnce)
     QString otherNow;
     rowsOf(path + QStringLiteral(".bak"), &otherNow);
     EXPECT_EQ(otherNow, otherDate);
-    // The dialog starts in the program's folder and offers both kinds.
+    // The dialog starts in the Documents folder while nothing was chosen, then beside the current
+    // document; it offers both kinds and then every file.
     ASSERT_EQ(dialogs.requests.size(), 2);
-    EXPECT_EQ(dialogs.requests.at(0).dir, AppDir());
-    EXPECT_EQ(dialogs.requests.at(0).filter, QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt)"));
+    EXPECT_EQ(dialogs.requests.at(0).dir, documentsFolder());
+    EXPECT_EQ(dialogs.requests.at(1).dir, QFileInfo(path).absolutePath());
+    EXPECT_EQ(dialogs.requests.at(0).filter,
+              QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt);;所有文件(*)"));
     // Reading and decoding went to the background work.
     EXPECT_EQ(work.labels.size(), 2);
     EXPECT_GE(stops, 2);
@@ -253,7 +257,7 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
     commands.openFromHistory(gone);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
-    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文件不存存!"));
+    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文件不存在!"));
     EXPECT_EQ(editor.content, QStringLiteral("手写的"));
     EXPECT_EQ(files.currentFileName(), gone);
     EXPECT_FALSE(files.hasSaveTarget());

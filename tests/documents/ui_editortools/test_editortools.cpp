@@ -211,7 +211,7 @@ TEST_F(EditorToolsTest, FailedWriteKeepsTheNewLookAndReachesTheCaller)
         tools->N23Click();
         ADD_FAILURE() << "the font command reported success";
     } catch (const IniWriteError &error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Unable to write to ") + path);
+        EXPECT_TRUE(error.message().startsWith(QStringLiteral("无法写入\"") + path + QStringLiteral("\"："))) << error.what();
     }
     EXPECT_EQ(editor.font(), *dialogs.nextFont);
 

@@ -218,7 +218,7 @@ TEST(WavFileWriter, SoundBeyondTheFormatsSizeLimitFailsInsteadOfAWrongHeader)
     ASSERT_NE(writer, nullptr);
     EXPECT_FALSE(feed(*writer, tone));
     EXPECT_FALSE(writer->close());
-    EXPECT_TRUE(writer->errorString().contains(QStringLiteral("longer than a WAV file can hold")))
+    EXPECT_TRUE(writer->errorString().contains(QStringLiteral("超出了WAV文件能容纳的长度")))
         << writer->errorString().toStdString();
     EXPECT_EQ(fileBytes(path), written);
 }
