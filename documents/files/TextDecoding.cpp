@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "core/LazyLibrary.h"
+
 #include <uchardet.h>
 
 #include <algorithm>
@@ -74,17 +76,36 @@ Utf8Shape utf8Shape(const unsigned char *p, qsizetype n)
     return wide ? Utf8Shape::Wide : Utf8Shape::TwoByteOnly;
 }
 
+// The encoding detector, loaded when a file first needs it.
+struct UchardetApi {
+    static UchardetApi &instance()
+    {
+        static UchardetApi api;
+        return api;
+    }
+    bool complete() const { return create && destroy && handleData && dataEnd && charset; }
+
+    LazyLibrary library{VELMORA_UCHARDET_SONAME};
+    decltype(&uchardet_new) create = library.resolve<decltype(&uchardet_new)>("uchardet_new");
+    decltype(&uchardet_delete) destroy = library.resolve<decltype(&uchardet_delete)>("uchardet_delete");
+    decltype(&uchardet_handle_data) handleData = library.resolve<decltype(&uchardet_handle_data)>("uchardet_handle_data");
+    decltype(&uchardet_data_end) dataEnd = library.resolve<decltype(&uchardet_data_end)>("uchardet_data_end");
+    decltype(&uchardet_get_charset) charset = library.resolve<decltype(&uchardet_get_charset)>("uchardet_get_charset");
+};
+
 QByteArray detectorGuess(const QByteArray &bytes)
 {
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(),
-                                                                                          &uchardet_delete);
+    UchardetApi &api = UchardetApi::instance();
+    if (!api.complete())
+        return {};
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(api.create(), api.destroy);
     if (!detector)
         return {};
     const qsizetype n = std::min(bytes.size(), kDetectorInput);
-    if (uchardet_handle_data(detector.get(), bytes.constData(), size_t(n)) != 0)
+    if (api.handleData(detector.get(), bytes.constData(), size_t(n)) != 0)
         return {};
-    uchardet_data_end(detector.get());
-    return QByteArray(uchardet_get_charset(detector.get())).toUpper();
+    api.dataEnd(detector.get());
+    return QByteArray(api.charset(detector.get())).toUpper();
 }
 
 bool isGbFamily(const QByteArray &name)
