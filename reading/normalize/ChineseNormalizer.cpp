@@ -72,7 +72,6 @@ struct Rule {
 // function and a row here, before the more general rules it must take precedence over.
 constexpr std::array kRules{
     Rule{"keyword digits", keywordDigits, true}, // 拨打12345, 尾号0571
-    Rule{"service number", serviceNumber, true}, // G102次, CA1234航班
     Rule{"numeric date", numericDate, true},     // 2014-04-07, 4/7/2014
     Rule{"partial date", partialDate, true},     // 2024-05, 05/20
     Rule{"chinese date", chineseDate, true},     // 2014年4月7日
@@ -83,6 +82,7 @@ constexpr std::array kRules{
     Rule{"dotted groups", dottedGroups, true},   // 192.168.1.1
     Rule{"calculation", calculation, false},     // 1+2=3, 5-3=2
     Rule{"fraction", fraction, false},           // 3/4, -1/2
+    Rule{"service number", serviceNumber, true}, // G102次, CA1234航班
     Rule{"range", range, true},                  // 3-5天
     Rule{"calendar word", calendarWord, true},   // 04月07日, 2点
     Rule{"sign", sign, false},                   // ≥90, ±0.5, x=5

@@ -78,6 +78,9 @@ std::optional<Match> serviceNumber(const TextScanner &s, qsizetype pos)
 {
     const auto isCapital = [&](qsizetype i) { return s.at(i) >= u'A' && s.at(i) <= u'Z'; };
     const DigitRun run = s.digits(pos);
+    // Nearly every number has neither a code before it nor 次 after it.
+    if (!isCapital(pos - 1) && s.at(run.end) != u'次')
+        return std::nullopt;
     if (run.size() > 5 || s.isDigit(run.end) || continuesAt(s, run.end))
         return std::nullopt;
     qsizetype code = pos;

@@ -143,11 +143,8 @@ bool endsMonthYear(const TextScanner &s, qsizetype end)
 // The month and year at a, if it is one: 2008.08, 08/2008 and 08-2008 → 二零零八年八月. The month
 // takes its two digits, and with a hyphen its leading zero (10-2000 may be a range); 2019.09-2022.06
 // is a range of them.
-std::optional<Match> monthYear(const TextScanner &s, const DigitRun &a, char16_t sep)
+std::optional<Match> monthYear(const TextScanner &s, const DigitRun &a, const DigitRun &b, char16_t sep)
 {
-    const DigitRun b = s.digits(a.end + 1);
-    if (b.isEmpty())
-        return std::nullopt;
     if (sep == u'.') {
         if (!isModernYear(a) || b.size() != 2 || !validMonth(smallValue(b.ascii)))
             return std::nullopt;
@@ -212,11 +209,13 @@ std::optional<Match> partialDate(const TextScanner &s, qsizetype pos)
 {
     const DigitRun a = s.digits(pos);
     const char16_t sep = s.folded(a.end);
-    if (sep == u'.' || (a.size() == 2 && s.digits(a.end + 1).size() == 4))
-        return monthYear(s, a, sep);
+    if (sep == u'.')
+        return isModernYear(a) ? monthYear(s, a, s.digits(a.end + 1), sep) : std::nullopt;
     if (sep != u'-' && sep != u'/')
         return std::nullopt;
     const DigitRun b = s.digits(a.end + 1);
+    if (a.size() == 2 && b.size() == 4)
+        return monthYear(s, a, b, sep);
     if (b.isEmpty() || b.size() > 2 || continuesAt(s, b.end) || s.isLatinLetter(b.end))
         return std::nullopt;
     const int second = smallValue(b.ascii);

@@ -21,9 +21,11 @@ struct Operator {
 
 std::optional<Operator> signOperator(const TextScanner &s, qsizetype i, bool blanksAround)
 {
-    if (const std::optional<TwoSignHit> two = twoSignComparisonAt(s, i))
-        return Operator{two->end, two->comparison->word};
     const char16_t c = s.folded(i);
+    if (mayStartTwoSignComparison(c)) {
+        if (const std::optional<TwoSignHit> two = twoSignComparisonAt(s, i))
+            return Operator{two->end, two->comparison->word};
+    }
     for (const SignWord &op : kOperators) {
         if (op.sign == c)
             return Operator{i + 1, op.word};

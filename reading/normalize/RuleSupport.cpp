@@ -2,20 +2,6 @@
 
 namespace velmora::normalize {
 
-qsizetype skipBlanks(const TextScanner &s, qsizetype i)
-{
-    while (s.at(i) == u' ')
-        ++i;
-    return i;
-}
-
-qsizetype skipBlanksBack(const TextScanner &s, qsizetype i)
-{
-    while (s.at(i - 1) == u' ')
-        --i;
-    return i;
-}
-
 std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatinWord)
 {
     static const CharSet firstCharacters(kUnits, [](const Unit &u) { return u.text.front(); });
@@ -91,9 +77,9 @@ bool isMinusAt(const TextScanner &s, qsizetype i)
 
 std::optional<TwoSignHit> twoSignComparisonAt(const TextScanner &s, qsizetype i)
 {
-    if (s.folded(i + 1) != u'=')
-        return std::nullopt;
     const char16_t c = s.folded(i);
+    if (!mayStartTwoSignComparison(c) || s.folded(i + 1) != u'=')
+        return std::nullopt;
     for (const TwoSignWord &w : kTwoSignComparisons) {
         if (w.signs.front() == c)
             return TwoSignHit{&w, i + 2};

@@ -52,9 +52,19 @@ inline bool isLiangMeasureWord(char16_t c)
 }
 
 // The index after the blanks that start at i.
-qsizetype skipBlanks(const TextScanner &s, qsizetype i);
+inline qsizetype skipBlanks(const TextScanner &s, qsizetype i)
+{
+    while (s.at(i) == u' ')
+        ++i;
+    return i;
+}
 // The index of the first of the blanks that end right before i (i itself when there are none).
-qsizetype skipBlanksBack(const TextScanner &s, qsizetype i);
+inline qsizetype skipBlanksBack(const TextScanner &s, qsizetype i)
+{
+    while (s.at(i - 1) == u' ')
+        --i;
+    return i;
+}
 
 // True when one of the words ends right before i, allowing the links of kKeywordLinks between
 // (电话：, 号码是). The list is a template argument, so that each list has a character set of its
@@ -118,6 +128,7 @@ struct TwoSignHit {
     qsizetype end = 0;
 };
 std::optional<TwoSignHit> twoSignComparisonAt(const TextScanner &s, qsizetype i);
+inline bool mayStartTwoSignComparison(char16_t c) { return c == u'<' || c == u'>' || c == u'!'; }
 
 // ---- Numbers ----------------------------------------------------------------------------------
 
