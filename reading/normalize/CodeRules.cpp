@@ -73,7 +73,7 @@ std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
     return m;
 }
 
-// G102次 → G一零二次, CA1234航班 → CA一二三四航班, 航班MU5735, 1461次列车.
+// G102次 → G一零二次, CA1234航班 → CA一二三四航班, 航班MU5735, 3U8633航班, 1461次列车.
 std::optional<Match> serviceNumber(const TextScanner &s, qsizetype pos)
 {
     const auto isCapital = [&](qsizetype i) { return s.at(i) >= u'A' && s.at(i) <= u'Z'; };
@@ -85,6 +85,9 @@ std::optional<Match> serviceNumber(const TextScanner &s, qsizetype pos)
         return std::nullopt;
     qsizetype code = pos;
     while (pos - code < 2 && isCapital(code - 1))
+        --code;
+    // A code of a digit and a capital (3U8633航班): its digit has been read already.
+    if (pos - code == 1 && s.isDigit(code - 1) && !s.isDigit(code - 2) && !s.isLatinLetter(code - 2))
         --code;
     bool service = false;
     if (code != pos && !s.isLatinLetter(code - 1) && !s.isDigit(code - 1))

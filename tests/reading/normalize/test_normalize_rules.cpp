@@ -311,6 +311,7 @@ TEST(NormalizeRules, SlashesComparisonsMonthYearsScoresServiceNumbersAndSpeeds)
         {u"G102次", u"G一零二次"},
         {u"CA1234航班", u"CA一二三四航班"},
         {u"航班MU5735", u"航班MU五七三五"},
+        {u"3U8633航班", u"三U八六三三航班"},
         {u"1461次列车", u"一四六一次列车"},
         // Must not fire: a count, names with digits.
         {u"1461次", u"一千四百六十一次"},
