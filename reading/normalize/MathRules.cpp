@@ -126,8 +126,6 @@ std::optional<qsizetype> calculationAt(const TextScanner &s, qsizetype pos, Word
     return end;
 }
 
-} // namespace
-
 bool isHan(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
 
 bool endsSentence(char16_t c) { return contains(u"。！？!?；;\n", c); }
@@ -172,6 +170,8 @@ bool isTeamScore(const TextScanner &s, qsizetype pos, char16_t sep, qsizetype en
         return false;
     return sportsWordNear(s, pos, end);
 }
+
+} // namespace
 
 // 比分2:3 → 比分二比三, 主队1-2客队 → 主队一比二客队, 以3:0获胜, 足球赛中国1-2叙利亚. The context
 // decides, so 比分3:20 is a score although 3:20 could be a time.
