@@ -100,7 +100,9 @@ public:
     void setRampTimer(bool on) override { on ? ramp.start() : ramp.stop(); }
     void setMusicVolumeField(int) override {}
     void setReadingVolumeField(int) override {}
+    void showNote(const QString &text) override { notes.append(text); }
     QTimer position, ramp;
+    QStringList notes;
 };
 
 // The monitor's level, block by block, with the moment each block came.
