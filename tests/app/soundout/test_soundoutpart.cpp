@@ -261,7 +261,7 @@ TEST_F(SoundOut, ShutdownDuringAnMp3SaveEndsItAndLeavesNoTornFile)
     {
         QFile lame(bin + QStringLiteral("/lame"));
         ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
-        lame.write("#!/bin/sh\nprintf 'ID3 half an mp3' > \"$2\"\nexec sleep 30\n");
+        lame.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nprintf 'ID3 half an mp3' > \"$2\"\nexec sleep 30\n");
         lame.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
     const QByteArray oldPath = qgetenv("PATH");
@@ -289,10 +289,9 @@ TEST_F(SoundOut, ShutdownDuringAnMp3SaveEndsItAndLeavesNoTornFile)
 
     QElapsedTimer t;
     t.start();
-    part->shutdown();
+    app.reset(); // the program ends: its parts shut down, its windows go
     qputenv("PATH", oldPath);
-    EXPECT_LT(t.elapsed(), 5000);
-    EXPECT_FALSE(rec->isSaving());
+    EXPECT_LT(t.elapsed(), 5000); // the encoder would have taken 30 s
     QFile kept(mp3);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("the lecture of last week"));
@@ -300,6 +299,12 @@ TEST_F(SoundOut, ShutdownDuringAnMp3SaveEndsItAndLeavesNoTornFile)
     EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp.wav")))); // the recording itself stays
     waitUntil([] { return false; }, 100);
     EXPECT_EQ(boxes.shown.size(), 0); // a cancel at the end says nothing
+    // The encoder itself has gone with the program.
+    QFile pid(bin + QStringLiteral("/pid"));
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const QByteArray encoder = pid.readAll().trimmed();
+    ASSERT_FALSE(encoder.isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(encoder)));
 }
 
 } // namespace
