@@ -6,12 +6,14 @@
 #include "audio/recorder/RecordingSave.h"
 #include "audio/recorder/SampleRing.h"
 #include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -368,6 +370,45 @@ TEST_F(RecorderTest, ASaveReplacesTheChosenFileOnlyWhenComplete)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("the old file"));
     EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*velmora-new")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(RecorderTest, ASaveToAFullDiskFailsAndKeepsTheOldFile)
+{
+    Recorder r(audio, temp());
+    r.selectInput(0);
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(audio.feedRecording(block(i)));
+    ASSERT_TRUE(r.stop());
+    for (const bool mp3 : {false, true}) {
+        SCOPED_TRACE(mp3 ? "mp3" : "wav");
+        if (mp3 && findLame().isEmpty())
+            continue;
+        FullDisk disk;
+        const QString target = disk.file(mp3 ? QStringLiteral("kept.mp3") : QStringLiteral("kept.wav"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        disk.fill();
+        RecordingSave save;
+        QObject receiver;
+        int outcome = -1;
+        QString error;
+        QObject::connect(&save, &RecordingSave::finished, &receiver, [&](int o, const QString &, const QString &e) {
+            outcome = o;
+            error = e;
+        });
+        ASSERT_TRUE(save.start(temp(), target, mp3, findLame()));
+        ASSERT_TRUE(waitUntil([&] { return outcome >= 0; }, 20000));
+        save.wait();
+        disk.release();
+        EXPECT_EQ(outcome, RecordingSave::Failed);
+        EXPECT_TRUE(error.contains(target)) << error.toStdString();
+        EXPECT_EQ(fileBytes(target), QByteArray("the old file"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+    }
 }
 
 TEST(SampleRing, WrapsAroundAndCountsWhatDidNotFit)
