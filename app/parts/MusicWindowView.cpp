@@ -6,12 +6,14 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace velmora {
 
 namespace {
 constexpr int kPathPanel = 3;
+constexpr int kNoteMs = 10000;
 } // namespace
 
 MusicWindowView::MusicWindowView(Tf_vocarn &window, QTimer *positionTimer, QTimer *rampTimer)
@@ -74,5 +76,8 @@ void MusicWindowView::setReadingVolumeField(int value)
     const QSignalBlocker quiet(m_window.ui().bj_v1);
     m_window.ui().bj_v1->setValue(value);
 }
+
+// Over the panels for a while; the path of the file playing is there again afterwards.
+void MusicWindowView::showNote(const QString &text) { m_window.ui().StatusBar1->showMessage(text, kNoteMs); }
 
 } // namespace velmora

@@ -124,8 +124,8 @@ void SoundOutPart::shutdown()
         m_export->cancel();
         m_export->wait();
     }
-    if (m_recorder && m_recorder->recorder().isRecording())
-        m_recorder->recorder().stop();
+    if (m_recorder)
+        m_recorder->shutdown();
     if (m_music)
         m_music->stop();
     if (m_rampTimer)

@@ -82,7 +82,11 @@ void TimeServicesPart::create(AppContext &context)
     QPlainTextEdit *memo = c.Memo1;
     m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
         *m_power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
-        [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); }});
+        [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); },
+        [this] {
+            if (m_prompt)
+                m_prompt->close(); // "关机提醒" no longer says something that will not happen
+        }});
 
     TaskServices tasks{clock, {}, {}, {}};
     tasks.stopReading = [reading] {
