@@ -9,7 +9,7 @@
 #include "documents/drafts/DraftStore.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "documents/drafts/ui/TFadddraft.h"
-#include "documents/files/DocumentFiles.h"
+#include "documents/files/DocumentCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/ui/TFinsertrate.h"
 
@@ -106,9 +106,11 @@ void DraftsPart::N43Click()
     const std::optional<QString> body = selectedDraftBody(c.SGrid1);
     if (!body)
         return;
-    if (c.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
-        if (DocumentsPart *documents = m_context->part<DocumentsPart>())
-            documents->files().SB_saveClick();
+    // The save question and the replacing are the document commands', which stop when the text
+    // the user wanted saved was not.
+    if (DocumentsPart *documents = m_context->part<DocumentsPart>()) {
+        documents->commands().openDraft(*body);
+        return;
     }
     m_context->state.requestStop();
     // The current file name stays: Save still goes where it went.

@@ -71,10 +71,16 @@ DocumentCommands::Kind DocumentCommands::kindForHistory(const QString &path)
     return Kind::Other;
 }
 
-void DocumentCommands::askToSave()
+bool DocumentCommands::mayReplaceText()
 {
-    if (m_services.editor.isModified() && AskYesNo(kAskSave))
-        m_services.files.SB_saveClick();
+    if (!m_services.editor.isModified() || !AskYesNo(kAskSave))
+        return true;
+    try {
+        return m_services.files.SB_saveClick();
+    } catch (const FileWriteError &e) {
+        showStandardError(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 bool DocumentCommands::askAboutSize(const QString &path) const
@@ -171,7 +177,8 @@ void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
     BusyScope busy(m_busy);
     if (m_services.requestStop)
         m_services.requestStop();
-    askToSave();
+    if (!mayReplaceText())
+        return;
     const QString path = choose();
     if (!path.isEmpty())
         openChosen(path);
@@ -197,7 +204,8 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
         m_services.requestStop();
     if (m_services.readingActive && m_services.readingActive())
         return;
-    askToSave();
+    if (!mayReplaceText())
+        return;
 
     // The name is the document's from here on, even when nothing of it reaches the editor; the
     // editor's text is not that file's, so Save asks before it writes anywhere.
@@ -216,6 +224,19 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
     m_services.editor.setModified(false);
     if (m_services.history.refreshHistory(name) && m_services.showFileName)
         m_services.showFileName(name);
+}
+
+void DocumentCommands::openDraft(const QString &body)
+{
+    if (m_busy)
+        return;
+    BusyScope busy(m_busy);
+    if (!mayReplaceText())
+        return;
+    if (m_services.requestStop)
+        m_services.requestStop();
+    m_services.editor.setText(body);
+    m_services.editor.setModified(false);
 }
 
 void DocumentCommands::deleteHistoryRecord(const QString &fileName) { m_services.history.deleteHistory(fileName); }

@@ -57,6 +57,9 @@ public:
     void openFromHistory(const std::optional<QString> &selected);
     // D2, after the entry left the list: removes the record of that name.
     void deleteHistoryRecord(const QString &fileName);
+    // Opening a draft: text that is no file's replaces the editor's, after the save question;
+    // the current file name stays, so Save still goes where it went.
+    void openDraft(const QString &body);
 
     // A file larger than this asks before it is opened.
     void setLargeFileLimit(qint64 bytes) { m_largeFile = bytes; }
@@ -69,7 +72,9 @@ private:
     bool askAboutSize(const QString &path) const;
     void openAfterAsking(const std::function<QString()> &choose);
     void openChosen(const QString &path);
-    void askToSave();
+    // The save question before the text is replaced: false when the user wanted the text saved
+    // and it was not (the dialog cancelled, an overwrite refused, the write failed).
+    bool mayReplaceText();
     // Empties the editor and loads path into it; false when nothing could be loaded.
     bool load(const QString &path, Kind kind);
 

@@ -277,3 +277,58 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
     commands.openFromHistory(text);
     EXPECT_EQ(editor.content, QStringLiteral("读着"));
 }
+
+TEST_F(Opening, TheTypedTextStaysWhenTheSaveItWasToGetDidNotHappen)
+{
+    const QString other = put(QStringLiteral("other.txt"), gbk(QStringLiteral("别的")));
+    history.recordHistory(other);
+    const struct {
+        const char *what;
+        QString saveAs; // the save dialog's answer
+        bool saved;
+    } saves[] = {
+        {"save dialog cancelled", QString(), false},
+        {"write failed", folder.file(QStringLiteral("no/such/folder/typed")), false},
+        {"saved", folder.file(QStringLiteral("typed")), true},
+    };
+    const struct {
+        const char *what;
+        std::function<void()> replace;
+        QString replacedBy;
+    } replacing[] = {
+        {"open", [&] { commands.SB_openClick(); }, QStringLiteral("别的")},
+        {"history", [&] { commands.openFromHistory(other); }, QStringLiteral("别的")},
+        {"draft", [&] { commands.openDraft(QStringLiteral("草稿")); }, QStringLiteral("草稿")},
+    };
+    for (const auto &save : saves) {
+        for (const auto &command : replacing) {
+            SCOPED_TRACE(std::string(command.what) + ", " + save.what);
+            files.setNameOfUnloadedFile(QString());
+            editor.content = QStringLiteral("打的字");
+            editor.modified = true;
+            boxes.shown.clear();
+            boxes.nextAnswers = {true};
+            dialogs.requests.clear();
+            // A name of its own each time: an existing target would ask once more.
+            const QString saveAs = save.saveAs.isEmpty() ? QString() : save.saveAs + QString::fromLatin1(command.what);
+            dialogs.nextPaths = {saveAs, other};
+            command.replace();
+
+            ASSERT_FALSE(boxes.shown.isEmpty());
+            EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文章已被修改，要保存吗？"));
+            ASSERT_FALSE(dialogs.requests.isEmpty());
+            EXPECT_EQ(dialogs.requests.at(0).kind, QStringLiteral("save"));
+            if (save.saved) {
+                EXPECT_EQ(editor.content, command.replacedBy);
+                EXPECT_FALSE(editor.modified);
+                continue;
+            }
+            EXPECT_EQ(editor.content, QStringLiteral("打的字"));
+            EXPECT_TRUE(editor.modified);
+            EXPECT_TRUE(files.currentFileName().isEmpty());
+            EXPECT_EQ(dialogs.requests.size(), 1); // no open dialog after the failed save
+            // A failed write says why.
+            EXPECT_EQ(boxes.shown.size(), save.saveAs.isEmpty() ? 1 : 2);
+        }
+    }
+}
