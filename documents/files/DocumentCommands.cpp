@@ -8,6 +8,7 @@
 #include "documents/files/TextDecoding.h"
 #include "documents/files/WordConverter.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace velmora {
@@ -129,7 +130,7 @@ bool DocumentCommands::load(const QString &path, Kind kind)
             return false;
         }
         m_services.editor.setText(decoded.text);
-        m_services.files.setCurrentFileName(path, decoded.encoding);
+        m_services.files.setLoadedFile(path, decoded);
     } else {
         QString text;
         try {
@@ -147,6 +148,13 @@ bool DocumentCommands::load(const QString &path, Kind kind)
     m_services.editor.setModified(false);
     if (m_services.showFileName)
         m_services.showFileName(path);
+    if (m_services.files.unreadableBytes() > 0) {
+        ShowWarning(QStringLiteral("文件 \"%1\" 中有 %2 个字节无法按 %3 编码读取，文中以替换字符“\uFFFD”显示；"
+                                   "如果保存这篇文章，这些字节将被替换。")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(m_services.files.unreadableBytes())
+                        .arg(m_services.files.encoding().displayName()));
+    }
     return true;
 }
 

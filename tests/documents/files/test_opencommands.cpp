@@ -332,3 +332,35 @@ TEST_F(Opening, TheTypedTextStaysWhenTheSaveItWasToGetDidNotHappen)
         }
     }
 }
+
+TEST_F(Opening, AFileWithUnreadableBytesSaysSoOnceAndAnUnchangedSaveKeepsItByteForByte)
+{
+    const QByteArray utf8 = QStringLiteral("通知：明天上午九点开会。\n请准时参加。\n").toUtf8();
+    const QByteArray gb = gbk(QStringLiteral("通知：明天上午九点开会。\r\n请准时参加。\r\n"));
+    const struct {
+        const char *what;
+        QByteArray file;
+        QString says;
+    } cases[] = {
+        {"UTF-8 with a stray byte", utf8.first(9) + QByteArray("\xff") + utf8.sliced(9), QStringLiteral("1 个字节无法按 UTF-8")},
+        {"GBK with FF 80", gb.first(6) + QByteArray("\xff\x80") + gb.sliced(6), QStringLiteral("2 个字节无法按 GB18030")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = put(QStringLiteral("notice.txt"), c.file);
+        boxes.shown.clear();
+        dialogs.nextPaths = {path};
+        commands.SB_openClick();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(c.says)) << boxes.shown.at(0).text.toStdString();
+        EXPECT_TRUE(editor.content.contains(QStringLiteral("请准时参加")));
+        EXPECT_FALSE(editor.modified);
+
+        EXPECT_TRUE(files.SB_saveClick());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toHex(' ').toStdString(), c.file.toHex(' ').toStdString());
+        EXPECT_EQ(boxes.shown.size(), 1);
+    }
+}
