@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+
 namespace velmora {
 
 namespace {
@@ -118,29 +121,42 @@ void DocumentCommands::N35Click()
         m_services.showFileName(QString());
 }
 
-bool DocumentCommands::load(const QString &path, Kind kind)
+DocumentCommands::Loaded DocumentCommands::load(const QString &path, Kind kind)
 {
-    m_services.editor.setText(QString());
     if (kind == Kind::Text) {
+        m_services.editor.setText(QString());
         DecodedText decoded;
         try {
             m_services.work.run(QStringLiteral("正在打开 ") + path, [&] { decoded = readTextFile(path); });
         } catch (const FileReadError &e) {
             showStandardError(QString::fromUtf8(e.what()));
-            return false;
+            return Loaded::Failed;
         }
         m_services.editor.setText(decoded.text);
         m_services.files.setLoadedFile(path, decoded);
     } else {
+        // The editor keeps its text until the conversion is over: cancelled, it changes nothing.
         QString text;
+        std::atomic<bool> cancelled{false};
         try {
             WordConverter &converter = m_services.converter;
-            m_services.work.run(QStringLiteral("正在转换 ") + path, [&] { text = converter.convert(path); });
-        } catch (const ConversionError &) {
-            ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
+            m_services.work.run(
+                QStringLiteral("正在转换 ") + path, [&] { text = converter.convert(path, &cancelled); },
+                [&cancelled] { cancelled = true; });
+        } catch (const ConversionError &e) {
+            if (e.kind() == ConversionError::Kind::Cancelled)
+                return Loaded::Cancelled;
+            m_services.editor.setText(QString());
+            if (e.kind() == ConversionError::Kind::TimedOut) {
+                ShowPlainMessage(QStringLiteral("%1 的转换在 %2 秒内没有完成，已停止转换。")
+                                     .arg(path)
+                                     .arg(std::max(1, (m_services.converter.timeoutMs() + 999) / 1000)));
+            } else {
+                ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
+            }
             // The document is named all the same; Save treats it as untitled.
             m_services.files.setCurrentFileName(path);
-            return false;
+            return Loaded::Failed;
         }
         m_services.editor.setText(text);
         m_services.files.setCurrentFileName(path);
@@ -155,7 +171,7 @@ bool DocumentCommands::load(const QString &path, Kind kind)
                         .arg(m_services.files.unreadableBytes())
                         .arg(m_services.files.encoding().displayName()));
     }
-    return true;
+    return Loaded::Done;
 }
 
 void DocumentCommands::SB_openClick()
@@ -194,11 +210,18 @@ void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
 
 void DocumentCommands::openChosen(const QString &path)
 {
+    if (!isRegularFile(path)) {
+        showStandardError(QString::fromUtf8(NotARegularFileError(path).what()));
+        return;
+    }
     if (!askAboutSize(path))
         return;
     const Kind kind = kindForOpen(path);
-    if (!load(path, kind) && kind == Kind::Text)
-        return; // an unreadable text file changes neither the name nor the history
+    const Loaded loaded = load(path, kind);
+    // An unreadable text file changes neither the name nor the history, a cancelled conversion
+    // nothing at all.
+    if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
+        return;
     m_services.history.recordHistory(path);
 }
 
@@ -222,13 +245,20 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
         ShowWarning(QStringLiteral("文件不存存!"));
         return;
     }
+    if (!isRegularFile(name)) {
+        showStandardError(QString::fromUtf8(NotARegularFileError(name).what()));
+        return;
+    }
     if (!askAboutSize(name))
         return;
     const Kind kind = kindForHistory(name);
-    if (kind == Kind::Other)
+    if (kind == Kind::Other) {
         m_services.editor.setText(QString());
-    else if (!load(name, kind) && kind == Kind::Text)
-        return;
+    } else {
+        const Loaded loaded = load(name, kind);
+        if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
+            return;
+    }
     m_services.editor.setModified(false);
     if (m_services.history.refreshHistory(name) && m_services.showFileName)
         m_services.showFileName(name);

@@ -75,8 +75,10 @@ private:
     // The save question before the text is replaced: false when the user wanted the text saved
     // and it was not (the dialog cancelled, an overwrite refused, the write failed).
     bool mayReplaceText();
-    // Empties the editor and loads path into it; false when nothing could be loaded.
-    bool load(const QString &path, Kind kind);
+    enum class Loaded { Done, Failed, Cancelled };
+    // Loads path into the editor, which is empty when that failed and unchanged when the user
+    // cancelled a conversion.
+    Loaded load(const QString &path, Kind kind);
 
     OpenServices m_services;
     qint64 m_largeFile = kDefaultLargeFile;

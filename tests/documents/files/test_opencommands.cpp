@@ -9,9 +9,13 @@
 #include "tests/doubles/DatabaseFixture.h"
 #include "tests/doubles/FakeDesktopServices.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -33,15 +37,29 @@ public:
     int loads = 0;
 };
 
-// A work that records that it ran on another thread than the command.
+// A work that records that it ran on another thread than the command, and presses 取消 after a
+// while when told to.
 class CountingWork final : public BackgroundWork {
 public:
-    void run(const QString &label, const std::function<void()> &work) override
+    void run(const QString &label, const std::function<void()> &work, const std::function<void()> &cancel) override
     {
         labels.append(label);
-        BackgroundWork::run(label, work);
+        BackgroundWork::run(label, work, cancel);
     }
     QStringList labels;
+    int cancelAfterMs = -1;
+    bool offeredCancel = false;
+
+protected:
+    void busyStarted(const QString &, bool cancellable) override
+    {
+        offeredCancel = cancellable;
+        if (cancellable && cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, &m_context, [this] { cancelRequested(); });
+    }
+
+private:
+    QObject m_context;
 };
 
 class Opening : public test::DatabaseTest {
@@ -362,5 +380,83 @@ TEST_F(Opening, AFileWithUnreadableBytesSaysSoOnceAndAnUnchangedSaveKeepsItByteF
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll().toHex(' ').toStdString(), c.file.toHex(' ').toStdString());
         EXPECT_EQ(boxes.shown.size(), 1);
+    }
+}
+
+TEST_F(Opening, OnlyRegularFilesAreOpenedAndTheRestSaySo)
+{
+    const QString fifo = folder.file(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder.file(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString device = folder.file(QStringLiteral("device.docx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    editor.content = QStringLiteral("留着");
+    for (const QString &path : {fifo, zero, device}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.shown.clear();
+        dialogs.nextPaths = {path};
+        commands.SB_openClick();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("error"));
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("不是普通文件")));
+        EXPECT_EQ(rowsOf(path), 0);
+
+        history.recordHistory(path);
+        boxes.shown.clear();
+        commands.openFromHistory(path);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("不是普通文件")));
+    }
+    EXPECT_EQ(editor.content, QStringLiteral("留着"));
+    EXPECT_TRUE(work.labels.isEmpty());
+}
+
+TEST_F(Opening, AHangingConverterCanBeCancelledAndATimeOutIsCalledOne)
+{
+    // A stand-in office that never ends.
+    const QString fake = folder.file(QStringLiteral("hanging-office"));
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 600\n");
+    }
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString doc = put(QStringLiteral("letter.docx"), QByteArray("x"));
+    const struct {
+        const char *what;
+        int timeoutMs;
+        int cancelAfterMs;
+    } cases[] = {
+        {"cancelled", 60'000, 200},
+        {"timed out", 500, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WordConverter hanging{WordConverterOptions{fake, QStringLiteral("/nonexistent/antiword"), QString(), c.timeoutMs}};
+        DocumentCommands open{OpenServices{files, editor, dialogs, history, hanging, work, {}, {}, {}}};
+        files.setNameOfUnloadedFile(QString());
+        editor.content = QStringLiteral("留着");
+        editor.modified = false;
+        boxes.shown.clear();
+        work.cancelAfterMs = c.cancelAfterMs;
+        dialogs.nextPaths = {doc};
+        QElapsedTimer clock;
+        clock.start();
+        open.SB_openClick();
+        EXPECT_LT(clock.elapsed(), 10'000);
+        EXPECT_TRUE(work.offeredCancel);
+        if (c.cancelAfterMs >= 0) {
+            // Nothing happened: no box, the text, the name and the history as they were.
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(editor.content, QStringLiteral("留着"));
+            EXPECT_TRUE(files.currentFileName().isEmpty());
+            EXPECT_EQ(rowsOf(doc), 0);
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown.at(0).text, doc + QStringLiteral(" 的转换在 1 秒内没有完成，已停止转换。"));
+            EXPECT_TRUE(editor.content.isEmpty());
+            EXPECT_EQ(rowsOf(doc), 1);
+        }
     }
 }
