@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
 
 #include <algorithm>
 #include <atomic>
@@ -21,20 +23,27 @@ namespace {
 const QString kAskSave = QStringLiteral("文章已被修改，要保存吗？");
 
 // Holds the flag for the length of a command, so that a command reached again while a file loads
-// (a timer, a queued event) does nothing.
+// or one of the command's boxes is open (a timer, a queued event) does nothing; then runs what
+// waited for the command to end.
 class BusyScope {
 public:
-    explicit BusyScope(bool &busy)
+    BusyScope(bool &busy, std::function<void()> after)
         : m_busy(busy)
+        , m_after(std::move(after))
     {
         m_busy = true;
     }
-    ~BusyScope() { m_busy = false; }
+    ~BusyScope()
+    {
+        m_busy = false;
+        m_after();
+    }
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 
 private:
     bool &m_busy;
+    std::function<void()> m_after;
 };
 
 bool isWordSuffix(const QString &upperSuffix)
@@ -52,7 +61,23 @@ QString DocumentCommands::openFilter()
 
 DocumentCommands::DocumentCommands(OpenServices services)
     : m_services(std::move(services))
+    , m_queue(std::make_unique<QObject>())
 {
+}
+
+DocumentCommands::~DocumentCommands() = default;
+
+void DocumentCommands::openPendingLater()
+{
+    if (m_pending.isEmpty())
+        return;
+    // After the command has returned, and its boxes with it.
+    QMetaObject::invokeMethod(m_queue.get(), [this] {
+        if (m_busy || m_pending.isEmpty())
+            return; // the command that is busy now opens it when it ends
+        const QString next = m_pending.takeFirst();
+        runCommand([&] { openFile(next); });
+    }, Qt::QueuedConnection);
 }
 
 DocumentCommands::Kind DocumentCommands::kindForOpen(const QString &path)
@@ -101,6 +126,7 @@ void DocumentCommands::N35Click()
 {
     if (m_busy)
         return;
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     if (m_services.requestStop)
         m_services.requestStop();
     if (m_services.readingActive && m_services.readingActive())
@@ -184,6 +210,11 @@ void DocumentCommands::SB_openClick()
 
 void DocumentCommands::openFile(const QString &path)
 {
+    if (m_busy) {
+        // Handed over by a second start while a box of a command is open: opened once it closed.
+        m_pending.append(path);
+        return;
+    }
     openAfterAsking([&path] {
         if (QFileInfo::exists(path))
             return path;
@@ -198,7 +229,7 @@ void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
 {
     if (m_busy)
         return;
-    BusyScope busy(m_busy);
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     if (m_services.requestStop)
         m_services.requestStop();
     if (!mayReplaceText())
@@ -229,7 +260,7 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
 {
     if (!selected || m_busy)
         return;
-    BusyScope busy(m_busy);
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     const QString name = *selected;
     if (m_services.requestStop)
         m_services.requestStop();
@@ -268,7 +299,7 @@ void DocumentCommands::openDraft(const QString &body)
 {
     if (m_busy)
         return;
-    BusyScope busy(m_busy);
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     if (!mayReplaceText())
         return;
     if (m_services.requestStop)

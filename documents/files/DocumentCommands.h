@@ -7,9 +7,13 @@
 #include "documents/files/DocumentFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 namespace velmora {
 
@@ -45,6 +49,7 @@ public:
     static QString openFilter();
 
     explicit DocumentCommands(OpenServices services);
+    ~DocumentCommands();
 
     // New (SB_new, N35).
     void N35Click();
@@ -52,6 +57,8 @@ public:
     void SB_openClick();
     void N11Click() { SB_openClick(); }
     // Open without the dialog: a file given on the command line or handed over by a second start.
+    // While another of these commands runs (one of its boxes is open, a file loads) the file
+    // waits and is opened once that command has ended.
     void openFile(const QString &path);
     // Opening the selected history entry (double click, O1); nullopt: nothing selected.
     void openFromHistory(const std::optional<QString> &selected);
@@ -80,9 +87,14 @@ private:
     // cancelled a conversion.
     Loaded load(const QString &path, Kind kind);
 
+    void openPendingLater();
+
     OpenServices m_services;
     qint64 m_largeFile = kDefaultLargeFile;
     bool m_busy = false;
+    QStringList m_pending;
+    // Context of the queued opening of pending files: they go with the commands.
+    std::unique_ptr<QObject> m_queue;
 };
 
 } // namespace velmora

@@ -47,6 +47,8 @@ public:
         BackgroundWork::run(label, work, cancel);
     }
     QStringList labels;
+    // Runs on the command's thread while the work is under way.
+    std::function<void()> meanwhile;
     int cancelAfterMs = -1;
     bool offeredCancel = false;
 
@@ -54,6 +56,8 @@ protected:
     void busyStarted(const QString &, bool cancellable) override
     {
         offeredCancel = cancellable;
+        if (meanwhile)
+            std::exchange(meanwhile, {})();
         if (cancellable && cancelAfterMs >= 0)
             QTimer::singleShot(cancelAfterMs, &m_context, [this] { cancelRequested(); });
     }
@@ -459,4 +463,22 @@ TEST_F(Opening, AHangingConverterCanBeCancelledAndATimeOutIsCalledOne)
             EXPECT_EQ(rowsOf(doc), 1);
         }
     }
+}
+
+TEST_F(Opening, AFileHandedOverWhileACommandIsBusyOpensWhenItHasEnded)
+{
+    const QString first = put(QStringLiteral("first.txt"), gbk(QStringLiteral("第一")));
+    const QString second = put(QStringLiteral("second.txt"), gbk(QStringLiteral("第二")));
+    // A second start hands its file over while the first one loads.
+    work.meanwhile = [&] { commands.openFile(second); };
+    dialogs.nextPaths = {first};
+    commands.SB_openClick();
+    EXPECT_EQ(editor.content, QStringLiteral("第一"));
+    EXPECT_EQ(rowsOf(second), 0);
+
+    // Once the command has returned.
+    ASSERT_TRUE(test::waitUntil([&] { return editor.content == QStringLiteral("第二"); }));
+    EXPECT_EQ(files.currentFileName(), second);
+    EXPECT_EQ(rowsOf(first), 1);
+    EXPECT_EQ(rowsOf(second), 1);
 }
