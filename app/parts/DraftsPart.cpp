@@ -66,7 +66,8 @@ void DraftsPart::create(AppContext &context)
     QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
     QObject::connect(c.SGrid1, &QTableWidget::cellDoubleClicked, &window, guarded([this] { N43Click(); }));
     c.SGrid1->installEventFilter(new OpenKeys(c.SGrid1, guarded([this] { N43Click(); })));
-    QObject::connect(c.chk_showgrid, &QCheckBox::clicked, &window, guarded([this] { chk_showgridClick(); }));
+    // Every change of the box, also by a screen reader's toggle action, which is no click.
+    QObject::connect(c.chk_showgrid, &QCheckBox::toggled, &window, guarded([this] { chk_showgridClick(); }));
 }
 
 TFadddraft &DraftsPart::dialog()
@@ -122,7 +123,9 @@ void DraftsPart::chk_showgridClick()
 {
     VocarnControls &c = m_context->window.ui();
     const bool show = c.chk_showgrid->isChecked();
-    m_context->settings().setShowGrid(show);
+    // The start-up setting of the box from the stored value writes nothing.
+    if (m_context->settings().showGrid() != show)
+        m_context->settings().setShowGrid(show);
     c.SGrid1->setVisible(show);
 }
 

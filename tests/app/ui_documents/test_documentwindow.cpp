@@ -11,6 +11,7 @@
 #include "tests/doubles/FakeSpeechVoice.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -177,4 +178,54 @@ TEST_F(Window, TheSidePanelsReplaceAllIsOneStepToUndo)
     ui().Image2->click();
     EXPECT_FALSE(ui().Panel7->isVisibleTo(&app->window()));
     EXPECT_EQ(ui().Panel5->height(), ui().Panel6->height());
+}
+
+TEST_F(Window, ShowGridFollowsTheKeyboardAndAScreenReaderToo)
+{
+    start();
+    QCheckBox *box = ui().chk_showgrid;
+    QTableWidget *grid = ui().SGrid1;
+    const auto stored = [&] {
+        QFile ini(folder.file(QStringLiteral("setinfo.ini")));
+        return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("Showgrid=1");
+    };
+    const struct {
+        const char *what;
+        std::function<void()> toggle;
+    } ways[] = {
+        {"space key", [&] {
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Space);
+         }},
+        {"screen reader's toggle action", [&] {
+             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+             ASSERT_NE(a, nullptr);
+             ASSERT_NE(a->actionInterface(), nullptr);
+             a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        const bool before = box->isChecked();
+        way.toggle();
+        ASSERT_NE(box->isChecked(), before);
+        EXPECT_EQ(grid->isVisibleTo(&app->window()), box->isChecked());
+        EXPECT_EQ(stored(), box->isChecked());
+    }
+}
+
+TEST_F(Window, ADraftWaitsForTheSaveTheUserAskedFor)
+{
+    sql(QStringLiteral("insert into draft (name, orderno, memory) values ('one', 1, 'body one')"));
+    start();
+    memo->setPlainText(QStringLiteral("typed"));
+    memo->document()->setModified(true);
+    ui().SGrid1->setCurrentCell(0, 1);
+    boxes.nextAnswers = {true};
+    dialogs.nextPaths = {QString()}; // the save dialog cancelled
+    ui().N43->trigger();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("typed"));
+    EXPECT_TRUE(memo->document()->isModified());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文章已被修改，要保存吗？"));
 }
