@@ -220,13 +220,12 @@ FileEncoding legacyEncoding(const QByteArray &bytes)
     const QByteArray sample = checkSample(bytes);
     const GbCensus gb = gbCensus(sample);
     const bool gbClean = gb.invalid == 0;
-    const FileEncoding big5 = big5Like(guess);
-    const bool big5Clean = roundTrips(sample, big5.charset.constData());
-
-    if (isBig5Family(guess) && big5Clean)
-        return big5;
     if (isGbFamily(guess) && gbClean)
         return TextFileEncoding::Gb18030;
+    const FileEncoding big5 = big5Like(guess);
+    const bool big5Clean = roundTrips(sample, big5.charset.constData());
+    if (isBig5Family(guess) && big5Clean)
+        return big5;
     const bool unsure = guess.isEmpty() || guess == "ASCII" || guess == "UTF-8" || isGbFamily(guess)
         || isBig5Family(guess) || nonAsciiBytes(sample.first(std::min(sample.size(), kSample))) < kShortText;
     if (unsure) {
@@ -277,6 +276,16 @@ bool looksLikeTwoByteUtf8Text(const QByteArray &bytes)
     return topThree * 10 >= total * 9 && common * 10 >= total * 9;
 }
 
+// A UTF-8 text with a few damaged bytes stays UTF-8. GBK text forms a valid three-byte sequence
+// now and then, but never more of them than it has bytes that fit no sequence.
+bool mostlyUtf8(const Utf8Census &census, const QByteArray &bytes)
+{
+    if (census.invalid == 0)
+        return true;
+    return census.wide >= 2 * census.invalid
+        || (census.wide == 0 && census.twoByte >= 8 * census.invalid && looksLikeTwoByteUtf8Text(bytes));
+}
+
 bool startsWith(const QByteArray &bytes, const char *prefix) { return bytes.startsWith(QByteArrayView(prefix)); }
 
 } // namespace
@@ -308,7 +317,10 @@ namespace {
 // The bytes that text, decoded from them in encoding, lost.
 qsizetype lostBytes(const QByteArray &bytes, QStringView text, const FileEncoding &encoding)
 {
+    // The decoders put U+FFFD for what they cannot read, also for a character cut off at the end.
     const qsizetype replaced = text.count(QChar::ReplacementCharacter);
+    if (replaced == 0)
+        return 0;
     switch (encoding.form) {
     case TextFileEncoding::Utf8:
         return utf8Census(bytes).invalid;
@@ -366,6 +378,11 @@ FileEncoding detectEncoding(const QByteArray &bytes)
     if (startsWith(bytes, "\xFE\xFF"))
         return TextFileEncoding::Utf16BigEndian;
 
+    // The first part tells most files apart at once; the whole is looked at only where it may
+    // still be UTF-8.
+    const QByteArray sample = checkSample(bytes);
+    if (sample.size() < bytes.size() && !mostlyUtf8(utf8Census(sample), sample))
+        return legacyEncoding(bytes);
     const Utf8Census utf8 = utf8Census(bytes);
     if (utf8.invalid == 0 && utf8.twoByte == 0 && utf8.wide == 0)
         return TextFileEncoding::Gb18030; // ASCII
@@ -379,12 +396,7 @@ FileEncoding detectEncoding(const QByteArray &bytes)
         const QByteArray guess = detectorGuess(bytes);
         return isBig5Family(guess) ? big5Like(guess) : FileEncoding(TextFileEncoding::Gb18030);
     }
-    // A UTF-8 text with a few damaged bytes stays UTF-8. GBK text forms a valid three-byte
-    // sequence now and then, but never more of them than it has bytes that fit no sequence.
-    if (utf8.wide >= 2 * utf8.invalid
-        || (utf8.wide == 0 && utf8.twoByte >= 8 * utf8.invalid && looksLikeTwoByteUtf8Text(bytes)))
-        return TextFileEncoding::Utf8;
-    return legacyEncoding(bytes);
+    return mostlyUtf8(utf8, bytes) ? FileEncoding(TextFileEncoding::Utf8) : legacyEncoding(bytes);
 }
 
 void normaliseLineBreaks(QString &text)
