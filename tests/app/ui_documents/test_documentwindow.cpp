@@ -229,3 +229,30 @@ TEST_F(Window, ADraftWaitsForTheSaveTheUserAskedFor)
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文章已被修改，要保存吗？"));
 }
+
+TEST_F(Window, AFileWithAnUnreadableByteComesBackFromTheEditorUnchanged)
+{
+    // LF breaks, a tab, a no-break space and a stray byte: all of it as the editor gives it back.
+    const QByteArray file = QByteArray("\xe9\x80\x9a\xe7\x9f\xa5\xff\tA\xc2\xa0" "B\n\xe7\xbb\x93\xe6\x9d\x9f\n");
+    const QString path = put(QStringLiteral("notice.txt"), file);
+    start();
+    dialogs.nextPaths = {path};
+    ui().SB_open->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("1 个字节")));
+    EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("通知\uFFFD")));
+    ui().SB_save->click();
+    EXPECT_EQ(boxes.shown.size(), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toHex(' ').toStdString(), file.toHex(' ').toStdString());
+
+    // Typed into, the save asks first.
+    memo->appendPlainText(QStringLiteral("补充"));
+    boxes.nextChoices = {MessageBoxes::Choice::Cancel};
+    ui().SB_save->click();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown.at(1).kind, QStringLiteral("ask3"));
+    f.seek(0);
+    EXPECT_EQ(f.readAll(), file);
+}
