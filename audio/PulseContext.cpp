@@ -2,9 +2,7 @@
 
 namespace velmora {
 
-namespace {
-constexpr pa_usec_t kTickUsec = 50 * PA_USEC_PER_MSEC;
-}
+#include <algorithm>
 
 PulseContext::Lock::Lock(const PulseContext &c)
     : m_mainloop(c.m_mainloop)
@@ -97,11 +95,15 @@ void PulseContext::disconnect()
     signal();
 }
 
-void PulseContext::wait()
+void PulseContext::wait(int maxMs)
 {
-    if (m_tick && !m_tickArmed) {
-        pa_context_rttime_restart(m_context, m_tick, pa_rtclock_now() + kTickUsec);
+    // A tick armed for later by another waiter is brought forward; that one wakes early and waits
+    // again.
+    const pa_usec_t at = pa_rtclock_now() + pa_usec_t(std::clamp(maxMs, 1, kTickMs)) * PA_USEC_PER_MSEC;
+    if (m_tick && (!m_tickArmed || at < m_tickAt)) {
+        pa_context_rttime_restart(m_context, m_tick, at);
         m_tickArmed = true;
+        m_tickAt = at;
     }
     pa_threaded_mainloop_wait(m_mainloop);
 }
@@ -142,8 +144,8 @@ pa_stream *PulseContext::newStream(const char *name, quint32 rate, int channels)
 bool PulseContext::waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {
     const auto start = Clock::now();
-    while (!pred() && isReady() && msSince(start) <= timeoutMs)
-        wait();
+    for (qint64 waited = 0; !pred() && isReady() && waited <= timeoutMs; waited = msSince(start))
+        wait(int(timeoutMs - waited) + 1);
     return pred();
 }
 

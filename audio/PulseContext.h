@@ -47,9 +47,9 @@ public:
     bool isReady() const;
     // Ends the connection: every stream on it fails at once and waiters wake.
     void disconnect();
-    // Sleeps until a callback signals or at most one tick (50 ms) passes, so that waiters can watch a
-    // clock of their own: the server never signals when it is stopped.
-    void wait();
+    // Sleeps until a callback signals or at most one tick (50 ms, or maxMs when shorter) passes, so
+    // that waiters can watch a clock of their own: the server never signals when it is stopped.
+    void wait(int maxMs = kTickMs);
     // Wakes every waiter.
     void signal();
     // Waits until the operation completes, the context fails or timeoutMs pass (then the operation is
@@ -61,6 +61,7 @@ public:
     // Waits until pred() holds, the context fails or timeoutMs pass; returns pred().
     bool waitUntil(const std::function<bool()> &pred, int timeoutMs);
 
+    static constexpr int kTickMs = 50;
     using Clock = std::chrono::steady_clock;
     static qint64 msSince(Clock::time_point t)
     {
@@ -77,6 +78,7 @@ private:
     pa_context *m_context = nullptr;
     pa_time_event *m_tick = nullptr;
     bool m_tickArmed = false;
+    pa_usec_t m_tickAt = 0; // when the armed tick comes
 };
 
 } // namespace velmora

@@ -9,7 +9,9 @@ namespace {
 // Enough to ride over a busy moment of the main loop's thread; small enough that a restart or a
 // stop is heard at once.
 constexpr pa_usec_t kBufferUsec = 200 * PA_USEC_PER_MSEC;
-constexpr int kReadyTimeoutMs = 1500;
+// A server that answers makes a stream within a few milliseconds; one that is stopped must not hold
+// up the user-interface thread, so the stream is handed out still being made after this.
+constexpr int kReadyWaitMs = 20;
 // Timing reports older than this are renewed when the position is asked for.
 constexpr pa_usec_t kTimingRefreshUsec = 250 * PA_USEC_PER_MSEC;
 } // namespace
@@ -23,11 +25,12 @@ std::unique_ptr<PulsePlayback> PulsePlayback::create(std::shared_ptr<PulseContex
     PulseContext::Lock lock(*p->m_context);
     if (!p->m_context->isReady() || !p->connectStream())
         return nullptr;
-    // Waiting here rather than in play() keeps play() immediate and reports a refused stream as a
-    // failed creation.
-    const bool ready = p->m_context->waitUntil(
-        [&] { return pa_stream_get_state(p->m_stream) != PA_STREAM_CREATING; }, kReadyTimeoutMs);
-    if (!ready || pa_stream_get_state(p->m_stream) != PA_STREAM_READY)
+    // A short wait reports a stream the server refuses as a failed creation. One still being made
+    // afterwards plays once it is ready (play() and the volume are applied then); if the server
+    // refuses it later, it simply is not playing.
+    p->m_context->waitUntil([&] { return pa_stream_get_state(p->m_stream) != PA_STREAM_CREATING; }, kReadyWaitMs);
+    const pa_stream_state_t state = pa_stream_get_state(p->m_stream);
+    if (state != PA_STREAM_READY && state != PA_STREAM_CREATING)
         return nullptr;
     return p;
 }

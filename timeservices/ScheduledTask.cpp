@@ -7,7 +7,7 @@ namespace velmora {
 
 namespace {
 const QString kTimeFormat = QStringLiteral("HH:mm");
-constexpr int kMinuteMs = 60 * 1000;
+constexpr int kMinuteSecs = 60;
 } // namespace
 
 ScheduledTask::ScheduledTask(TaskServices services, QObject *parent)
@@ -22,8 +22,7 @@ ScheduledTask::ScheduledTask(TaskServices services, QObject *parent)
 TaskDialogState ScheduledTask::dialogState() const
 {
     if (m_active) {
-        return {QStringLiteral("计划任务_正执行"), QTime::fromString(m_taskTime, kTimeFormat),
-                m_kind == TaskKind::StopReading};
+        return {QStringLiteral("计划任务_正执行"), m_due.time(), m_kind == TaskKind::StopReading};
     }
     // Two hours on, as a time of day: late in the evening that wraps past midnight and is refused.
     const QTime later = m_s.clock.now().time().addSecs(120 * 60);
@@ -33,14 +32,17 @@ TaskDialogState ScheduledTask::dialogState() const
 bool ScheduledTask::execute(const QTime &time, TaskKind kind)
 {
     const QTime field(time.hour(), time.minute());
-    if (m_s.clock.now().time() >= field) {
+    const QDateTime now = m_s.clock.now();
+    if (now.time() >= field) {
         ShowWarning(QStringLiteral("计划时间不能少于当前时间!"));
         return false;
     }
     m_timer.start();
     m_active = true;
     m_taskTime = field.toString(kTimeFormat);
+    m_due = QDateTime(now.date(), field);
     m_kind = kind;
+    m_stopped = false;
     return true;
 }
 
@@ -54,18 +56,21 @@ void ScheduledTask::Timer1Timer()
 {
     if (!m_active)
         return;
-    const int now = m_s.clock.now().time().msecsSinceStartOfDay();
-    const int due = QTime::fromString(m_taskTime, kTimeFormat).msecsSinceStartOfDay();
-    // Measured within the day, so that a task shortly after midnight is warned about from
-    // midnight on rather than never.
-    if (m_kind == TaskKind::Shutdown && now >= due - kWarningMinutes * kMinuteMs && m_s.showWarning)
+    const QDateTime now = m_s.clock.now();
+    if (m_kind == TaskKind::Shutdown && now >= m_due.addSecs(-kWarningMinutes * kMinuteSecs) && m_s.showWarning)
         m_s.showWarning(m_taskTime);
-    if (now < due)
+    if (now < m_due)
         return;
     if (m_kind == TaskKind::StopReading) {
-        // The task stays: from its time on every tick stops a reading again.
-        if (m_s.stopReading)
-            m_s.stopReading();
+        // From its time on every tick stops a reading again, until the day is over.
+        const bool sameDay = now.date() == m_due.date();
+        if (sameDay || !m_stopped) {
+            m_stopped = true;
+            if (m_s.stopReading)
+                m_s.stopReading();
+        }
+        if (!sameDay)
+            cancel();
         return;
     }
     // A shutdown is carried out once; when it does not happen the user is told, and the task is

@@ -2,10 +2,16 @@
 // The scheduled task: one task for a later time of the same day that either stops the reading or
 // shuts the computer down, with a warning during its last five minutes. The timer "Timer1" checks
 // it once a second while it is active. The task lives in memory only.
+//
+// The task keeps its day as well as its time: a computer that slept past the task time (past
+// midnight, too) carries a shutdown out when it wakes, not on the next day at that time. A stop
+// task stops the reading on every tick from its time to the end of its day, and ends there (once,
+// late, when the computer slept through all of it).
 
 #include "core/Clock.h"
 
 #include <QObject>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 #include <QTimer>
@@ -54,13 +60,16 @@ public:
     bool timerRunning() const { return m_timer.isActive(); }
     TaskKind kind() const { return m_kind; }
     QString taskTime() const { return m_taskTime; }
+    QDateTime due() const { return m_due; }
 
 private:
     TaskServices m_s;
     QTimer m_timer;
     bool m_active = false;
     QString m_taskTime; // "hh:mm" as the dialog's field showed it
+    QDateTime m_due;    // that time on the day the task was accepted
     TaskKind m_kind = TaskKind::StopReading;
+    bool m_stopped = false; // a stop task has stopped the reading at least once
 };
 
 } // namespace velmora

@@ -33,6 +33,8 @@ void UnattendedExit::shutDown()
     QString error;
     if (!keepText(error)) {
         // Powering off now would lose the text.
+        if (m_s.powerOffAbandoned)
+            m_s.powerOffAbandoned();
         ShowWarning(QStringLiteral("未保存的文章无法另存，计算机没有关机。\n") + error);
         return;
     }
@@ -55,6 +57,8 @@ void UnattendedExit::shutDown()
             m_s.recovery.forget();
             m_kept.clear();
         }
+        if (m_s.powerOffAbandoned)
+            m_s.powerOffAbandoned();
         ShowWarning(text);
     });
 }

@@ -23,6 +23,9 @@ struct UnattendedServices {
     // The exit's steps without any question: stop the reading, remove the tray icon, write the
     // exit settings, end the event loop.
     std::function<void()> endProgram;
+    // The power-off does not happen (refused, or the text could not be kept): whatever announced it
+    // is withdrawn before the user is told why.
+    std::function<void()> powerOffAbandoned = {};
 };
 
 class UnattendedExit {

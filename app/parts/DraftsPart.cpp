@@ -7,7 +7,7 @@
 #include "documents/drafts/DraftStore.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "documents/drafts/ui/TFadddraft.h"
-#include "documents/files/DocumentFiles.h"
+#include "documents/files/DocumentCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/ui/TFinsertrate.h"
 
@@ -51,10 +51,11 @@ private:
 
 DraftsPart::~DraftsPart() = default;
 
-DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentFiles &files, TFinsertrate &rateWindow)
+DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentCommands &documents,
+                       TFinsertrate &rateWindow)
     : m_context(context)
     , m_view(view)
-    , m_files(files)
+    , m_documents(documents)
     , m_rateWindow(rateWindow)
 {
     Tf_vocarn &window = context.window;
@@ -66,7 +67,8 @@ DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentFile
     QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
     QObject::connect(c.SGrid1, &QTableWidget::cellDoubleClicked, &window, guarded([this] { N43Click(); }));
     c.SGrid1->installEventFilter(new OpenKeys(c.SGrid1, guarded([this] { N43Click(); })));
-    QObject::connect(c.chk_showgrid, &QCheckBox::clicked, &window, guarded([this] { chk_showgridClick(); }));
+    // Every change of the box, also by a screen reader's toggle action, which is no click.
+    QObject::connect(c.chk_showgrid, &QCheckBox::toggled, &window, guarded([this] { chk_showgridClick(); }));
 }
 
 TFadddraft &DraftsPart::dialog()
@@ -111,20 +113,18 @@ void DraftsPart::N43Click()
     const std::optional<QString> body = selectedDraftBody(c.SGrid1);
     if (!body)
         return;
-    if (c.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
-        m_files.SB_saveClick();
-    }
-    m_context.state.requestStop();
-    // The current file name stays: Save still goes where it went.
-    c.Memo1->setPlainText(*body);
-    c.Memo1->document()->setModified(false);
+    // The save question and the replacing are the document commands', which stop when the text
+    // the user wanted saved was not.
+    m_documents.openDraft(*body);
 }
 
 void DraftsPart::chk_showgridClick()
 {
     const DraftsView &c = m_view;
     const bool show = c.chk_showgrid->isChecked();
-    m_context.settings().setShowGrid(show);
+    // The start-up setting of the box from the stored value writes nothing.
+    if (m_context.settings().showGrid() != show)
+        m_context.settings().setShowGrid(show);
     c.SGrid1->setVisible(show);
 }
 

@@ -9,15 +9,15 @@
 
 namespace velmora {
 
-class DocumentFiles;
+class DocumentCommands;
 class DraftStore;
 class TFadddraft;
 class TFinsertrate;
 
 class DraftsPart final : public AppPart {
 public:
-    // files: Save before a draft replaces a changed text; rateWindow: the body editor's rate tags.
-    DraftsPart(AppContext &context, const DraftsView &view, DocumentFiles &files, TFinsertrate &rateWindow);
+    // documents: a draft opened replaces the text as they do; rateWindow: the body editor's rate tags.
+    DraftsPart(AppContext &context, const DraftsView &view, DocumentCommands &documents, TFinsertrate &rateWindow);
     ~DraftsPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
@@ -35,7 +35,7 @@ public:
 private:
     AppContext &m_context;
     DraftsView m_view;
-    DocumentFiles &m_files;
+    DocumentCommands &m_documents;
     TFinsertrate &m_rateWindow;
     std::unique_ptr<DraftStore> m_store;
     std::unique_ptr<TFadddraft> m_dialog;

@@ -38,8 +38,8 @@ void RecorderPart::addStartSteps(StartSteps &steps, AppContext &context)
 
 void RecorderPart::shutdown()
 {
-    if (m_recorder && m_recorder->recorder().isRecording())
-        m_recorder->recorder().stop();
+    if (m_recorder)
+        m_recorder->shutdown();
 }
 
 void RecorderPart::SB_outwav2Click()

@@ -73,7 +73,11 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
     QPlainTextEdit *memo = c.Memo1;
     m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
         power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
-        [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); }});
+        [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); },
+        [this] {
+            if (m_prompt)
+                m_prompt->close(); // "关机提醒" no longer says something that will not happen
+        }});
 
     TaskServices tasks{clock, {}, {}, {}};
     tasks.stopReading = [&reading] { reading.stop(); };

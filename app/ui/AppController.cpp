@@ -176,7 +176,7 @@ void AppController::makeParts()
     m_documents = &add<DocumentsPart>(context, w.documentsView());
     MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
     add<FindPart>(w.findView());
-    add<DraftsPart>(context, w.draftsView(), m_documents->files(), inserts.rateWindow());
+    add<DraftsPart>(context, w.draftsView(), m_documents->commands(), inserts.rateWindow());
     m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
     m_export = &add<ExportPart>(context, w.exportView(), reading, m_documents->files());
     m_music = &add<MusicPart>(context, w.musicView(), reading);

@@ -6,12 +6,14 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 
 namespace velmora {
 
 namespace {
 constexpr int kPathPanel = 3;
+constexpr int kNoteMs = 10000;
 } // namespace
 
 MusicWindowView::MusicWindowView(Tf_vocarn &window, const MusicGroupView &controls, QTimer *positionTimer,
@@ -76,5 +78,8 @@ void MusicWindowView::setReadingVolumeField(int value)
     const QSignalBlocker quiet(m_controls.bj_v1);
     m_controls.bj_v1->setValue(value);
 }
+
+// Over the panels for a while; the path of the file playing is there again afterwards.
+void MusicWindowView::showNote(const QString &text) { m_window.statusBar()->showMessage(text, kNoteMs); }
 
 } // namespace velmora

@@ -23,6 +23,7 @@ public:
     void setRampTimer(bool on) override;
     void setMusicVolumeField(int value) override;
     void setReadingVolumeField(int value) override;
+    void showNote(const QString &text) override;
 
 private:
     Tf_vocarn &m_window;

@@ -37,6 +37,7 @@ void MusicPlayer::setFolder(const QString &folder)
 
 void MusicPlayer::refresh()
 {
+    m_reported.clear();
     const QDir dir(m_folder);
     m_files = m_folder.isEmpty()
                   ? QStringList()
@@ -72,20 +73,40 @@ void MusicPlayer::play()
         m_current = selected;
     else
         m_current = m_mode == PlayMode::Random ? pick(int(m_files.size())) : 0;
-    const QString path = QDir(m_folder).filePath(m_files.at(m_current));
-    m_view.showPath(path);
-    m_currentVolume = m_readingVolume;
     m_playing = true;
-    freeStream();
-    m_stream = m_audio.streamCreateFile(path);
-    if (!m_stream) {
-        // A file that cannot be played (gone, or no MP3 after all): quiet, and nothing ticks on.
-        m_length = 0;
-        m_view.setPositionTimer(false);
-        m_view.setRampTimer(false);
-        m_view.showPosition(musicPositionText(0, 0));
+    if (startCurrent())
         return;
+    // Not one file of the folder opens: the music stops, with the reason, instead of trying on.
+    stop();
+    m_view.showNote(QStringLiteral("背景音乐目录中没有可以播放的MP3文件"));
+}
+
+bool MusicPlayer::startCurrent()
+{
+    QStringList skipped;
+    const int count = int(m_files.size());
+    for (int tried = 0; tried < count; ++tried) {
+        const QString path = QDir(m_folder).filePath(m_files.at(m_current));
+        m_view.showPath(path);
+        m_currentVolume = m_readingVolume;
+        freeStream();
+        m_stream = m_audio.streamCreateFile(path);
+        if (m_stream)
+            break;
+        // Gone, or no MP3 after all: the next file in the list plays instead.
+        if (!m_reported.contains(m_files.at(m_current))) {
+            m_reported.append(m_files.at(m_current));
+            skipped.append(m_files.at(m_current));
+        }
+        m_current = m_current + 1 >= count ? 0 : m_current + 1;
+        m_view.selectEntry(m_current);
     }
+    if (!m_stream) {
+        m_length = 0;
+        return false;
+    }
+    if (!skipped.isEmpty())
+        m_view.showNote(QStringLiteral("无法播放%1，已跳到下一首").arg(skipped.join(QStringLiteral("、"))));
     // A new file starts at the reading volume and rises from there when nobody reads.
     applyVolume(m_currentVolume);
     const double seconds = m_audio.channelBytes2Seconds(m_stream, m_audio.channelGetLength(m_stream));
@@ -93,6 +114,7 @@ void MusicPlayer::play()
     m_audio.channelPlay(m_stream, false);
     m_view.setPositionTimer(true);
     m_view.setRampTimer(true);
+    return true;
 }
 
 void MusicPlayer::stop()

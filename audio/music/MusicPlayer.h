@@ -26,6 +26,8 @@ public:
     virtual void setRampTimer(bool on) = 0;              // 20 ms
     virtual void setMusicVolumeField(int value) = 0;     // bj_v, when the invariant moved it
     virtual void setReadingVolumeField(int value) = 0;   // bj_v1
+    // A passing note in the status bar (a file skipped, nothing left to play).
+    virtual void showNote(const QString &text) = 0;
 };
 
 enum class PlayMode { Sequential = 0, Random = 1 };
@@ -45,7 +47,9 @@ public:
     void refresh(); // the folder read again: files added or removed meanwhile show
     const QStringList &files() const { return m_files; }
 
-    void play();        // bj_play, a double click, "播放音乐"
+    // bj_play, a double click, "播放音乐". A file that cannot be opened is skipped for the next one,
+    // told once in the status bar; when none of the folder opens, the music stops with a note.
+    void play();
     void stop();        // bj_stop
     void next();        // bj_next: after the last file comes the first
     void previous();    // bj_prev: before the first file comes the first again
@@ -70,6 +74,9 @@ public:
     int trackLength() const { return m_length; }
 
 private:
+    // Opens and starts the file at m_current, skipping to the following ones while they cannot
+    // be opened; false when none of the folder could be.
+    bool startCurrent();
     void freeStream();
     void applyVolume(int volume);
     int pick(int count);
@@ -89,6 +96,7 @@ private:
     PlayMode m_mode = PlayMode::Sequential;
     bool m_playing = false;
     bool m_reading = false;
+    QStringList m_reported; // files already told of as unplayable, until the folder is read again
 };
 
 } // namespace velmora

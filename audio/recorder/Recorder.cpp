@@ -1,9 +1,9 @@
 #include "audio/recorder/Recorder.h"
 
+#include "core/AtomicFile.h"
 #include "core/SystemErrorText.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace velmora {
 
@@ -75,7 +75,7 @@ void Recorder::freePlayback()
     }
 }
 
-Recorder::Start Recorder::start()
+Recorder::Start Recorder::start(qint64 maxBytes)
 {
     if (m_input < 0 || m_channel)
         return Start::NoInput;
@@ -83,7 +83,7 @@ Recorder::Start Recorder::start()
     m_error.clear();
     m_seconds = 0;
     m_recordedBytes = 0;
-    m_file = RecordingFile::create(m_tempWav, &m_error);
+    m_file = RecordingFile::create(m_tempWav, &m_error, maxBytes);
     if (!m_file)
         return Start::Failed;
     RecordingFile *file = m_file.get();
@@ -102,6 +102,19 @@ Recorder::Start Recorder::start()
 }
 
 bool Recorder::writeFailed() const { return m_file && m_file->failed(); }
+
+QString Recorder::interruption() const
+{
+    if (!m_channel || !m_file)
+        return {};
+    if (m_file->failed() || m_file->full())
+        return m_file->error();
+    // A recording that the sound layer no longer runs, though the file still takes samples: its
+    // server has gone.
+    if (!m_audio.channelIsPlaying(m_channel))
+        return QStringLiteral("声音服务器已断开，录音已停止。已录下的声音保存在 %1").arg(m_tempWav);
+    return {};
+}
 
 QString Recorder::tick() { return recordedSecondsText(m_seconds++); }
 
@@ -125,33 +138,42 @@ bool Recorder::stop()
 
 bool Recorder::play()
 {
+    if (!m_playback && hasRecording())
+        m_playback = m_audio.streamCreateFile(m_tempWav);
     return m_playback && m_audio.channelPlay(m_playback, true);
 }
 
-bool Recorder::saveWav(const QString &tempWav, const QString &target, QString *error)
+bool Recorder::saveWav(const QString &tempWav, const QString &target, QString *error, const std::atomic<bool> *cancel)
 {
     QFile in(tempWav);
     if (!in.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("无法读取录音文件 %1: %2").arg(tempWav, systemErrorText(in.errorString()));
         return false;
     }
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("无法写入 %1: %2").arg(target, systemErrorText(out.errorString()));
+    AtomicFile out(target);
+    if (!out.open()) {
+        *error = QStringLiteral("无法写入 %1: %2").arg(target, out.errorString());
         return false;
     }
     for (;;) {
+        if (cancel && cancel->load()) {
+            *error = QStringLiteral("保存已取消");
+            return false; // the new file is dropped; target is untouched
+        }
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty())
             break;
-        if (out.write(chunk) != chunk.size()) {
-            out.cancelWriting();
-            *error = QStringLiteral("无法写入 %1（磁盘可能已满）: %2").arg(target, systemErrorText(out.errorString()));
+        if (!out.write(chunk)) {
+            *error = QStringLiteral("无法写入 %1（磁盘可能已满）: %2").arg(target, out.errorString());
             return false;
         }
     }
-    if (in.error() != QFileDevice::NoError || !out.commit()) {
-        *error = QStringLiteral("无法写入 %1: %2").arg(target, systemErrorText(out.errorString()));
+    if (in.error() != QFileDevice::NoError) {
+        *error = QStringLiteral("无法读取录音文件 %1: %2").arg(tempWav, systemErrorText(in.errorString()));
+        return false;
+    }
+    if (!out.commit()) {
+        *error = QStringLiteral("无法写入 %1: %2").arg(target, out.errorString());
         return false;
     }
     return true;

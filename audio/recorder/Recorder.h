@@ -1,8 +1,8 @@
 #pragma once
 // The recorder's logic, without its window: the inputs and their level, a recording streamed to
 // "Temp.wav" in the program folder, the seconds counter, listening to the result and saving it.
-// Everything here runs on the user-interface thread, except saveWav() and saveMp3(), which copy or
-// encode a whole file and belong on a worker thread.
+// Everything here runs on the user-interface thread, except saveWav(), which copies a whole file
+// and belongs on a worker thread (RecordingSave runs it there).
 
 #include "audio/AudioLibrary.h"
 #include "audio/recorder/RecordingFile.h"
@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace velmora {
@@ -32,12 +33,17 @@ public:
 
     enum class Start { Started, NoInput, Failed };
     // Discards the previous recording and starts a new one into the temporary file. Failed: the
-    // message is in error().
-    Start start();
+    // message is in error(). maxBytes: where the file stops taking samples (the WAV limit; smaller
+    // only in tests).
+    Start start(qint64 maxBytes = kMaxRecordingBytes);
     bool isRecording() const { return m_channel != 0; }
     // The file stopped taking samples (the disk is full, ...): the window stops the recording and
     // shows error().
     bool writeFailed() const;
+    // Why a running recording has ended by itself: the disk filled, the file reached the WAV limit,
+    // or the sound server went away. Empty while it runs on. The window then stops it (stop()),
+    // and what came before is a valid file.
+    QString interruption() const;
     QString error() const { return m_error; }
 
     // The timer's second: the status text ("已录音：N 秒", N counting from 0) for this tick.
@@ -49,13 +55,19 @@ public:
     // playable() tells whether a play-back stream over the result exists.
     bool stop();
     bool playable() const { return m_playback != 0; }
-    bool play(); // from the start
+    // A finished recording with sound in it is in the temporary file: it can be played and saved.
+    bool hasRecording() const { return !m_channel && m_recordedBytes > 0; }
+    // From the start; the play-back stream is made now when it could not be at the stop (the sound
+    // server was away then).
+    bool play();
     const QString &tempWav() const { return m_tempWav; }
     qint64 recordedBytes() const { return m_recordedBytes; }
 
     // The finished recording written to target through a new file beside it, renamed over target
-    // when complete. Any thread; false with a message.
-    static bool saveWav(const QString &tempWav, const QString &target, QString *error);
+    // when complete. Any thread; false with a message. A cancel that is set stops the copy, and
+    // target stays as it was.
+    static bool saveWav(const QString &tempWav, const QString &target, QString *error,
+                        const std::atomic<bool> *cancel = nullptr);
 
 private:
     void freePlayback();

@@ -65,7 +65,7 @@ bool truncateTo(int fd, off_t size) { return ::ftruncate(fd, size) == 0; }
 
 } // namespace
 
-std::unique_ptr<RecordingFile> RecordingFile::create(const QString &path, QString *error)
+std::unique_ptr<RecordingFile> RecordingFile::create(const QString &path, QString *error, qint64 maxDataBytes)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -80,14 +80,16 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const QString &path, QStrin
         *error = QStringLiteral("无法写入录音文件 %1: %2").arg(path, systemErrorText(e));
         return nullptr;
     }
-    std::unique_ptr<RecordingFile> f(new RecordingFile(path, fd));
+    std::unique_ptr<RecordingFile> f(
+        new RecordingFile(path, fd, std::clamp<qint64>(maxDataBytes, 0, kMaxRecordingBytes) / kRecordFrameBytes * kRecordFrameBytes));
     f->m_thread = std::thread([p = f.get()] { p->run(); });
     return f;
 }
 
-RecordingFile::RecordingFile(const QString &path, int fd)
+RecordingFile::RecordingFile(const QString &path, int fd, qint64 maxDataBytes)
     : m_path(path)
     , m_fd(fd)
+    , m_maxDataBytes(maxDataBytes)
     , m_ring(kRingBytes)
 {
 }
@@ -99,7 +101,7 @@ bool RecordingFile::feed(const void *data, size_t length)
     {
         // Never waits long: the writer holds this lock only to read or set a flag.
         std::lock_guard lock(m_mutex);
-        if (m_failed || m_stopping)
+        if (m_failed || m_full || m_stopping)
             return false;
     }
     m_ring.push(data, length);
@@ -110,6 +112,12 @@ bool RecordingFile::failed() const
 {
     std::lock_guard lock(m_mutex);
     return m_failed;
+}
+
+bool RecordingFile::full() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_full;
 }
 
 QString RecordingFile::error() const
@@ -167,6 +175,12 @@ void RecordingFile::run()
         while ((n = m_ring.pop(chunk.get(), kChunkBytes)) > 0) {
             if (broken)
                 continue; // drained and dropped: the file keeps what was written
+            // At the limit the header could not state a larger size: what fits is kept, the
+            // recording ends there.
+            const qint64 room = m_maxDataBytes - dataBytes();
+            const bool last = qint64(n) >= room;
+            if (last)
+                n = size_t(std::max<qint64>(0, room));
             int error = 0;
             size_t written = 0;
             if (!writeAll(m_fd, chunk.get(), n, &error, &written)) {
@@ -183,8 +197,21 @@ void RecordingFile::run()
                 patchHeader();
                 continue;
             }
-            std::lock_guard lock(m_mutex);
-            m_dataBytes += qint64(n);
+            {
+                std::lock_guard lock(m_mutex);
+                m_dataBytes += qint64(n);
+            }
+            if (last) {
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_full = true;
+                    m_error = QStringLiteral("录音已达到WAV文件的最大长度（4 GB，约6小时45分钟），录音已停止。"
+                                             "已录下的声音保存在 %1")
+                                  .arg(m_path);
+                }
+                broken = true;
+                patchHeader();
+            }
         }
         const auto now = std::chrono::steady_clock::now();
         if (!broken && now - lastPatch >= kPatchEvery) {

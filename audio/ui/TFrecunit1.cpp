@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 // The help page is compiled into this static library; without a reference the linker would drop it.
 static void initHelpResource() { Q_INIT_RESOURCE(help); }
@@ -66,7 +64,9 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 
 TFrecunit1::TFrecunit1(AudioLibrary &audio, const QString &tempWav, FileDialogs &dialogs, DesktopOpener &opener,
                        RecorderHooks hooks, QWidget *parent)
-    : QDialog(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+    // A dialog of the main window: the window manager keeps it above that window only, so the
+    // program's own dialogs (the task dialog, the folder chooser) are never hidden under it.
+    : QDialog(parent)
     , m_recorder(audio, tempWav)
     , m_dialogs(dialogs)
     , m_opener(opener)
@@ -88,9 +88,13 @@ TFrecunit1::TFrecunit1(AudioLibrary &audio, const QString &tempWav, FileDialogs 
     connect(bass_rec2, &QPushButton::clicked, this, [this] { bass_rec2Click(); });
     connect(bass_rec3, &QPushButton::clicked, this, [this] { bass_rec3Click(); });
     connect(bass_stop, &QPushButton::clicked, this, [this] { bass_stopClick(); });
+    connect(bass_save, &QPushButton::clicked, this, [this] { bass_saveClick(); });
     connect(bass_play, &QPushButton::clicked, this, [this] { bass_playClick(); });
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(&m_save, &RecordingSave::finished, this,
+            [this](int outcome, const QString &target, const QString &error) { saveFinished(outcome, target, error); });
+    updateButtons();
 }
 
 TFrecunit1::~TFrecunit1() = default;
@@ -115,19 +119,21 @@ void TFrecunit1::build()
     bass_rec3 = button(record, "bass_rec3", QStringLiteral("音乐、朗读、录音  "));
     bass_stop = button(record, "bass_stop", QStringLiteral("停止录音  "));
     bass_play = button(record, "bass_play", QStringLiteral("播放录音  "));
+    bass_save = button(record, "bass_save", QStringLiteral("保存录音"));
     grid->addWidget(bass_rec1, 2, 0);
     grid->addWidget(bass_rec2, 2, 1);
     grid->addWidget(bass_rec3, 2, 2);
     grid->addWidget(bass_stop, 3, 0);
     grid->addWidget(bass_play, 3, 1);
+    grid->addWidget(bass_save, 3, 2);
     ImgRecord = named(new QLabel(record), "ImgRecord", QStringLiteral("正在录音"));
     ImgRecord->setPixmap(m_mic1);
     ImgRecord->hide();
-    grid->addWidget(ImgRecord, 3, 2);
+    grid->addWidget(ImgRecord, 2, 3, 2, 1);
     grid->addWidget(named(new QLabel(QStringLiteral("文件位置："), record), "Label2"), 4, 0);
     Edit1 = named(new QLineEdit(record), "Edit1", QStringLiteral("文件位置："));
     Edit1->setReadOnly(true);
-    grid->addWidget(Edit1, 4, 1, 1, 2);
+    grid->addWidget(Edit1, 4, 1, 1, 3);
     PageControl1->addTab(record, QStringLiteral("电脑录音"));
 
     auto *about = named(new QWidget(PageControl1), "TabSheet3");
@@ -153,32 +159,33 @@ void TFrecunit1::ComboBox1Change() { m_recorder.selectInput(ComboBox1->currentIn
 
 void TFrecunit1::TrackBar1Change() { Label1->setText(m_recorder.setLevel(TrackBar1->value())); }
 
-void TFrecunit1::setRecordingButtons(bool recording)
+void TFrecunit1::updateButtons()
 {
+    const bool recording = m_recorder.isRecording();
+    const bool saving = m_save.isRunning();
     ImgRecord->setVisible(recording);
     bass_stop->setEnabled(recording);
     for (QPushButton *b : {bass_rec1, bass_rec2, bass_rec3})
-        b->setEnabled(!recording && !m_saving);
-    bass_play->setEnabled(!recording && m_recorder.playable());
-    if (recording)
-        Timer1->start();
-    else
-        Timer1->stop();
+        b->setEnabled(!recording && !saving);
+    bass_play->setEnabled(m_recorder.hasRecording());
+    bass_save->setEnabled(m_recorder.hasRecording() && !saving);
 }
 
 void TFrecunit1::StartRecording1()
 {
-    if (m_saving)
+    if (m_save.isRunning())
         return;
     switch (m_recorder.start()) {
     case Recorder::Start::NoInput:
         return;
     case Recorder::Start::Failed:
+        updateButtons();
         showStandardError(m_recorder.error());
         return;
     case Recorder::Start::Started:
         m_tag = 0;
-        setRecordingButtons(true);
+        Timer1->start();
+        updateButtons();
         return;
     }
 }
@@ -201,20 +208,29 @@ void TFrecunit1::bass_rec3Click()
 
 void TFrecunit1::Timer1Timer()
 {
+    // A recording that ended by itself (the sound server went away, the disk filled, the file is
+    // as long as a WAV can be) stops here: the count stops with it, what was recorded is kept.
+    if (m_recorder.isRecording()) {
+        const QString interruption = m_recorder.interruption();
+        if (!interruption.isEmpty()) {
+            endRecording(interruption);
+            return;
+        }
+    }
     ++m_tag;
     if (ImgRecord->isVisible())
         ImgRecord->setPixmap(m_tag % 2 ? m_mic2 : m_mic1);
     StatusBar1->showMessage(m_recorder.tick());
-    // A disk that filled ends the recording here, with what was written kept.
-    if (m_recorder.isRecording() && m_recorder.writeFailed())
-        endRecording();
 }
 
-bool TFrecunit1::endRecording()
+bool TFrecunit1::endRecording(const QString &interruption)
 {
     const bool ok = m_recorder.stop();
-    setRecordingButtons(false);
-    if (!ok)
+    Timer1->stop();
+    updateButtons();
+    if (!interruption.isEmpty())
+        showStandardError(interruption);
+    else if (!ok)
         showStandardError(m_recorder.error());
     else if (!m_recorder.playable())
         showStandardError(QStringLiteral("Error creating stream from recorded data!"));
@@ -225,9 +241,23 @@ void TFrecunit1::bass_stopClick()
 {
     if (m_recorder.isRecording() && !endRecording())
         return;
+    saveRecording();
+}
+
+void TFrecunit1::bass_saveClick()
+{
+    if (!m_recorder.isRecording() && m_recorder.hasRecording())
+        saveRecording();
+}
+
+void TFrecunit1::saveRecording()
+{
+    if (m_save.isRunning())
+        return;
     int filter = kMp3FilterIndex;
     const QString chosen = m_dialogs.getSaveFileName(QString(), QString(), QString::fromUtf8(kSoundFileFilter),
                                                      &filter, false);
+    // Cancelled: the recording stays in the temporary file, and "保存录音" offers it again.
     if (chosen.isEmpty())
         return;
     save(soundFileStem(chosen), filter == kMp3FilterIndex);
@@ -237,29 +267,35 @@ void TFrecunit1::save(const QString &stem, bool mp3)
 {
     const QString target = stem + (mp3 ? QStringLiteral(".mp3") : QStringLiteral(".wav"));
     Edit1->setText(target);
-    const QString temp = m_recorder.tempWav();
-    m_saving = true;
-    setRecordingButtons(false);
-    auto *watcher = new QFutureWatcher<QString>(this);
-    connect(watcher, &QFutureWatcher<QString>::finished, this, [this, watcher, target] {
-        const QString error = watcher->result();
-        watcher->deleteLater();
-        m_saving = false;
-        setRecordingButtons(false);
-        if (error.isEmpty())
-            ShowInformation(QStringLiteral("声音录制完毕,保存在：") + target);
-        else
-            showStandardError(error);
-    });
-    watcher->setFuture(QtConcurrent::run([temp, target, mp3] {
-        QString error;
-        const bool ok = mp3 ? Mp3Encoder::encodeFile(findLame(), temp, target, &error)
-                            : Recorder::saveWav(temp, target, &error);
-        return ok ? QString() : error;
-    }));
+    m_save.start(m_recorder.tempWav(), target, mp3, mp3 ? findLame() : QString());
+    updateButtons();
 }
 
-void TFrecunit1::bass_playClick() { m_recorder.play(); }
+void TFrecunit1::saveFinished(int outcome, const QString &target, const QString &error)
+{
+    m_save.wait();
+    updateButtons();
+    if (outcome == RecordingSave::Saved)
+        ShowInformation(QStringLiteral("声音录制完毕,保存在：") + target);
+    else if (outcome == RecordingSave::Failed)
+        showStandardError(error);
+}
+
+void TFrecunit1::shutdown()
+{
+    if (m_recorder.isRecording()) {
+        m_recorder.stop();
+        Timer1->stop();
+    }
+    m_save.cancel();
+    m_save.wait();
+}
+
+void TFrecunit1::bass_playClick()
+{
+    if (!m_recorder.play() && !m_recorder.playable() && m_recorder.hasRecording())
+        showStandardError(QStringLiteral("Error creating stream from recorded data!"));
+}
 
 void TFrecunit1::Button4Click()
 {
@@ -274,10 +310,7 @@ void TFrecunit1::Button4Click()
 void TFrecunit1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!m_recorder.isRecording()) {
-        bass_stop->setEnabled(false);
-        bass_play->setEnabled(false);
-    }
+    updateButtons();
 }
 
 // Closing while recording ends the recording; what was recorded stays in the temporary file.

@@ -2,9 +2,14 @@
 // The recorder window "录音程序(录制电脑发的声音)": records what the computer plays, alone, while
 // the text is read from its beginning, or with background music as well, and saves it as WAV or
 // MP3. The logic is Recorder's; this window only shows it and asks the questions. Saving and
-// encoding run on a worker thread.
+// encoding run on a thread of RecordingSave's, which shutdown() ends.
+//
+// The window belongs to the main window (kept above it, below the program's other dialogs). A
+// finished recording stays in "Temp.wav" until the next one starts: "保存录音" saves it again, for
+// example after the save dialog was cancelled.
 
 #include "audio/recorder/Recorder.h"
+#include "audio/recorder/RecordingSave.h"
 
 #include <QDialog>
 #include <QPixmap>
@@ -42,7 +47,10 @@ public:
     ~TFrecunit1() override;
 
     Recorder &recorder() { return m_recorder; }
-    bool isSaving() const { return m_saving; }
+    bool isSaving() const { return m_save.isRunning(); }
+    // The program ends: a recording is stopped (its file completed), a save under way is cancelled
+    // and waited for, so that no thread or encoder outlives the window.
+    void shutdown();
 
     // The handlers, named as the window's controls.
     void ComboBox1Change();
@@ -51,6 +59,7 @@ public:
     void bass_rec2Click();
     void bass_rec3Click();
     void bass_stopClick();
+    void bass_saveClick();
     void bass_playClick();
     void Button4Click();
     void Timer1Timer();
@@ -59,7 +68,7 @@ public:
     QSlider *TrackBar1 = nullptr;
     QLabel *Label1 = nullptr, *ImgRecord = nullptr;
     QPushButton *bass_rec1 = nullptr, *bass_rec2 = nullptr, *bass_rec3 = nullptr, *bass_stop = nullptr,
-                *bass_play = nullptr, *Button4 = nullptr;
+                *bass_save = nullptr, *bass_play = nullptr, *Button4 = nullptr;
     QLineEdit *Edit1 = nullptr;
     QStatusBar *StatusBar1 = nullptr;
     QTimer *Timer1 = nullptr;
@@ -73,10 +82,16 @@ protected:
 
 private:
     void build();
-    void setRecordingButtons(bool recording);
-    // Ends the recording; false when its file could not be completed (the message was shown).
-    bool endRecording();
+    // The buttons as the recorder's state allows: start while idle, stop while recording, play
+    // and save while a finished recording is there.
+    void updateButtons();
+    // Ends the recording; false when its file could not be completed. interruption: why it ended
+    // by itself, shown instead of the usual messages. The message was shown.
+    bool endRecording(const QString &interruption = {});
+    // The save dialog and the save of the recording.
+    void saveRecording();
     void save(const QString &stem, bool mp3);
+    void saveFinished(int outcome, const QString &target, const QString &error);
 
     Recorder m_recorder;
     FileDialogs &m_dialogs;
@@ -84,7 +99,7 @@ private:
     RecorderHooks m_hooks;
     QPixmap m_mic1, m_mic2;
     int m_tag = 0;
-    bool m_saving = false;
+    RecordingSave m_save;
 };
 
 } // namespace velmora

@@ -80,7 +80,13 @@ int main()
     const double oneRun1 = bestMs([&] { sink += normalizeChinese(oneRun, ChineseVariant::Mandarin).size(); });
     const QString signs = textOfBytes(kMB, u"-+=<±¥$HKD -1,2:3/4 3/4 1+2=3 ");
     const double signs1 = bestMs([&] { sink += normalizeChinese(signs, ChineseVariant::Mandarin).size(); });
+    // Match reports look around each pair of numbers after a name for a sports word: a text full of
+    // such pairs, with and without one, with service numbers and months with their year.
+    const QString reports = textOfBytes(kMB, u"世预赛中国1-2叙利亚，拉齐奥 2/2 罗马。甲乙1-2丙丁3/4戊己，G102次，"
+                                             u"CA1234航班，08/2008，2008.08，1 / 2，2<=4，10公里/小时。");
+    const double reports1 = bestMs([&] { sink += normalizeChinese(reports, ChineseVariant::Mandarin).size(); });
     std::printf("normalizeChinese, one digit run of 1 MB: %.1f ms\n", oneRun1);
+    std::printf("normalizeChinese, 1 MB of match reports, service numbers and month-years: %.1f ms\n", reports1);
     std::printf("normalizeChinese, 1 MB of signs and separators: %.1f ms\n", signs1);
     std::printf("prepareSpeechText, 1 MB of Chinese text (normalise and split): %.1f ms\n", prepare1);
     std::printf("bar: ");

@@ -1,5 +1,7 @@
 #include "documents/drafts/DraftStore.h"
 
+#include "core/FunctionUnit.h"
+
 #include <QSqlQuery>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -111,6 +113,22 @@ namespace {
 class DraftTableModel final : public QSqlTableModel {
 public:
     using QSqlTableModel::QSqlTableModel;
+
+    // SQLite keeps whatever a column is given; an order number that is no whole number is refused
+    // with a message and the old one stays. A number given as text is stored as a number.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override
+    {
+        if (role != Qt::EditRole || record().fieldName(index.column()).toLower() != QStringLiteral("orderno"))
+            return QSqlTableModel::setData(index, value, role);
+        bool ok = false;
+        const QString text = value.toString().trimmed();
+        const int number = text.toInt(&ok);
+        if (!ok) {
+            ShowWarning(QStringLiteral("顺序号只能是整数，“%1”不是。原来的顺序号保持不变。").arg(value.toString()));
+            return false;
+        }
+        return QSqlTableModel::setData(index, number, role);
+    }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {

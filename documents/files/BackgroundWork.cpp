@@ -5,10 +5,11 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <utility>
 
 namespace velmora {
 
-void BackgroundWork::run(const QString &label, const std::function<void()> &work)
+void BackgroundWork::run(const QString &label, const std::function<void()> &work, const std::function<void()> &cancel)
 {
     std::exception_ptr failure;
     QFutureWatcher<void> watcher;
@@ -21,13 +22,21 @@ void BackgroundWork::run(const QString &label, const std::function<void()> &work
             failure = std::current_exception();
         }
     }));
-    busyStarted(label);
+    const std::function<void()> outer = std::exchange(m_cancel, cancel);
+    busyStarted(label, bool(cancel));
     if (!watcher.isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        loop.exec(cancel && takesInput() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     watcher.waitForFinished();
+    m_cancel = outer;
     busyEnded();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void BackgroundWork::cancelRequested()
+{
+    if (const std::function<void()> cancel = std::exchange(m_cancel, {}))
+        cancel();
 }
 
 } // namespace velmora

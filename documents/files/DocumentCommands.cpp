@@ -8,7 +8,13 @@
 #include "documents/files/TextDecoding.h"
 #include "documents/files/WordConverter.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <atomic>
 
 namespace velmora {
 
@@ -17,20 +23,27 @@ namespace {
 const QString kAskSave = QStringLiteral("文章已被修改，要保存吗？");
 
 // Holds the flag for the length of a command, so that a command reached again while a file loads
-// (a timer, a queued event) does nothing.
+// or one of the command's boxes is open (a timer, a queued event) does nothing; then runs what
+// waited for the command to end.
 class BusyScope {
 public:
-    explicit BusyScope(bool &busy)
+    BusyScope(bool &busy, std::function<void()> after)
         : m_busy(busy)
+        , m_after(std::move(after))
     {
         m_busy = true;
     }
-    ~BusyScope() { m_busy = false; }
+    ~BusyScope()
+    {
+        m_busy = false;
+        m_after();
+    }
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 
 private:
     bool &m_busy;
+    std::function<void()> m_after;
 };
 
 bool isWordSuffix(const QString &upperSuffix)
@@ -55,7 +68,23 @@ QString DocumentCommands::openFilter()
 
 DocumentCommands::DocumentCommands(OpenServices services)
     : m_services(std::move(services))
+    , m_queue(std::make_unique<QObject>())
 {
+}
+
+DocumentCommands::~DocumentCommands() = default;
+
+void DocumentCommands::openPendingLater()
+{
+    if (m_pending.isEmpty())
+        return;
+    // After the command has returned, and its boxes with it.
+    QMetaObject::invokeMethod(m_queue.get(), [this] {
+        if (m_busy || m_pending.isEmpty())
+            return; // the command that is busy now opens it when it ends
+        const QString next = m_pending.takeFirst();
+        runCommand([&] { openFile(next); });
+    }, Qt::QueuedConnection);
 }
 
 DocumentCommands::Kind DocumentCommands::kindForOpen(const QString &path)
@@ -81,10 +110,16 @@ DocumentCommands::Kind DocumentCommands::kindForHistory(const QString &path)
     return Kind::Other;
 }
 
-void DocumentCommands::askToSave()
+bool DocumentCommands::mayReplaceText()
 {
-    if (m_services.editor.isModified() && AskYesNo(kAskSave))
-        m_services.files.SB_saveClick();
+    if (!m_services.editor.isModified() || !AskYesNo(kAskSave))
+        return true;
+    try {
+        return m_services.files.SB_saveClick();
+    } catch (const FileWriteError &e) {
+        showStandardError(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 bool DocumentCommands::askAboutSize(const QString &path) const
@@ -101,6 +136,7 @@ void DocumentCommands::N35Click()
 {
     if (m_busy)
         return;
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     if (m_services.requestStop)
         m_services.requestStop();
     if (m_services.readingActive && m_services.readingActive())
@@ -121,29 +157,42 @@ void DocumentCommands::N35Click()
         m_services.showFileName(QString());
 }
 
-bool DocumentCommands::load(const QString &path, Kind kind)
+DocumentCommands::Loaded DocumentCommands::load(const QString &path, Kind kind)
 {
-    m_services.editor.setText(QString());
     if (kind == Kind::Text) {
+        m_services.editor.setText(QString());
         DecodedText decoded;
         try {
             m_services.work.run(QStringLiteral("正在打开 ") + path, [&] { decoded = readTextFile(path); });
         } catch (const FileReadError &e) {
             showStandardError(QString::fromUtf8(e.what()));
-            return false;
+            return Loaded::Failed;
         }
         m_services.editor.setText(decoded.text);
-        m_services.files.setCurrentFileName(path, decoded.encoding);
+        m_services.files.setLoadedFile(path, decoded);
     } else {
+        // The editor keeps its text until the conversion is over: cancelled, it changes nothing.
         QString text;
+        std::atomic<bool> cancelled{false};
         try {
             WordConverter &converter = m_services.converter;
-            m_services.work.run(QStringLiteral("正在转换 ") + path, [&] { text = converter.convert(path); });
-        } catch (const ConversionError &) {
-            ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
+            m_services.work.run(
+                QStringLiteral("正在转换 ") + path, [&] { text = converter.convert(path, &cancelled); },
+                [&cancelled] { cancelled = true; });
+        } catch (const ConversionError &e) {
+            if (e.kind() == ConversionError::Kind::Cancelled)
+                return Loaded::Cancelled;
+            m_services.editor.setText(QString());
+            if (e.kind() == ConversionError::Kind::TimedOut) {
+                ShowPlainMessage(QStringLiteral("%1 的转换在 %2 秒内没有完成，已停止转换。")
+                                     .arg(path)
+                                     .arg(std::max(1, (m_services.converter.timeoutMs() + 999) / 1000)));
+            } else {
+                ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
+            }
             // The document is named all the same; Save treats it as untitled.
             m_services.files.setCurrentFileName(path);
-            return false;
+            return Loaded::Failed;
         }
         m_services.editor.setText(text);
         m_services.files.setCurrentFileName(path);
@@ -151,7 +200,14 @@ bool DocumentCommands::load(const QString &path, Kind kind)
     m_services.editor.setModified(false);
     if (m_services.showFileName)
         m_services.showFileName(path);
-    return true;
+    if (m_services.files.unreadableBytes() > 0) {
+        ShowWarning(QStringLiteral("文件 \"%1\" 中有 %2 个字节无法按 %3 编码读取，文中以替换字符“\uFFFD”显示；"
+                                   "如果保存这篇文章，这些字节将被替换。")
+                        .arg(QDir::toNativeSeparators(path))
+                        .arg(m_services.files.unreadableBytes())
+                        .arg(m_services.files.encoding().displayName()));
+    }
+    return Loaded::Done;
 }
 
 void DocumentCommands::SB_openClick()
@@ -167,6 +223,11 @@ void DocumentCommands::SB_openClick()
 
 void DocumentCommands::openFile(const QString &path)
 {
+    if (m_busy) {
+        // Handed over by a second start while a box of a command is open: opened once it closed.
+        m_pending.append(path);
+        return;
+    }
     openAfterAsking([&path] {
         if (QFileInfo::exists(path))
             return path;
@@ -181,10 +242,11 @@ void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
 {
     if (m_busy)
         return;
-    BusyScope busy(m_busy);
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     if (m_services.requestStop)
         m_services.requestStop();
-    askToSave();
+    if (!mayReplaceText())
+        return;
     const QString path = choose();
     if (!path.isEmpty())
         openChosen(path);
@@ -192,11 +254,18 @@ void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
 
 void DocumentCommands::openChosen(const QString &path)
 {
+    if (!isRegularFile(path)) {
+        showStandardError(QString::fromUtf8(NotARegularFileError(path).what()));
+        return;
+    }
     if (!askAboutSize(path))
         return;
     const Kind kind = kindForOpen(path);
-    if (!load(path, kind) && kind == Kind::Text)
-        return; // an unreadable text file changes neither the name nor the history
+    const Loaded loaded = load(path, kind);
+    // An unreadable text file changes neither the name nor the history, a cancelled conversion
+    // nothing at all.
+    if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
+        return;
     m_services.history.recordHistory(path);
 }
 
@@ -204,13 +273,14 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
 {
     if (!selected || m_busy)
         return;
-    BusyScope busy(m_busy);
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
     const QString name = *selected;
     if (m_services.requestStop)
         m_services.requestStop();
     if (m_services.readingActive && m_services.readingActive())
         return;
-    askToSave();
+    if (!mayReplaceText())
+        return;
 
     // The name is the document's from here on, even when nothing of it reaches the editor; the
     // editor's text is not that file's, so Save asks before it writes anywhere.
@@ -219,16 +289,36 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
         ShowWarning(QStringLiteral("文件不存在!"));
         return;
     }
+    if (!isRegularFile(name)) {
+        showStandardError(QString::fromUtf8(NotARegularFileError(name).what()));
+        return;
+    }
     if (!askAboutSize(name))
         return;
     const Kind kind = kindForHistory(name);
-    if (kind == Kind::Other)
+    if (kind == Kind::Other) {
         m_services.editor.setText(QString());
-    else if (!load(name, kind) && kind == Kind::Text)
-        return;
+    } else {
+        const Loaded loaded = load(name, kind);
+        if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
+            return;
+    }
     m_services.editor.setModified(false);
     if (m_services.history.refreshHistory(name) && m_services.showFileName)
         m_services.showFileName(name);
+}
+
+void DocumentCommands::openDraft(const QString &body)
+{
+    if (m_busy)
+        return;
+    BusyScope busy(m_busy, [this] { openPendingLater(); });
+    if (!mayReplaceText())
+        return;
+    if (m_services.requestStop)
+        m_services.requestStop();
+    m_services.editor.setText(body);
+    m_services.editor.setModified(false);
 }
 
 void DocumentCommands::deleteHistoryRecord(const QString &fileName) { m_services.history.deleteHistory(fileName); }

@@ -8,9 +8,13 @@
 #include "documents/files/DocumentFiles.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class QObject;
 
 namespace velmora {
 
@@ -47,6 +51,7 @@ public:
     static QString openFilter();
 
     explicit DocumentCommands(OpenServices services);
+    ~DocumentCommands();
 
     // New (SB_new, N35).
     void N35Click();
@@ -54,11 +59,16 @@ public:
     void SB_openClick();
     void N11Click() { SB_openClick(); }
     // Open without the dialog: a file given on the command line or handed over by a second start.
+    // While another of these commands runs (one of its boxes is open, a file loads) the file
+    // waits and is opened once that command has ended.
     void openFile(const QString &path);
     // Opening the selected history entry (double click, O1); nullopt: nothing selected.
     void openFromHistory(const std::optional<QString> &selected);
     // D2, after the entry left the list: removes the record of that name.
     void deleteHistoryRecord(const QString &fileName);
+    // Opening a draft: text that is no file's replaces the editor's, after the save question;
+    // the current file name stays, so Save still goes where it went.
+    void openDraft(const QString &body);
 
     // A file larger than this asks before it is opened.
     void setLargeFileLimit(qint64 bytes) { m_largeFile = bytes; }
@@ -73,14 +83,23 @@ private:
     bool askAboutSize(const QString &path) const;
     void openAfterAsking(const std::function<QString()> &choose);
     void openChosen(const QString &path);
-    void askToSave();
-    // Empties the editor and loads path into it; false when nothing could be loaded.
-    bool load(const QString &path, Kind kind);
+    // The save question before the text is replaced: false when the user wanted the text saved
+    // and it was not (the dialog cancelled, an overwrite refused, the write failed).
+    bool mayReplaceText();
+    enum class Loaded { Done, Failed, Cancelled };
+    // Loads path into the editor, which is empty when that failed and unchanged when the user
+    // cancelled a conversion.
+    Loaded load(const QString &path, Kind kind);
+
+    void openPendingLater();
 
     OpenServices m_services;
     qint64 m_largeFile = kDefaultLargeFile;
     DialogFolders m_folders;
     bool m_busy = false;
+    QStringList m_pending;
+    // Context of the queued opening of pending files: they go with the commands.
+    std::unique_ptr<QObject> m_queue;
 };
 
 } // namespace velmora

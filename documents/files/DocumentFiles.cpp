@@ -3,6 +3,8 @@
 #include "core/DesktopServices.h"
 #include "core/FunctionUnit.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFileInfo>
 
 namespace velmora {
@@ -10,6 +12,12 @@ namespace velmora {
 namespace {
 
 const QString kTextSuffix = QStringLiteral(".txt");
+
+QByteArray digestOf(const QString &text)
+{
+    return QCryptographicHash::hash(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * 2),
+                                    QCryptographicHash::Sha256);
+}
 
 } // namespace
 
@@ -25,6 +33,17 @@ void DocumentFiles::setCurrentFileName(const QString &fileName, const FileEncodi
     m_fileName = fileName;
     m_encoding = encoding;
     m_textIsFromFile = !fileName.isEmpty();
+    forgetUnreadable();
+}
+
+void DocumentFiles::setLoadedFile(const QString &fileName, const DecodedText &decoded)
+{
+    setCurrentFileName(fileName, decoded.encoding);
+    if (decoded.unreadableBytes > 0 && !fileName.isEmpty()) {
+        m_unreadable = decoded.unreadableBytes;
+        m_original = decoded.original;
+        m_loadedDigest = digestOf(decoded.text);
+    }
 }
 
 void DocumentFiles::setNameOfUnloadedFile(const QString &fileName)
@@ -32,6 +51,14 @@ void DocumentFiles::setNameOfUnloadedFile(const QString &fileName)
     m_fileName = fileName;
     m_encoding = TextFileEncoding::Gb18030;
     m_textIsFromFile = false;
+    forgetUnreadable();
+}
+
+void DocumentFiles::forgetUnreadable()
+{
+    m_unreadable = 0;
+    m_original.clear();
+    m_loadedDigest.clear();
 }
 
 bool DocumentFiles::SB_saveClick()
@@ -39,7 +66,7 @@ bool DocumentFiles::SB_saveClick()
     if (m_services.requestStop)
         m_services.requestStop();
     if (hasSaveTarget())
-        return write(m_fileName);
+        return m_unreadable > 0 ? saveOverUnreadable() : write(m_fileName);
 
     QString target = askForFile();
     if (target.isEmpty())
@@ -60,6 +87,31 @@ void DocumentFiles::N21Click()
     const QString target = askForFile();
     if (!target.isEmpty())
         write(target);
+}
+
+bool DocumentFiles::saveOverUnreadable()
+{
+    if (digestOf(m_services.editor.text()) == m_loadedDigest) {
+        // Unchanged: the file's own bytes go back, the unreadable ones with them.
+        writeFileAtomically(m_fileName, m_original);
+        m_services.editor.setModified(false);
+        return true;
+    }
+    const MessageBoxes::Choice choice = AskYesNoCancel(
+        QStringLiteral("文件 \"%1\" 中有 %2 个字节无法读取，覆盖保存会把它们换成替换字符“\uFFFD”。\n"
+                       "要覆盖原文件吗？选“否”另存为其他文件。")
+            .arg(QDir::toNativeSeparators(m_fileName))
+            .arg(m_unreadable));
+    if (choice == MessageBoxes::Choice::Cancel)
+        return false;
+    if (choice == MessageBoxes::Choice::Yes) {
+        if (!write(m_fileName))
+            return false;
+        forgetUnreadable(); // the file now holds what the editor shows
+        return true;
+    }
+    const QString target = askForFile();
+    return !target.isEmpty() && write(target);
 }
 
 QString DocumentFiles::askForFile() const

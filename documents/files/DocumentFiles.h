@@ -3,6 +3,7 @@
 // store the editor's text (Save, Save as).
 
 #include "documents/files/DialogFolders.h"
+#include "documents/files/TextDecoding.h"
 #include "documents/files/TextFile.h"
 
 #include <QString>
@@ -40,12 +41,19 @@ public:
     QString currentFileName() const { return m_fileName; }
     // The editor now holds the text of fileName, read in encoding.
     void setCurrentFileName(const QString &fileName, const FileEncoding &encoding = TextFileEncoding::Gb18030);
+    // The editor now holds decoded, read from fileName. When some of its bytes could not be read,
+    // Save gives the file back as it was while the text is unchanged, and asks before it writes
+    // the replacement characters over the file.
+    void setLoadedFile(const QString &fileName, const DecodedText &decoded);
     // fileName becomes the current file name although its text was never put into the editor (the
     // first run names the sample file this way): Save asks for a file rather than overwrite it.
     void setNameOfUnloadedFile(const QString &fileName);
     const FileEncoding &encoding() const { return m_encoding; }
     // Whether Save writes to the current file name without asking.
     bool hasSaveTarget() const { return m_textIsFromFile && isSaveTarget(m_fileName); }
+
+    // Bytes of the current file that its text could not hold (0 once written over).
+    qsizetype unreadableBytes() const { return m_unreadable; }
 
     // Save. A file that cannot be written throws FileWriteError and leaves the modified flag set;
     // cancelling the dialog or refusing to overwrite saves nothing and is no error. A text that its
@@ -61,6 +69,8 @@ public:
 
 private:
     QString askForFile() const;
+    bool saveOverUnreadable();
+    void forgetUnreadable();
     // False when nothing was written (the user kept the text from an encoding that loses part of it).
     bool write(const QString &path);
 
@@ -69,6 +79,10 @@ private:
     FileEncoding m_encoding = TextFileEncoding::Gb18030;
     bool m_textIsFromFile = false;
     DialogFolders m_folders;
+    // The file's bytes and a digest of the text read from them, while some bytes were unreadable.
+    qsizetype m_unreadable = 0;
+    QByteArray m_original;
+    QByteArray m_loadedDigest;
 };
 
 } // namespace velmora

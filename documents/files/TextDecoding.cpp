@@ -5,10 +5,16 @@
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include "core/LazyLibrary.h"
 
 #include <uchardet.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,13 +32,17 @@ constexpr qsizetype kDetectorInput = 1024 * 1024;
 // Cyrillic; where GB18030 reads the bytes cleanly, it is the better guess for this program.
 constexpr qsizetype kShortText = 256;
 
-enum class Utf8Shape { Invalid, Ascii, TwoByteOnly, Wide };
+// What strict UTF-8 (no overlong forms, no surrogates, nothing beyond U+10FFFF) makes of bytes:
+// valid sequences of two bytes and of three or four, and the bytes that belong to none.
+struct Utf8Census {
+    qsizetype twoByte = 0;
+    qsizetype wide = 0;
+    qsizetype invalid = 0;
+};
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing beyond U+10FFFF.
-Utf8Shape utf8Shape(const unsigned char *p, qsizetype n)
+Utf8Census utf8Census(const unsigned char *p, qsizetype n)
 {
-    bool nonAscii = false;
-    bool wide = false;
+    Utf8Census census;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char c = p[i];
@@ -40,8 +50,7 @@ Utf8Shape utf8Shape(const unsigned char *p, qsizetype n)
             ++i;
             continue;
         }
-        nonAscii = true;
-        int more;
+        int more = 0;
         unsigned char lo = 0x80, hi = 0xBF;
         if (c >= 0xC2 && c <= 0xDF) {
             more = 1;
@@ -57,23 +66,95 @@ Utf8Shape utf8Shape(const unsigned char *p, qsizetype n)
                 lo = 0x90;
             else if (c == 0xF4)
                 hi = 0x8F;
-        } else {
-            return Utf8Shape::Invalid;
         }
-        if (i + more >= n)
-            return Utf8Shape::Invalid;
-        if (p[i + 1] < lo || p[i + 1] > hi)
-            return Utf8Shape::Invalid;
-        for (int k = 2; k <= more; ++k) {
-            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
-                return Utf8Shape::Invalid;
+        bool valid = more > 0 && i + more < n && p[i + 1] >= lo && p[i + 1] <= hi;
+        for (int k = 2; valid && k <= more; ++k)
+            valid = p[i + k] >= 0x80 && p[i + k] <= 0xBF;
+        if (!valid) {
+            // One byte is lost; the next may start a sequence of its own.
+            ++census.invalid;
+            ++i;
+            continue;
         }
-        wide = wide || more >= 2;
+        ++(more == 1 ? census.twoByte : census.wide);
         i += more + 1;
     }
-    if (!nonAscii)
-        return Utf8Shape::Ascii;
-    return wide ? Utf8Shape::Wide : Utf8Shape::TwoByteOnly;
+    return census;
+}
+
+Utf8Census utf8Census(const QByteArray &bytes)
+{
+    return utf8Census(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+}
+
+// GB18030 by its structure: one byte 00-7F, two bytes 81-FE 40-7E|80-FE, four bytes 81-FE 30-39
+// 81-FE 30-39. Counts the bytes that fit none, and the two-byte characters, with those of the
+// most frequent level of GB 2312 apart (lead B0-D7, trail A1-FE).
+struct GbCensus {
+    qsizetype pairs = 0;
+    qsizetype common = 0;
+    qsizetype invalid = 0;
+};
+
+GbCensus gbCensus(const QByteArray &bytes)
+{
+    GbCensus census;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if (c != 0x80 && c != 0xFF && i + 1 < n) {
+            const unsigned char t = p[i + 1];
+            if ((t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFE)) {
+                ++census.pairs;
+                if (c >= 0xB0 && c <= 0xD7 && t >= 0xA1)
+                    ++census.common;
+                i += 2;
+                continue;
+            }
+            if (t >= 0x30 && t <= 0x39 && i + 3 < n && p[i + 2] >= 0x81 && p[i + 2] <= 0xFE && p[i + 3] >= 0x30
+                && p[i + 3] <= 0x39) {
+                i += 4;
+                continue;
+            }
+        }
+        ++census.invalid;
+        ++i;
+    }
+    return census;
+}
+
+// Big5 two-byte characters (lead A1-F9, trail 40-7E|A1-FE), with those of the frequent block
+// A440-C67E apart.
+struct Big5Census {
+    qsizetype pairs = 0;
+    qsizetype common = 0;
+};
+
+Big5Census big5Census(const QByteArray &bytes)
+{
+    Big5Census census;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x80)
+            continue;
+        const unsigned char t = p[i + 1];
+        if (c >= 0xA1 && c <= 0xF9 && ((t >= 0x40 && t <= 0x7E) || (t >= 0xA1 && t <= 0xFE))) {
+            ++census.pairs;
+            const unsigned code = (unsigned(c) << 8) | t;
+            if (code >= 0xA440 && code <= 0xC67E)
+                ++census.common;
+        }
+        ++i;
+    }
+    return census;
 }
 
 // The encoding detector, loaded when a file first needs it.
@@ -115,13 +196,29 @@ bool isGbFamily(const QByteArray &name)
 
 bool isBig5Family(const QByteArray &name) { return name.startsWith("BIG5") || name == "EUC-TW"; }
 
-bool readsCleanlyAs(const QByteArray &bytes, const char *charset)
+// The first part of bytes, cut after a line feed (never part of a character in the encodings the
+// program reads), so that a check of the encoding does not take the cut for damage.
+QByteArray checkSample(const QByteArray &bytes)
 {
-    QStringDecoder decoder(charset);
+    if (bytes.size() <= kDetectorInput)
+        return bytes;
+    const qsizetype lf = bytes.lastIndexOf('\n', kDetectorInput - 1);
+    return lf > 0 ? bytes.first(lf + 1) : bytes;
+}
+
+// Whether the charset gives back exactly these bytes: some converters drop or map bytes they do
+// not know without an error.
+bool roundTrips(const QByteArray &sample, const char *charset)
+{
+    QStringDecoder decoder(charset, QStringConverter::Flag::Stateless);
     if (!decoder.isValid())
         return false;
-    (void)decoder.decode(bytes);
-    return !decoder.hasError();
+    const QString text = decoder.decode(sample);
+    if (decoder.hasError() || text.contains(QChar::ReplacementCharacter))
+        return false;
+    QStringEncoder encoder(charset, QStringConverter::Flag::Stateless);
+    const QByteArray back = encoder.encode(text);
+    return !encoder.hasError() && back == sample;
 }
 
 qsizetype nonAsciiBytes(const QByteArray &bytes)
@@ -136,18 +233,35 @@ FileEncoding big5Like(const QByteArray &name)
     return FileEncoding::named("Big5");
 }
 
-// Bytes that are not UTF-8 and carry no byte-order mark.
+// Bytes that are not UTF-8 and carry no byte-order mark. The detector names a character set but
+// says nothing of how sure it is, and on a few characters it is often wrong (臺灣 in Big5 is
+// "WINDOWS-1252" to it, 台湾 in GBK "UTF-8"); so an encoding that reads the bytes without loss
+// comes first, and on short texts the one whose characters are the common ones of their set.
 FileEncoding legacyEncoding(const QByteArray &bytes)
 {
     const QByteArray guess = detectorGuess(bytes);
-    if (guess.isEmpty() || guess == "ASCII" || guess == "UTF-8" || isGbFamily(guess))
+    const QByteArray sample = checkSample(bytes);
+    const GbCensus gb = gbCensus(sample);
+    const bool gbClean = gb.invalid == 0;
+    if (isGbFamily(guess) && gbClean)
         return TextFileEncoding::Gb18030;
-    if (isBig5Family(guess))
-        return big5Like(guess);
-    if (nonAsciiBytes(bytes.first(std::min(bytes.size(), kSample))) < kShortText && readsCleanlyAs(bytes, "GB18030"))
-        return TextFileEncoding::Gb18030;
-    if (QStringDecoder(guess.constData()).isValid())
+    const FileEncoding big5 = big5Like(guess);
+    const bool big5Clean = roundTrips(sample, big5.charset.constData());
+    if (isBig5Family(guess) && big5Clean)
+        return big5;
+    const bool unsure = guess.isEmpty() || guess == "ASCII" || guess == "UTF-8" || isGbFamily(guess)
+        || isBig5Family(guess) || nonAsciiBytes(sample.first(std::min(sample.size(), kSample))) < kShortText;
+    if (unsure) {
+        const Big5Census b = big5Census(sample);
+        if (big5Clean && b.common * 2 >= b.pairs && b.common > gb.common)
+            return big5;
+        if (gbClean)
+            return TextFileEncoding::Gb18030;
+    }
+    // Latin-1, Cyrillic, Greek... as the detector names it, where that reads the bytes whole.
+    if (!guess.isEmpty() && guess != "ASCII" && guess != "UTF-8" && roundTrips(sample, guess.constData()))
         return FileEncoding::named(guess);
+    // Nothing reads it whole: the program's own encoding, which says how many bytes it lost.
     return TextFileEncoding::Gb18030;
 }
 
@@ -185,6 +299,16 @@ bool looksLikeTwoByteUtf8Text(const QByteArray &bytes)
     return topThree * 10 >= total * 9 && common * 10 >= total * 9;
 }
 
+// A UTF-8 text with a few damaged bytes stays UTF-8. GBK text forms a valid three-byte sequence
+// now and then, but never more of them than it has bytes that fit no sequence.
+bool mostlyUtf8(const Utf8Census &census, const QByteArray &bytes)
+{
+    if (census.invalid == 0)
+        return true;
+    return census.wide >= 2 * census.invalid
+        || (census.wide == 0 && census.twoByte >= 8 * census.invalid && looksLikeTwoByteUtf8Text(bytes));
+}
+
 bool startsWith(const QByteArray &bytes, const char *prefix) { return bytes.startsWith(QByteArrayView(prefix)); }
 
 } // namespace
@@ -197,6 +321,59 @@ FileReadError::FileReadError(const QString &message)
 NotATextFileError::NotATextFileError(const QString &path)
     : FileReadError(QStringLiteral("\"%1\" 不是文本文件，无法打开。").arg(QDir::toNativeSeparators(path)))
 {
+}
+
+NotARegularFileError::NotARegularFileError(const QString &path)
+    : FileReadError(QStringLiteral("\"%1\" 不是普通文件（而是管道、设备或套接字），无法打开。")
+                        .arg(QDir::toNativeSeparators(path)))
+{
+}
+
+bool isRegularFile(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+namespace {
+
+// The bytes that text, decoded from them in encoding, lost.
+qsizetype lostBytes(const QByteArray &bytes, QStringView text, const FileEncoding &encoding)
+{
+    // The decoders put U+FFFD for what they cannot read, also for a character cut off at the end.
+    const qsizetype replaced = text.count(QChar::ReplacementCharacter);
+    if (replaced == 0)
+        return 0;
+    switch (encoding.form) {
+    case TextFileEncoding::Utf8:
+        return utf8Census(bytes).invalid;
+    case TextFileEncoding::Utf8WithBom:
+        return utf8Census(bytes.sliced(std::min<qsizetype>(3, bytes.size()))).invalid;
+    case TextFileEncoding::Gb18030:
+        // The structure tells of bytes that fit no character; the converter may still lack a few
+        // four-byte codes, which come out as U+FFFD without spelling it.
+        return std::max(gbCensus(bytes).invalid, replaced - bytes.count(QByteArrayView("\x84\x31\xA4\x37")));
+    case TextFileEncoding::Utf16LittleEndian:
+    case TextFileEncoding::Utf16BigEndian: {
+        const char lo = encoding.form == TextFileEncoding::Utf16LittleEndian ? '\xFD' : '\xFF';
+        const char hi = encoding.form == TextFileEncoding::Utf16LittleEndian ? '\xFF' : '\xFD';
+        qsizetype own = 0;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+            own += bytes.at(i) == lo && bytes.at(i + 1) == hi ? 1 : 0;
+        return std::max<qsizetype>(replaced - own, 0);
+    }
+    case TextFileEncoding::Charset:
+        break;
+    }
+    // A legacy character set has no code for U+FFFD.
+    return replaced;
+}
+
+} // namespace
+
+qsizetype unreadableBytes(const QByteArray &bytes, const FileEncoding &encoding)
+{
+    return lostBytes(bytes, decodeText(bytes, encoding), encoding);
 }
 
 bool looksBinary(const QByteArray &bytes)
@@ -224,23 +401,25 @@ FileEncoding detectEncoding(const QByteArray &bytes)
     if (startsWith(bytes, "\xFE\xFF"))
         return TextFileEncoding::Utf16BigEndian;
 
-    switch (utf8Shape(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size())) {
-    case Utf8Shape::Ascii:
-        return TextFileEncoding::Gb18030;
-    case Utf8Shape::Wide:
+    // The first part tells most files apart at once; the whole is looked at only where it may
+    // still be UTF-8.
+    const QByteArray sample = checkSample(bytes);
+    if (sample.size() < bytes.size() && !mostlyUtf8(utf8Census(sample), sample))
+        return legacyEncoding(bytes);
+    const Utf8Census utf8 = utf8Census(bytes);
+    if (utf8.invalid == 0 && utf8.twoByte == 0 && utf8.wide == 0)
+        return TextFileEncoding::Gb18030; // ASCII
+    if (utf8.invalid == 0) {
         // Chinese in UTF-8 takes three bytes a character; GBK text is almost never valid that way.
-        return TextFileEncoding::Utf8;
-    case Utf8Shape::TwoByteOnly: {
+        if (utf8.wide > 0)
+            return TextFileEncoding::Utf8;
         // Two-byte UTF-8 is Latin, Greek, Cyrillic, Arabic...; GBK text can look like it by chance.
-        if (looksLikeTwoByteUtf8Text(bytes) || !readsCleanlyAs(bytes, "GB18030"))
+        if (looksLikeTwoByteUtf8Text(bytes) || gbCensus(checkSample(bytes)).invalid > 0)
             return TextFileEncoding::Utf8;
         const QByteArray guess = detectorGuess(bytes);
         return isBig5Family(guess) ? big5Like(guess) : FileEncoding(TextFileEncoding::Gb18030);
     }
-    case Utf8Shape::Invalid:
-        break;
-    }
-    return legacyEncoding(bytes);
+    return mostlyUtf8(utf8, bytes) ? FileEncoding(TextFileEncoding::Utf8) : legacyEncoding(bytes);
 }
 
 void normaliseLineBreaks(QString &text)
@@ -263,25 +442,44 @@ void normaliseLineBreaks(QString &text)
     text.truncate(out);
 }
 
+namespace {
+
+// The converters of legacy character sets keep a character cut off at the end of their input for
+// the next call, and a file has none: a line feed after the end makes them give it up as U+FFFD.
+QString decodeWhole(const char *charset, const QByteArray &bytes)
+{
+    QStringDecoder decoder(charset);
+    QString text = decoder.decode(bytes);
+    const QByteArrayView tail = QByteArrayView(bytes).last(std::min<qsizetype>(3, bytes.size()));
+    if (std::any_of(tail.begin(), tail.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        const QString rest = decoder.decode(QByteArrayView("\n"));
+        text += QStringView(rest).first(rest.size() - 1);
+    }
+    return text;
+}
+
+} // namespace
+
 QString decodeText(const QByteArray &bytes, const FileEncoding &encoding)
 {
     QString text;
     switch (encoding.form) {
     case TextFileEncoding::Gb18030:
-        text = QStringDecoder("GB18030").decode(bytes);
+        text = decodeWhole("GB18030", bytes);
         break;
     case TextFileEncoding::Utf8:
     case TextFileEncoding::Utf8WithBom:
-        text = QStringDecoder(QStringConverter::Utf8).decode(bytes);
+        // Stateless: a character cut off at the end comes out as U+FFFD.
+        text = QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless).decode(bytes);
         break;
     case TextFileEncoding::Utf16LittleEndian:
-        text = QStringDecoder(QStringConverter::Utf16LE).decode(bytes);
+        text = QStringDecoder(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless).decode(bytes);
         break;
     case TextFileEncoding::Utf16BigEndian:
-        text = QStringDecoder(QStringConverter::Utf16BE).decode(bytes);
+        text = QStringDecoder(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless).decode(bytes);
         break;
     case TextFileEncoding::Charset:
-        text = QStringDecoder(encoding.charset.constData()).decode(bytes);
+        text = decodeWhole(encoding.charset.constData(), bytes);
         break;
     }
     // The decoders drop a leading byte-order mark of their own form only; a GB18030 or Big5 file
@@ -297,15 +495,35 @@ DecodedText decodeTextFile(const QByteArray &bytes, const QString &path)
     const bool utf16 = startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF");
     if (!utf16 && looksBinary(bytes))
         throw NotATextFileError(path);
-    const FileEncoding encoding = detectEncoding(bytes);
-    return {decodeText(bytes, encoding), encoding};
+    DecodedText decoded;
+    decoded.encoding = detectEncoding(bytes);
+    decoded.text = decodeText(bytes, decoded.encoding);
+    decoded.unreadableBytes = lostBytes(bytes, decoded.text, decoded.encoding);
+    if (decoded.unreadableBytes > 0)
+        decoded.original = bytes;
+    return decoded;
 }
 
 DecodedText readTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without waiting for a writer, and looked at before a byte is read: a FIFO would
+    // block the read for good, a device never end it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        throw FileReadError(QStringLiteral("无法打开文件 \"%1\": %2")
+                                .arg(QDir::toNativeSeparators(path), systemErrorText(errno)));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw NotARegularFileError(path);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         throw FileReadError(QStringLiteral("无法打开文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));
+    }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileReadError(QStringLiteral("无法读取文件 \"%1\": %2").arg(QDir::toNativeSeparators(path), systemErrorText(file.errorString())));

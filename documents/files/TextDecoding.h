@@ -1,8 +1,10 @@
 #pragma once
 // Reading text files: which encoding a file's bytes are in, and its text with '\n' for every line
 // break (CR, LF or CR LF), ready for the editor. A file with a byte-order mark is read in that form;
-// a valid UTF-8 file as UTF-8; anything else is recognised by the character-set detector, with
-// GB18030 (the program's own encoding) wherever the detector is unsure.
+// UTF-8 as UTF-8, also with a few damaged bytes; anything else in the encoding that reads it without
+// loss, the character-set detector's guess first, with GB18030 (the program's own encoding)
+// wherever the detector is unsure. Bytes that the chosen encoding cannot read are counted, and the
+// file's bytes kept, so that the document can give them back unchanged.
 
 #include "documents/files/TextFile.h"
 
@@ -16,6 +18,10 @@ namespace velmora {
 struct DecodedText {
     QString text;
     FileEncoding encoding;
+    // Bytes the encoding could not read; the text holds U+FFFD in their place.
+    qsizetype unreadableBytes = 0;
+    // The file's bytes as read, kept only when some of them could not be read.
+    QByteArray original;
 };
 
 // A file that could not be read; what() is the system's description of the failure, with the name.
@@ -44,7 +50,20 @@ QString decodeText(const QByteArray &bytes, const FileEncoding &encoding);
 // Detects and decodes; throws NotATextFileError for binary content.
 DecodedText decodeTextFile(const QByteArray &bytes, const QString &path);
 
-// Reads the whole file and decodes it; throws FileReadError or NotATextFileError.
+// A FIFO, a device, a socket: something that is no regular file, even behind a link.
+class NotARegularFileError : public FileReadError {
+public:
+    explicit NotARegularFileError(const QString &path);
+};
+
+// Whether path names a regular file, directly or through links.
+bool isRegularFile(const QString &path);
+
+// The bytes in encoding that it cannot read.
+qsizetype unreadableBytes(const QByteArray &bytes, const FileEncoding &encoding);
+
+// Reads the whole file and decodes it; throws FileReadError, NotATextFileError or
+// NotARegularFileError (a FIFO is not waited on, a device not read).
 DecodedText readTextFile(const QString &path);
 
 // Turns CR LF and lone CR into '\n' in place, in one pass.

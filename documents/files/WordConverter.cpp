@@ -3,6 +3,7 @@
 #include "core/FunctionUnit.h"
 #include "documents/files/TextDecoding.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 #include <unistd.h>
@@ -34,6 +36,8 @@ QString program(const QString &configured, std::initializer_list<const char *> n
 
 struct RunResult {
     bool finished = false; // within the time, by itself
+    bool timedOut = false;
+    bool cancelled = false;
     int exitCode = -1;
     QByteArray out;
     QString error;
@@ -41,7 +45,7 @@ struct RunResult {
 
 // Runs the program in a process group of its own, so that whatever it starts ends with it: the
 // office launcher hands the work to a second process that would otherwise outlive a killed launcher.
-RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
+RunResult run(const QString &exe, const QStringList &args, int timeoutMs, const std::atomic<bool> *cancel)
 {
     RunResult result;
     QProcess process;
@@ -56,11 +60,22 @@ RunResult run(const QString &exe, const QStringList &args, int timeoutMs)
         return result;
     }
     const pid_t group = pid_t(process.processId());
-    result.finished = process.waitForFinished(timeoutMs);
+    // In short steps, so that a cancel is seen at once.
+    QDeadlineTimer deadline(timeoutMs);
+    while (!(result.finished = process.waitForFinished(int(std::min<qint64>(100, std::max<qint64>(deadline.remainingTime(), 0)))))) {
+        if (cancel && cancel->load()) {
+            result.cancelled = true;
+            break;
+        }
+        if (deadline.hasExpired()) {
+            result.timedOut = true;
+            break;
+        }
+    }
     if (!result.finished) {
         ::kill(-group, SIGKILL);
         process.waitForFinished(5'000);
-        result.error = QStringLiteral("timed out");
+        result.error = result.cancelled ? QStringLiteral("cancelled") : QStringLiteral("timed out");
     } else {
         result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
@@ -83,10 +98,24 @@ QString utf8Text(const QByteArray &bytes)
 
 } // namespace
 
-ConversionError::ConversionError(const QString &reason)
+ConversionError::ConversionError(const QString &reason, Kind kind)
     : std::runtime_error(reason.toUtf8().toStdString())
+    , m_kind(kind)
 {
 }
+
+namespace {
+
+// A converter that was ended by the time limit or the caller: no other converter is tried.
+void throwIfEnded(const RunResult &r, const QString &who)
+{
+    if (r.cancelled)
+        throw ConversionError(who + QStringLiteral(": cancelled"), ConversionError::Kind::Cancelled);
+    if (r.timedOut)
+        throw ConversionError(who + QStringLiteral(": timed out"), ConversionError::Kind::TimedOut);
+}
+
+} // namespace
 
 WordConverter::WordConverter(WordConverterOptions options)
     : m_office(program(options.office, {"soffice", "libreoffice"}))
@@ -96,7 +125,7 @@ WordConverter::WordConverter(WordConverterOptions options)
 {
 }
 
-QString WordConverter::convert(const QString &path) const
+QString WordConverter::convert(const QString &path, const std::atomic<bool> *cancel) const
 {
     const QFileInfo source(path);
     if (!source.isFile())
@@ -115,14 +144,16 @@ QString WordConverter::convert(const QString &path) const
     QStringList failures;
     if (hasOffice()) {
         try {
-            return withOffice(copy, work.path());
+            return withOffice(copy, work.path(), cancel);
         } catch (const ConversionError &e) {
+            if (e.kind() != ConversionError::Kind::Failed)
+                throw;
             failures.append(QString::fromUtf8(e.what()));
         }
     }
     if (hasAntiword() && suffix == QStringLiteral("doc")) {
         try {
-            return withAntiword(copy);
+            return withAntiword(copy, cancel);
         } catch (const ConversionError &e) {
             failures.append(QString::fromUtf8(e.what()));
         }
@@ -132,7 +163,7 @@ QString WordConverter::convert(const QString &path) const
     throw ConversionError(failures.join(QStringLiteral("; ")));
 }
 
-QString WordConverter::withOffice(const QString &copy, const QString &folder) const
+QString WordConverter::withOffice(const QString &copy, const QString &folder, const std::atomic<bool> *cancel) const
 {
     const QString profile = folder + QStringLiteral("/profile");
     const QString out = folder + QStringLiteral("/out");
@@ -151,7 +182,8 @@ QString WordConverter::withOffice(const QString &copy, const QString &folder) co
                            QStringLiteral("--outdir"),
                            out,
                            copy};
-    const RunResult r = run(m_office, args, m_timeoutMs);
+    const RunResult r = run(m_office, args, m_timeoutMs, cancel);
+    throwIfEnded(r, QStringLiteral("office"));
     if (!r.finished || r.exitCode != 0)
         throw ConversionError(QStringLiteral("office: ") + (r.error.isEmpty() ? QStringLiteral("failed") : r.error));
     // The office exits 0 also when it produced nothing (a damaged or unknown document).
@@ -161,12 +193,13 @@ QString WordConverter::withOffice(const QString &copy, const QString &folder) co
     return utf8Text(result.readAll());
 }
 
-QString WordConverter::withAntiword(const QString &copy) const
+QString WordConverter::withAntiword(const QString &copy, const std::atomic<bool> *cancel) const
 {
     // -w 0: paragraphs on one line each, as the editor wraps them itself.
     const RunResult r = run(m_antiword, {QStringLiteral("-w"), QStringLiteral("0"), QStringLiteral("-m"),
                                          QStringLiteral("UTF-8.txt"), copy},
-                            m_timeoutMs);
+                            m_timeoutMs, cancel);
+    throwIfEnded(r, QStringLiteral("antiword"));
     if (!r.finished || r.exitCode != 0)
         throw ConversionError(QStringLiteral("antiword: ") + (r.error.isEmpty() ? QStringLiteral("failed") : r.error));
     if (r.out.isEmpty())

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <stdexcept>
 
 namespace velmora {
@@ -15,7 +16,16 @@ namespace velmora {
 // the program shows name + " 可能已打开").
 class ConversionError : public std::runtime_error {
 public:
-    explicit ConversionError(const QString &reason);
+    enum class Kind {
+        Failed,    // no converter, or it gave no text
+        TimedOut,  // the converter did not end within the time and was ended
+        Cancelled, // the caller asked to stop
+    };
+    explicit ConversionError(const QString &reason, Kind kind = Kind::Failed);
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
 };
 
 struct WordConverterOptions {
@@ -33,15 +43,17 @@ class WordConverter {
 public:
     explicit WordConverter(WordConverterOptions options = {});
 
-    // The document's text, line breaks as '\n'; throws ConversionError.
-    QString convert(const QString &path) const;
+    // The document's text, line breaks as '\n'; throws ConversionError. Setting *cancel (from any
+    // thread) ends the converter within a fraction of a second.
+    QString convert(const QString &path, const std::atomic<bool> *cancel = nullptr) const;
+    int timeoutMs() const { return m_timeoutMs; }
 
     bool hasOffice() const { return !m_office.isEmpty(); }
     bool hasAntiword() const { return !m_antiword.isEmpty(); }
 
 private:
-    QString withOffice(const QString &copy, const QString &folder) const;
-    QString withAntiword(const QString &copy) const;
+    QString withOffice(const QString &copy, const QString &folder, const std::atomic<bool> *cancel) const;
+    QString withAntiword(const QString &copy, const std::atomic<bool> *cancel) const;
 
     QString m_office;
     QString m_antiword;

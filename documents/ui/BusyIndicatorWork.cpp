@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace velmora {
 
@@ -12,24 +13,45 @@ BusyIndicatorWork::BusyIndicatorWork(QWidget *window)
 
 BusyIndicatorWork::~BusyIndicatorWork() { delete m_dialog; }
 
-void BusyIndicatorWork::busyStarted(const QString &label)
+void BusyIndicatorWork::busyStarted(const QString &label, bool cancellable)
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
     if (!m_dialog) {
         m_dialog = new QProgressDialog(m_window);
         m_dialog->setObjectName(QStringLiteral("BusyIndicator"));
         m_dialog->setWindowTitle(QStringLiteral("请稍候"));
-        m_dialog->setCancelButton(nullptr);
         m_dialog->setRange(0, 0); // no measure of progress: a moving bar
-        m_dialog->setWindowModality(Qt::WindowModal);
-        m_dialog->setMinimumDuration(400);
         m_dialog->setAutoReset(false);
         m_dialog->setAutoClose(false);
+        // The window stays until the work has ended (a converter takes a moment to be ended),
+        // saying that it is being cancelled.
+        QObject::disconnect(m_dialog, &QProgressDialog::canceled, m_dialog, &QProgressDialog::cancel);
+        QObject::connect(m_dialog, &QProgressDialog::canceled, m_dialog, [this] {
+            m_dialog->setLabelText(QStringLiteral("正在取消…"));
+            if (QPushButton *button = m_dialog->findChild<QPushButton *>())
+                button->setEnabled(false);
+            cancelRequested();
+        });
+    }
+    if (cancellable) {
+        // Shown at once and modal for the whole program: while it is up, its button is the only
+        // control the user can reach.
+        auto *button = new QPushButton(QStringLiteral("取消"), m_dialog);
+        button->setAccessibleName(QStringLiteral("取消"));
+        m_dialog->setCancelButton(button);
+        m_dialog->setWindowModality(Qt::ApplicationModal);
+        m_dialog->setMinimumDuration(0);
+    } else {
+        m_dialog->setCancelButton(nullptr);
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(400);
     }
     m_dialog->setLabelText(label);
     m_dialog->setAccessibleName(label);
     // Starts the dialog's own timer: it appears only when the work outlasts the minimum duration.
     m_dialog->setValue(0);
+    if (cancellable)
+        m_dialog->show();
 }
 
 void BusyIndicatorWork::busyEnded()

@@ -21,19 +21,25 @@
 //   read digit by digit (订单12345678号).
 // - yyyy-mm-dd, yyyy/m/d, yyyy.mm.dd and m/d/yyyy with a valid month and day are dates; yyyy-mm,
 //   yyyy/mm and a zero-padded mm-dd or mm/dd are partial dates (2024-05 → 二零二四年五月, 05/20 →
-//   五月二十日). A 4-digit number starting 1 or 2 right before 年 is a year (二零二四年); other
+//   五月二十日). So are a month and a year of 19xx or 20xx as mm/yyyy, 0m-yyyy and yyyy.mm
+//   (08/2008, 2008.08 → 二零零八年八月) where no unit or measure word makes them an amount
+//   (2008.08元). A 4-digit number starting 1 or 2 right before 年 is a year (二零二四年); other
 //   numbers before 年 are durations (5000年 → 五千年).
 // - A colon or hyphen between two numbers is a score after 比分, 战成, 以, a team (队) or before
 //   获胜, 击败, ... (比分2:3 → 二比三, 主队1-2客队 → 一比二), also where it could be a time.
+//   In a sentence with a sports word (比赛, 联赛, 国足, 半场, ...), a hyphen or a slash between
+//   small numbers right after a team's name is a score too (中国1-2叙利亚, 拉齐奥 2/2 罗马), where
+//   nothing counted follows (3-5轮, 1/4决赛).
 //   Otherwise a colon is a clock time when the hours are 0-23 and the minutes two digits (10:30
 //   stays a time; am/pm after it become 上午, 下午, 晚上 before it) and a ratio read with 比
 //   where it is not (3:2 → 三比二, 25:61).
 // - Three or more dot-separated groups (192.168.1.1, 3.10.2) are an address or a version: each
 //   group digit by digit, joined by 点. Two groups are a decimal.
 // - Numbers joined by +, ×, ÷, =, <, ≤, ... are a calculation (1+2=3 → 一加二等于三); a hyphen is
-//   a minus there (5-3=2), and only there. a/b is a fraction (3/4 → 四分之三) where no date
-//   shape claimed it; two integers a-b with a < b are a range (3-5天 → 三到五天); otherwise the
+//   a minus there (5-3=2), and only there; <=, >= and != are one sign each. a/b and a / b are a
+//   fraction (3/4 → 四分之三) where no date shape claimed it and no path (docs/1/2/) holds it; two integers a-b with a < b are a range (3-5天 → 三到五天); otherwise the
 //   hyphen stays and each number is read on its own.
+// - A train or flight number (G102次, CA1234航班, 航班MU5735, 1461次列车) is read digit by digit.
 // - Digits glued to Latin letters are read as a number like any other (MP3 → MP三, G20 →
 //   G二十), which is how these names are said in Chinese; the letters go to the English voice.
 //   A '-' right after a letter or a digit is a hyphen, never a minus (COVID-19 → COVID-十九), and
@@ -76,6 +82,7 @@ constexpr std::array kRules{
     Rule{"dotted groups", dottedGroups, true},   // 192.168.1.1
     Rule{"calculation", calculation, false},     // 1+2=3, 5-3=2
     Rule{"fraction", fraction, false},           // 3/4, -1/2
+    Rule{"service number", serviceNumber, true}, // G102次, CA1234航班
     Rule{"range", range, true},                  // 3-5天
     Rule{"calendar word", calendarWord, true},   // 04月07日, 2点
     Rule{"sign", sign, false},                   // ≥90, ±0.5, x=5
@@ -86,7 +93,7 @@ constexpr std::array kRules{
 bool mayStartSignedToken(const TextScanner &s, qsizetype i)
 {
     static const CharSet signs = [] {
-        std::u16string starts = u"-−+";
+        std::u16string starts = u"-−+!";
         for (const SignWord &sign : kPrefixSigns)
             starts += sign.sign;
         return CharSet(starts, [](char16_t c) { return c; });

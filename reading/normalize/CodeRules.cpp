@@ -59,9 +59,9 @@ bool countedAfter(const TextScanner &s, qsizetype end)
 // 拨打12345 → 拨打一二三四五, 电话 010-12345678 → 零一零一二三四五六七八, 12345热线.
 std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
 {
-    const bool keyword = wordBefore(s, pos, kDigitStringKeywords, kKeywordLinks);
+    const bool keyword = wordBefore<kDigitStringKeywords>(s, pos, kKeywordLinks);
     const DigitGroups g = groupsAt(s, pos, true);
-    if (!keyword && !wordAfter(s, g.end, kDigitStringFollowers))
+    if (!keyword && !wordAfter<kDigitStringFollowers>(s, g.end))
         return std::nullopt;
     const char16_t after = s.folded(g.end);
     if ((after == u'.' || after == u':' || after == u'/') && s.isDigit(g.end + 1))
@@ -70,6 +70,34 @@ std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
         return std::nullopt;
     Match m{g.end, {}};
     appendGroupDigits(m.spoken, s, g);
+    return m;
+}
+
+// G102次 → G一零二次, CA1234航班 → CA一二三四航班, 航班MU5735, 3U8633航班, 1461次列车.
+std::optional<Match> serviceNumber(const TextScanner &s, qsizetype pos)
+{
+    const auto isCapital = [&](qsizetype i) { return s.at(i) >= u'A' && s.at(i) <= u'Z'; };
+    const DigitRun run = s.digits(pos);
+    // Nearly every number has neither a code before it nor 次 after it.
+    if (!isCapital(pos - 1) && s.at(run.end) != u'次')
+        return std::nullopt;
+    if (run.size() > 5 || s.isDigit(run.end) || continuesAt(s, run.end))
+        return std::nullopt;
+    qsizetype code = pos;
+    while (pos - code < 2 && isCapital(code - 1))
+        --code;
+    // A code of a digit and a capital (3U8633航班): its digit has been read already.
+    if (pos - code == 1 && s.isDigit(code - 1) && !s.isDigit(code - 2) && !s.isLatinLetter(code - 2))
+        --code;
+    bool service = false;
+    if (code != pos && !s.isLatinLetter(code - 1) && !s.isDigit(code - 1))
+        service = wordAfter<kServiceAfterCode>(s, run.end) || wordBefore<kServiceBefore>(s, code, kKeywordLinks);
+    else if (code == pos && !s.isLatinLetter(pos - 1))
+        service = wordAfter<kServiceAfterDigits>(s, run.end);
+    if (!service)
+        return std::nullopt;
+    Match m{run.end, {}};
+    appendDigitByDigit(m.spoken, run.ascii);
     return m;
 }
 

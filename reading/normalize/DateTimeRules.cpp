@@ -125,6 +125,53 @@ QStringView partOfDay(int hour, bool pm)
     return hour < 6 ? u"下午" : u"晚上";
 }
 
+// A year of this century or the last: the years that a month and year written with a point
+// (2008.08) or with the month first (08/2008) stand for, where other numbers are amounts.
+bool isModernYear(const DigitRun &y)
+{
+    return y.size() == 4 && (y.ascii.startsWith(u"19") || y.ascii.startsWith(u"20"));
+}
+
+// Nothing after a month and year that makes its numbers an amount: 2008.08元, 08-2008人, 2008.08%.
+bool endsMonthYear(const TextScanner &s, qsizetype end)
+{
+    const char16_t c = s.at(end);
+    return !continuesAt(s, end) && !s.isLatinLetter(end) && !isMeasureWord(c) && !isLiangMeasureWord(c)
+           && !contains(kMagnitudes, c) && !contains(kHourSigns, c) && !unitAt(s, end);
+}
+
+// The month and year at a, if it is one: 2008.08, 08/2008 and 08-2008 → 二零零八年八月. The month
+// takes its two digits, and with a hyphen its leading zero (10-2000 may be a range); 2019.09-2022.06
+// is a range of them.
+std::optional<Match> monthYear(const TextScanner &s, const DigitRun &a, const DigitRun &b, char16_t sep)
+{
+    if (sep == u'.') {
+        if (!isModernYear(a) || b.size() != 2 || !validMonth(smallValue(b.ascii)))
+            return std::nullopt;
+        Match m{b.end, dateWords(&a, smallValue(b.ascii), 0)};
+        const qsizetype to = skipBlanks(s, b.end);
+        if (contains(kRangeSigns, s.folded(to))) {
+            const DigitRun y = s.digits(skipBlanks(s, to + 1));
+            const DigitRun mo = s.digits(y.end + 1);
+            if (isModernYear(y) && s.folded(y.end) == u'.' && mo.size() == 2 && validMonth(smallValue(mo.ascii))
+                && endsMonthYear(s, mo.end)) {
+                m.spoken += u'到';
+                m.spoken += dateWords(&y, smallValue(mo.ascii), 0).view();
+                m.end = mo.end;
+                return m;
+            }
+        }
+        if (!endsMonthYear(s, b.end))
+            return std::nullopt;
+        return m;
+    }
+    const int month = smallValue(a.ascii);
+    const bool monthShape = sep == u'/' || (sep == u'-' && a.ascii.front() == u'0');
+    if (!monthShape || !validMonth(month) || !isModernYear(b) || !endsMonthYear(s, b.end))
+        return std::nullopt;
+    return Match{b.end, dateWords(&b, month, 0)};
+}
+
 } // namespace
 
 // 2014-04-07, 2014/4/7, 2014.04.07; 4/7/2014 and 20/4/2014 with the year last.
@@ -156,14 +203,19 @@ std::optional<Match> numericDate(const TextScanner &s, qsizetype pos)
 
 // 2024-05 and 2024/05 → 二零二四年五月; 05/20 and 05-20 → 五月二十日. A month and a day need two
 // digits each, so that 3/4 stays a fraction and 5-20 a range; with a hyphen one of them also
-// needs its leading zero, so that 10-20 stays a range too.
+// needs its leading zero, so that 10-20 stays a range too. The month before its year (08/2008,
+// 08-2008) and the year with a point (2008.08) are read in monthYear.
 std::optional<Match> partialDate(const TextScanner &s, qsizetype pos)
 {
     const DigitRun a = s.digits(pos);
     const char16_t sep = s.folded(a.end);
+    if (sep == u'.')
+        return isModernYear(a) ? monthYear(s, a, s.digits(a.end + 1), sep) : std::nullopt;
     if (sep != u'-' && sep != u'/')
         return std::nullopt;
     const DigitRun b = s.digits(a.end + 1);
+    if (a.size() == 2 && b.size() == 4)
+        return monthYear(s, a, b, sep);
     if (b.isEmpty() || b.size() > 2 || continuesAt(s, b.end) || s.isLatinLetter(b.end))
         return std::nullopt;
     const int second = smallValue(b.ascii);

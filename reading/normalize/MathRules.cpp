@@ -22,6 +22,10 @@ struct Operator {
 std::optional<Operator> signOperator(const TextScanner &s, qsizetype i, bool blanksAround)
 {
     const char16_t c = s.folded(i);
+    if (mayStartTwoSignComparison(c)) {
+        if (const std::optional<TwoSignHit> two = twoSignComparisonAt(s, i))
+            return Operator{two->end, two->comparison->word};
+    }
     for (const SignWord &op : kOperators) {
         if (op.sign == c)
             return Operator{i + 1, op.word};
@@ -45,6 +49,8 @@ std::optional<Number> operandAt(const TextScanner &s, qsizetype i)
 }
 
 bool isHyphen(std::u16string_view word) { return word == u"减"; }
+
+bool isPathSlash(char16_t c) { return c == u'/' || c == u'\\'; }
 
 // One term of a calculation: -2, 3.5, 50%, 1/2. Returns where it ends; its words are appended to
 // out only when out is given, so that a token which turns out not to be a calculation costs no
@@ -120,24 +126,78 @@ std::optional<qsizetype> calculationAt(const TextScanner &s, qsizetype pos, Word
     return end;
 }
 
+bool isHan(char16_t c) { return c >= 0x4E00 && c <= 0x9FFF; }
+
+bool endsSentence(char16_t c) { return contains(u"。！？!?；;\n", c); }
+
+// A word of kSportsWords in the sentence around begin .. end, at most a few dozen characters away.
+bool sportsWordNear(const TextScanner &s, qsizetype begin, qsizetype end)
+{
+    constexpr qsizetype kBefore = 40, kAfter = 20;
+    static const CharSet firstCharacters(kSportsWords, [](std::u16string_view w) { return w.front(); });
+    const auto wordAt = [&](qsizetype j) {
+        if (!firstCharacters.has(s.at(j)))
+            return false;
+        for (std::u16string_view w : kSportsWords) {
+            if (s.startsWith(j, view(w)))
+                return true;
+        }
+        return false;
+    };
+    for (qsizetype j = begin - 1; j >= 0 && j >= begin - kBefore && !endsSentence(s.at(j)); --j) {
+        if (wordAt(j))
+            return true;
+    }
+    for (qsizetype j = end; j < s.size() && j < end + kAfter && !endsSentence(s.at(j)); ++j) {
+        if (wordAt(j))
+            return true;
+    }
+    return false;
+}
+
+// A pair of numbers right after a team's name in a match report: 中国1-2叙利亚, 拉齐奥 2/2 罗马.
+// A slash needs the blank after the name and nothing Chinese right after the pair, so that 1/4决赛
+// and 只剩1/4 stay fractions.
+bool isTeamScore(const TextScanner &s, qsizetype pos, char16_t sep, qsizetype end)
+{
+    const bool blankBefore = s.at(pos - 1) == u' ';
+    const char16_t name = s.at(blankBefore ? skipBlanksBack(s, pos) - 1 : pos - 1);
+    if (!isHan(name) || contains(kNotTeamEnds, name) || (sep == u'/' && !blankBefore))
+        return false;
+    const char16_t after = s.at(end);
+    if ((sep == u'/' && isHan(after)) || isMeasureWord(after) || isLiangMeasureWord(after)
+        || contains(kSportsCounters, after) || contains(kHourSigns, after) || s.isLatinLetter(end) || unitAt(s, end))
+        return false;
+    return sportsWordNear(s, pos, end);
+}
+
 } // namespace
 
-// 比分2:3 → 比分二比三, 主队1-2客队 → 主队一比二客队, 以3:0获胜. The context decides, so 比分3:20
-// is a score although 3:20 could be a time.
+// 比分2:3 → 比分二比三, 主队1-2客队 → 主队一比二客队, 以3:0获胜, 足球赛中国1-2叙利亚. The context
+// decides, so 比分3:20 is a score although 3:20 could be a time.
 std::optional<Match> score(const TextScanner &s, qsizetype pos)
 {
     const DigitRun a = s.digits(pos);
-    const char16_t sep = s.folded(a.end);
-    if (a.size() > 3 || (sep != u':' && sep != u'-'))
+    if (a.size() > 3)
         return std::nullopt;
-    const DigitRun b = s.digits(a.end + 1);
+    const qsizetype sepAt = skipBlanks(s, a.end);
+    const char16_t sep = s.folded(sepAt);
+    if (sep != u':' && sep != u'-' && sep != u'/')
+        return std::nullopt;
+    const DigitRun b = s.digits(skipBlanks(s, sepAt + 1));
     if (!isScoreSide(s, b))
         return std::nullopt;
-    bool context = wordAfter(s, b.end, kScoreAfter);
-    if (!context && wordBefore(s, pos, kScoreBefore, u" :：为是"))
-        // 以3-5人为一组 is a range: with a hyphen only the team and score words count, and no
-        // measure word may follow.
-        context = sep == u':' || (s.at(pos - 1) != u'以' && !isMeasureWord(s.at(b.end)));
+    bool context = false;
+    if (sep != u'/') {
+        context = wordAfter<kScoreAfter>(s, b.end);
+        if (!context && wordBefore<kScoreBefore>(s, pos, u" :：为是"))
+            // 以3-5人为一组 is a range: with a hyphen only the team and score words count, and no
+            // measure word may follow.
+            context = sep == u':' || (s.at(pos - 1) != u'以' && !isMeasureWord(s.at(b.end)));
+    }
+    // A colon that the words above do not make a score is a time or a ratio, read with 比 anyway.
+    if (!context && sep != u':')
+        context = isTeamScore(s, pos, sep, b.end);
     if (!context)
         return std::nullopt;
     Match m{b.end, {}};
@@ -178,22 +238,30 @@ std::optional<Match> calculation(const TextScanner &s, qsizetype pos)
     return m;
 }
 
-// 3/4 → 四分之三, -1/2 → 负二分之一; 1/2/3 → 一、二、三. A date shape is never a fraction (the date
-// rules come first); any other slash between two digits is read, so that none reaches the engine.
+// 3/4 and 1 / 2 → 四分之三, 二分之一, -1/2 → 负二分之一; 1/2/3 → 一、二、三. A date shape is never a
+// fraction (the date rules come first), nor are numbers between the slashes of a path (docs/1/2/);
+// any other slash between two digits is read, so that none reaches the engine.
 std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
 {
     qsizetype p = pos;
     const bool negative = isMinusAt(s, p);
     if (negative)
         ++p;
-    const std::optional<Number> a = numberAt(s, p);
-    if (!a || s.folded(a->end) != u'/')
+    if (isPathSlash(s.folded(p - 1)))
         return std::nullopt;
-    const std::optional<Number> b = operandAt(s, a->end + 1);
+    const std::optional<Number> a = numberAt(s, p);
+    if (!a)
+        return std::nullopt;
+    const qsizetype slash = skipBlanks(s, a->end);
+    if (s.folded(slash) != u'/')
+        return std::nullopt;
+    const qsizetype below = skipBlanks(s, slash + 1);
+    const bool blanks = slash != a->end || below != slash + 1;
+    const std::optional<Number> b = operandAt(s, below);
     if (!b)
         return std::nullopt;
     Match m;
-    if (s.folded(b->end) == u'/' && s.isDigit(b->end + 1) && !negative && !a->hasFraction()) {
+    if (!blanks && s.folded(b->end) == u'/' && s.isDigit(b->end + 1) && !negative && !a->hasFraction()) {
         // 1/2/3号线: the choices of a list (dates with a slash were read before).
         std::optional<Number> item = b;
         appendDecimal(m.spoken, a->integer(), {}, Two::Liang);
@@ -207,7 +275,7 @@ std::optional<Match> fraction(const TextScanner &s, qsizetype pos)
         m.end = item->end;
         return m;
     }
-    if (continuesAt(s, b->end))
+    if (continuesAt(s, b->end) || isPathSlash(s.folded(b->end)))
         return std::nullopt;
     if (negative)
         m.spoken += u'负';

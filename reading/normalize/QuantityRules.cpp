@@ -158,6 +158,12 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
 // the number after it is still free to start a calculation (=7×2).
 std::optional<Match> sign(const TextScanner &s, qsizetype pos)
 {
+    if (const std::optional<TwoSignHit> two = twoSignComparisonAt(s, pos); two) {
+        const qsizetype after = skipBlanks(s, two->end);
+        if (!s.isDigit(after) && !currencyAt(s, after))
+            return std::nullopt;
+        return Match{after, Words(view(two->comparison->word))};
+    }
     const char16_t c = s.folded(pos);
     for (const SignWord &sign : kPrefixSigns) {
         if (sign.sign != c)

@@ -2,13 +2,6 @@
 
 namespace velmora::normalize {
 
-qsizetype skipBlanks(const TextScanner &s, qsizetype i)
-{
-    while (s.at(i) == u' ')
-        ++i;
-    return i;
-}
-
 std::optional<UnitHit> unitAt(const TextScanner &s, qsizetype i, bool afterLatinWord)
 {
     static const CharSet firstCharacters(kUnits, [](const Unit &u) { return u.text.front(); });
@@ -80,6 +73,18 @@ bool isMinusAt(const TextScanner &s, qsizetype i)
     if (s.isDigit(i - 1) || TextScanner::isLatinLetter(before) || contains(kUnitSigns, before))
         return false;
     return before == u'度' || !isMeasureWord(before);
+}
+
+std::optional<TwoSignHit> twoSignComparisonAt(const TextScanner &s, qsizetype i)
+{
+    const char16_t c = s.folded(i);
+    if (!mayStartTwoSignComparison(c) || s.folded(i + 1) != u'=')
+        return std::nullopt;
+    for (const TwoSignWord &w : kTwoSignComparisons) {
+        if (w.signs.front() == c)
+            return TwoSignHit{&w, i + 2};
+    }
+    return std::nullopt;
 }
 
 std::optional<Number> numberAt(const TextScanner &s, qsizetype i)

@@ -52,12 +52,25 @@ inline bool isLiangMeasureWord(char16_t c)
 }
 
 // The index after the blanks that start at i.
-qsizetype skipBlanks(const TextScanner &s, qsizetype i);
+inline qsizetype skipBlanks(const TextScanner &s, qsizetype i)
+{
+    while (s.at(i) == u' ')
+        ++i;
+    return i;
+}
+// The index of the first of the blanks that end right before i (i itself when there are none).
+inline qsizetype skipBlanksBack(const TextScanner &s, qsizetype i)
+{
+    while (s.at(i - 1) == u' ')
+        --i;
+    return i;
+}
 
 // True when one of the words ends right before i, allowing the links of kKeywordLinks between
-// (电话：, 号码是).
-template<std::size_t N>
-bool wordBefore(const TextScanner &s, qsizetype i, const std::u16string_view (&words)[N], std::u16string_view links)
+// (电话：, 号码是). The list is a template argument, so that each list has a character set of its
+// own.
+template<const auto &words>
+bool wordBefore(const TextScanner &s, qsizetype i, std::u16string_view links)
 {
     while (i > 0 && contains(links, s.at(i - 1)))
         --i;
@@ -71,8 +84,8 @@ bool wordBefore(const TextScanner &s, qsizetype i, const std::u16string_view (&w
     return false;
 }
 
-template<std::size_t N>
-bool wordAfter(const TextScanner &s, qsizetype i, const std::u16string_view (&words)[N])
+template<const auto &words>
+bool wordAfter(const TextScanner &s, qsizetype i)
 {
     i = skipBlanks(s, i);
     static const CharSet firstCharacters(words, [](std::u16string_view w) { return w.front(); });
@@ -108,6 +121,14 @@ bool mayStartCurrency(char16_t c);
 
 // A '-' or '−' at i that is a minus sign, not a hyphen.
 bool isMinusAt(const TextScanner &s, qsizetype i);
+
+// <=, >= or != at i (also in full-width forms), with where it ends.
+struct TwoSignHit {
+    const TwoSignWord *comparison = nullptr;
+    qsizetype end = 0;
+};
+std::optional<TwoSignHit> twoSignComparisonAt(const TextScanner &s, qsizetype i);
+inline bool mayStartTwoSignComparison(char16_t c) { return c == u'<' || c == u'>' || c == u'!'; }
 
 // ---- Numbers ----------------------------------------------------------------------------------
 
@@ -171,6 +192,7 @@ std::optional<Match> calendarWord(const TextScanner &s, qsizetype pos);
 // CodeRules.cpp
 std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos);
 std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos);
+std::optional<Match> serviceNumber(const TextScanner &s, qsizetype pos);
 std::optional<Match> dottedGroups(const TextScanner &s, qsizetype pos);
 
 // MathRules.cpp

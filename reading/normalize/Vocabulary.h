@@ -44,6 +44,8 @@ inline constexpr Unit kUnits[] = {
     // Time and speed
     {u"h", u"小时", UnitKind::Suffix, false}, {u"min", u"分钟"}, {u"s", u"秒", UnitKind::Suffix, false},
     {u"ms", u"毫秒"}, {u"km/h", u"公里每小时"}, {u"m/s", u"米每秒"},
+    {u"KM/H", u"公里每小时"}, {u"Km/h", u"公里每小时"}, {u"km/hr", u"公里每小时"}, {u"KM", u"公里"},
+    {u"KG", u"公斤"}, {u"公里/小时", u"公里每小时"}, {u"千米/小时", u"千米每小时"}, {u"米/秒", u"米每秒"},
     // Data, frequency, electricity, sound, energy
     {u"KB", u"千字节"}, {u"kB", u"千字节"}, {u"MB", u"兆字节"}, {u"GB", u"吉字节"}, {u"TB", u"太字节"},
     {u"kbps", u"千比特每秒"}, {u"Mbps", u"兆比特每秒"}, {u"Gbps", u"吉比特每秒"},
@@ -120,6 +122,15 @@ inline constexpr std::u16string_view kKeywordLinks = u" :：是为為";
 // Words after a number that make it a service number: 12345热线.
 inline constexpr std::u16string_view kDigitStringFollowers[] = {u"热线", u"熱線", u"服务热线"};
 
+// Train and flight numbers, read digit by digit: a code of one or two capitals and its digits
+// before 次 or 航班 (G102次 → G一零二次, CA1234航班), or after 航班 or 车次 (航班CA1234); digits
+// alone only before the words that name a train or a flight (1461次列车), as 1461次 counts.
+inline constexpr std::u16string_view kServiceAfterCode[] = {u"次", u"航班", u"号航班", u"號航班"};
+inline constexpr std::u16string_view kServiceAfterDigits[] = {
+    u"次列车", u"次火车", u"次动车", u"次高铁", u"次航班", u"次列車", u"次火車", u"次動車", u"次高鐵",
+};
+inline constexpr std::u16string_view kServiceBefore[] = {u"航班", u"车次", u"班次", u"車次"};
+
 // Words before a pair of numbers that make it a score (比分2:3, 主队1-2客队, 以3:0获胜) and words
 // after it that do the same (3:0获胜, 1-2负于).
 inline constexpr std::u16string_view kScoreBefore[] = {
@@ -129,6 +140,24 @@ inline constexpr std::u16string_view kScoreAfter[] = {
     u"获胜", u"胜", u"击败", u"战胜", u"取胜", u"告负", u"负于", u"落败", u"赢", u"输", u"战平", u"打平",
     u"领先", u"落后", u"客队", u"主队", u"獲勝", u"勝", u"擊敗", u"戰勝", u"負於", u"領先", u"落後",
 };
+
+// Words of a match report. Near one of them (in the same sentence) a pair of small numbers after
+// a team's name is a score, with a hyphen or a slash as well: 中国1-2叙利亚, 拉齐奥 2/2 罗马.
+inline constexpr std::u16string_view kSportsWords[] = {
+    u"比赛", u"赛季", u"联赛", u"杯赛", u"世界杯", u"亚洲杯", u"欧洲杯", u"欧冠", u"英超", u"西甲", u"意甲",
+    u"德甲", u"法甲", u"中超", u"亚冠", u"决赛", u"小组赛", u"淘汰赛", u"预选赛", u"世预赛", u"友谊赛",
+    u"热身赛", u"主场", u"客场", u"进球", u"破门", u"球队", u"国足", u"足球", u"篮球", u"排球", u"战胜",
+    u"击败", u"逼平", u"战平", u"负于", u"不敌", u"力克", u"憾负", u"绝杀", u"比分", u"半场", u"全场",
+    u"加时", u"点球", u"球迷", u"队", u"NBA", u"CBA",
+    u"比賽", u"賽季", u"聯賽", u"決賽", u"進球", u"國足", u"籃球", u"擊敗", u"戰勝", u"負於", u"隊",
+};
+// The last character of words that are no team's name: a number after them is an amount or a
+// fraction (其中1/3, 只剩1-2).
+inline constexpr std::u16string_view kNotTeamEnds =
+    u"的了于在到至为是约近达占有第和与及或每共仅只超逾剩前后以从由将被把对按中内外上下之其各该本这那此";
+// Counted after a pair of numbers in a match report, which makes the pair a range or a fraction:
+// 第3-5轮, 1/4决赛.
+inline constexpr std::u16string_view kSportsCounters = u"轮局盘球届强决的之輪屆強決";
 
 // Signs before a number: ±0.5 → 正负零点五, ≥90 → 大于等于九十; × and ÷ after an amount that
 // started no calculation (¥5×3).
@@ -140,6 +169,16 @@ inline constexpr SignWord kPrefixSigns[] = {
     {u'±', u"正负"}, {u'≤', u"小于等于"}, {u'≥', u"大于等于"}, {u'≦', u"小于等于"}, {u'≧', u"大于等于"},
     {u'<', u"小于"}, {u'>', u"大于"}, {u'≈', u"约等于"}, {u'≠', u"不等于"}, {u'=', u"等于"}, {u'+', u"正"},
     {u'×', u"乘"}, {u'÷', u"除以"},
+};
+
+// Comparisons written with two ASCII signs, between numbers (2<=4 → 二小于等于四) or before one
+// (x>=5 → x大于等于五).
+struct TwoSignWord {
+    std::u16string_view signs;
+    std::u16string_view word;
+};
+inline constexpr TwoSignWord kTwoSignComparisons[] = {
+    {u"<=", u"小于等于"}, {u">=", u"大于等于"}, {u"!=", u"不等于"},
 };
 
 // Operators between numbers in a calculation: 1+2=3 → 一加二等于三.

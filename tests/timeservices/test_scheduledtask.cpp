@@ -18,10 +18,10 @@ struct Rig {
         : clock(QDateTime(QDate(2024, 5, 6), start))
     {
     }
-    // Moves the clock to the time given and runs a tick there.
-    void tickAt(QTime t)
+    // Moves the clock to the time given (on the task's day, or a day later) and runs a tick there.
+    void tickAt(QTime t, int daysLater = 0)
     {
-        clock.setWallClock(QDateTime(QDate(2024, 5, 6), t));
+        clock.setWallClock(QDateTime(QDate(2024, 5, 6).addDays(daysLater), t));
         task.Timer1Timer();
     }
 
@@ -112,4 +112,55 @@ TEST(ScheduledTask, AShutdownJustAfterMidnightIsWarnedAboutFromMidnight)
     ASSERT_TRUE(rig.task.execute(QTime(0, 3), TaskKind::Shutdown));
     rig.tickAt(QTime(0, 0, 11));
     EXPECT_EQ(rig.warnings, QStringList{QStringLiteral("00:03")});
+}
+
+// The computer sleeps through the task's time and wakes on a later tick: the task is carried out
+// then, whatever the time of day, and never a second time on the next day at that hour.
+TEST(ScheduledTask, ATaskSleptThroughIsCarriedOutOnWakingNotADayLate)
+{
+    const struct {
+        const char *what;
+        TaskKind kind;
+        QTime due;
+        QTime wake;
+        int daysLater;
+        int shutdowns, stops;
+        bool activeAfter;
+    } cases[] = {
+        {"shutdown, woken after midnight", TaskKind::Shutdown, QTime(23, 50), QTime(0, 10), 1, 1, 0, false},
+        {"shutdown, woken two days on, earlier in the day", TaskKind::Shutdown, QTime(14, 35), QTime(9, 0), 2, 1, 0, false},
+        {"shutdown, woken the same evening", TaskKind::Shutdown, QTime(14, 35), QTime(20, 0), 0, 1, 0, false},
+        {"stop, woken after midnight: once, then over", TaskKind::StopReading, QTime(23, 50), QTime(0, 10), 1, 0, 1, false},
+        {"stop, woken the same evening: goes on", TaskKind::StopReading, QTime(14, 35), QTime(20, 0), 0, 0, 1, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(QTime(14, 0));
+        ASSERT_TRUE(rig.task.execute(c.due, c.kind));
+        EXPECT_EQ(rig.task.due(), QDateTime(QDate(2024, 5, 6), c.due));
+        rig.tickAt(QTime(14, 1)); // then the lid is closed
+        rig.tickAt(c.wake, c.daysLater);
+        EXPECT_EQ(rig.shutdowns, c.shutdowns);
+        EXPECT_EQ(rig.stops, c.stops);
+        EXPECT_EQ(rig.task.isActive(), c.activeAfter);
+        // The next day at the task's time nothing more happens.
+        rig.tickAt(c.due.addSecs(1), c.daysLater + 1);
+        EXPECT_EQ(rig.shutdowns, c.shutdowns);
+        EXPECT_EQ(rig.stops, c.stops);
+    }
+}
+
+TEST(ScheduledTask, AStopTaskEndsWithItsDay)
+{
+    Rig rig(QTime(22, 0));
+    ASSERT_TRUE(rig.task.execute(QTime(23, 30), TaskKind::StopReading));
+    rig.tickAt(QTime(23, 30));
+    rig.tickAt(QTime(23, 59, 59));
+    EXPECT_EQ(rig.stops, 2);
+    rig.tickAt(QTime(0, 0, 0), 1);
+    EXPECT_EQ(rig.stops, 2);
+    EXPECT_FALSE(rig.task.isActive());
+    EXPECT_EQ(rig.task.dialogState().caption, QStringLiteral("计划任务_未执行"));
+    rig.tickAt(QTime(23, 30), 1);
+    EXPECT_EQ(rig.stops, 2);
 }

@@ -1,6 +1,7 @@
 // Sound out in the assembled program: the export commands from the save dialog to the message,
 // a reading stopped before an export, the music group ducking by the reading's start and end, and
-// the recorder window from its inputs to a close while recording.
+// the recorder window from its inputs to a close while recording, a recording that ends by itself,
+// a save offered again, and a save under way when the program ends.
 #include "app/parts/ExportPart.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
@@ -33,8 +34,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <QDir>
 
@@ -209,6 +213,123 @@ TEST_F(SoundOut, TheRecorderWindowRecordsAndAClosedWindowKeepsTheRecording)
     EXPECT_EQ(QFile(folder.file(QStringLiteral("kept.wav"))).size(), 44 + 4000);
     EXPECT_TRUE(rec->bass_play->isEnabled());
     EXPECT_EQ(rec->Edit1->text(), folder.file(QStringLiteral("kept.wav")));
+}
+
+// Nothing to play before a recording; a recording that ends by itself (its server gone) is told
+// at the next tick and its count stops; the save dialog cancelled, the window closed and opened
+// again, the recording is still there to play and to save. The window is the main window's own,
+// kept above it only.
+TEST_F(SoundOut, TheRecorderKeepsAFinishedRecordingToPlayAndSaveAgain)
+{
+    ui().SB_outwav2->click();
+    TFrecunit1 *rec = app->recorderPart().recorderWindow();
+    ASSERT_NE(rec, nullptr);
+    EXPECT_FALSE(rec->bass_play->isEnabled());
+    EXPECT_FALSE(rec->bass_save->isEnabled());
+    EXPECT_EQ(rec->bass_save->accessibleName(), QStringLiteral("保存录音"));
+    EXPECT_FALSE(rec->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(rec->windowHandle(), nullptr);
+    EXPECT_EQ(rec->windowHandle()->transientParent(), app->window().windowHandle());
+
+    rec->bass_rec1->click();
+    ASSERT_TRUE(rec->recorder().isRecording());
+    const AudioHandle channel = audio->lastStream()->handle;
+    EXPECT_FALSE(rec->bass_play->isEnabled());
+    audio->feedRecording(QByteArray(17640, '\x03'));
+    rec->Timer1Timer();
+    rec->Timer1Timer();
+    EXPECT_EQ(rec->StatusBar1->currentMessage(), QStringLiteral("已录音：1 秒"));
+    audio->stream(channel)->playing = false; // the sound layer lost the recording
+    rec->Timer1Timer();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("error"));
+    EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("声音服务器已断开，录音已停止。")))
+        << boxes.shown[0].text.toStdString();
+    EXPECT_FALSE(rec->recorder().isRecording());
+    EXPECT_FALSE(rec->Timer1->isActive());
+    EXPECT_EQ(rec->StatusBar1->currentMessage(), QStringLiteral("已录音：1 秒"));
+    EXPECT_FALSE(rec->bass_stop->isEnabled());
+    EXPECT_TRUE(rec->bass_rec1->isEnabled());
+    EXPECT_TRUE(rec->bass_play->isEnabled());
+    EXPECT_TRUE(rec->bass_save->isEnabled());
+    EXPECT_EQ(QFile(folder.file(QStringLiteral("Temp.wav"))).size(), 44 + 17640);
+
+    dialogs.nextPaths = {QString()}; // 取消
+    rec->bass_save->click();
+    EXPECT_EQ(dialogs.requests.size(), 1);
+    rec->close();
+    ui().SB_outwav2->click();
+    EXPECT_TRUE(rec->bass_play->isEnabled());
+    EXPECT_TRUE(rec->bass_save->isEnabled());
+    rec->bass_play->click();
+    EXPECT_EQ(audio->lastStream()->path, folder.file(QStringLiteral("Temp.wav")));
+    EXPECT_TRUE(audio->lastStream()->playing);
+
+    dialogs.nextPaths = {folder.file(QStringLiteral("again.wav"))};
+    dialogs.nextFilterIndex = 2;
+    rec->bass_save->click();
+    ASSERT_TRUE(waitUntil([&] { return boxes.shown.size() == 2; }, 5000));
+    EXPECT_EQ(boxes.shown.last().text, QStringLiteral("声音录制完毕,保存在：") + folder.file(QStringLiteral("again.wav")));
+    QFile temp(folder.file(QStringLiteral("Temp.wav"))), again(folder.file(QStringLiteral("again.wav")));
+    ASSERT_TRUE(temp.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), temp.readAll());
+}
+
+// The program ends while an MP3 is being made of the recording (an encoder that takes its time):
+// the encoder is ended and waited for, the MP3 of that name stays as it was, and nothing of the
+// unfinished one is left in the folder.
+TEST_F(SoundOut, ShutdownDuringAnMp3SaveEndsItAndLeavesNoTornFile)
+{
+    const QString bin = folder.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    {
+        QFile lame(bin + QStringLiteral("/lame"));
+        ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
+        lame.write("#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nprintf 'ID3 half an mp3' > \"$2\"\nexec sleep 30\n");
+        lame.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + oldPath);
+    const QString mp3 = folder.file(QStringLiteral("lecture.mp3"));
+    {
+        QFile old(mp3);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("the lecture of last week");
+    }
+
+    ui().SB_outwav2->click();
+    TFrecunit1 *rec = app->recorderPart().recorderWindow();
+    rec->bass_rec1->click();
+    audio->feedRecording(QByteArray(17640, '\x04'));
+    dialogs.nextPaths = {mp3};
+    dialogs.nextFilterIndex = 1;
+    rec->bass_stop->click();
+    ASSERT_TRUE(rec->isSaving());
+    // The encoder has begun writing its file, beside the one of that name.
+    const auto unfinished = [&] {
+        return QDir(folder.path()).entryInfoList({QStringLiteral(".lecture.mp3.*.velmora-new")}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_TRUE(waitUntil([&] { return !unfinished().isEmpty() && unfinished().first().size() > 0; }, 3000));
+
+    QElapsedTimer t;
+    t.start();
+    app.reset(); // the program ends: its parts shut down, its windows go
+    qputenv("PATH", oldPath);
+    EXPECT_LT(t.elapsed(), 5000); // the encoder would have taken 30 s
+    QFile kept(mp3);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the lecture of last week"));
+    EXPECT_TRUE(unfinished().isEmpty());
+    EXPECT_TRUE(QFile::exists(folder.file(QStringLiteral("Temp.wav")))); // the recording itself stays
+    waitUntil([] { return false; }, 100);
+    EXPECT_EQ(boxes.shown.size(), 0); // a cancel at the end says nothing
+    // The encoder itself has gone with the program.
+    QFile pid(bin + QStringLiteral("/pid"));
+    ASSERT_TRUE(pid.open(QIODevice::ReadOnly));
+    const QByteArray encoder = pid.readAll().trimmed();
+    ASSERT_FALSE(encoder.isEmpty());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(encoder)));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "tests/doubles/FakeSpeechVoice.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -180,4 +181,81 @@ TEST_F(Window, TheSidePanelsReplaceAllIsOneStepToUndo)
     ui().Image2->click();
     EXPECT_FALSE(ui().Panel7->isVisibleTo(&app->window()));
     EXPECT_EQ(ui().Panel5->height(), ui().Panel6->height());
+}
+
+TEST_F(Window, ShowGridFollowsTheKeyboardAndAScreenReaderToo)
+{
+    start();
+    QCheckBox *box = ui().chk_showgrid;
+    QTableWidget *grid = ui().SGrid1;
+    const auto stored = [&] {
+        QFile ini(folder.file(QStringLiteral("setinfo.ini")));
+        return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("Showgrid=1");
+    };
+    const struct {
+        const char *what;
+        std::function<void()> toggle;
+    } ways[] = {
+        {"space key", [&] {
+             box->setFocus();
+             QTest::keyClick(box, Qt::Key_Space);
+         }},
+        {"screen reader's toggle action", [&] {
+             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+             ASSERT_NE(a, nullptr);
+             ASSERT_NE(a->actionInterface(), nullptr);
+             a->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        const bool before = box->isChecked();
+        way.toggle();
+        ASSERT_NE(box->isChecked(), before);
+        EXPECT_EQ(grid->isVisibleTo(&app->window()), box->isChecked());
+        EXPECT_EQ(stored(), box->isChecked());
+    }
+}
+
+TEST_F(Window, ADraftWaitsForTheSaveTheUserAskedFor)
+{
+    sql(QStringLiteral("insert into draft (name, orderno, memory) values ('one', 1, 'body one')"));
+    start();
+    memo->setPlainText(QStringLiteral("typed"));
+    memo->document()->setModified(true);
+    ui().SGrid1->setCurrentCell(0, 1);
+    boxes.nextAnswers = {true};
+    dialogs.nextPaths = {QString()}; // the save dialog cancelled
+    ui().N43->trigger();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("typed"));
+    EXPECT_TRUE(memo->document()->isModified());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文章已被修改，要保存吗？"));
+}
+
+TEST_F(Window, AFileWithAnUnreadableByteComesBackFromTheEditorUnchanged)
+{
+    // LF breaks, a tab, a no-break space and a stray byte: all of it as the editor gives it back.
+    const QByteArray file = QByteArray("\xe9\x80\x9a\xe7\x9f\xa5\xff\tA\xc2\xa0" "B\n\xe7\xbb\x93\xe6\x9d\x9f\n");
+    const QString path = put(QStringLiteral("notice.txt"), file);
+    start();
+    dialogs.nextPaths = {path};
+    ui().SB_open->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("1 个字节")));
+    EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("通知\uFFFD")));
+    ui().SB_save->click();
+    EXPECT_EQ(boxes.shown.size(), 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toHex(' ').toStdString(), file.toHex(' ').toStdString());
+
+    // Typed into, the save asks first.
+    memo->appendPlainText(QStringLiteral("补充"));
+    boxes.nextChoices = {MessageBoxes::Choice::Cancel};
+    ui().SB_save->click();
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown.at(1).kind, QStringLiteral("ask3"));
+    f.seek(0);
+    EXPECT_EQ(f.readAll(), file);
 }

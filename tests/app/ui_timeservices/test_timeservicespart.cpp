@@ -189,12 +189,21 @@ TEST_F(TimeServices, ARefusedPowerOffKeepsTheProgramOpen)
     power->nextResult = {false, QStringLiteral("Interactive authentication required.")};
     setClock(QTime(14, 0));
     ASSERT_TRUE(part().task().execute(QTime(14, 35), TaskKind::Shutdown));
+    setClock(QTime(14, 31, 0));
+    part().task().Timer1Timer();
+    ASSERT_NE(part().warningWindow(), nullptr);
+    ASSERT_TRUE(part().warningWindow()->isVisible());
     setClock(QTime(14, 35, 0));
     part().task().Timer1Timer();
     ASSERT_TRUE(waitUntil([&] { return !boxes.shown.isEmpty(); }));
     EXPECT_EQ(boxes.shown.last().text, QStringLiteral("计算机没有关机：Interactive authentication required."));
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(part().task().isActive());
+    // The warning that the computer will shut down goes with the refusal, and does not come back.
+    EXPECT_FALSE(part().warningWindow()->isVisible());
+    setClock(QTime(14, 35, 1));
+    part().task().Timer1Timer();
+    EXPECT_FALSE(part().warningWindow()->isVisible());
 }
 
 TEST_F(TimeServices, AStopTaskStopsAReadingStartedAfterItsTimeWithinASecond)

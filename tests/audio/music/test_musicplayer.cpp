@@ -28,8 +28,9 @@ public:
     void setRampTimer(bool on) override { rampTimer = on; }
     void setMusicVolumeField(int value) override { musicField = value; }
     void setReadingVolumeField(int value) override { readingField = value; }
+    void showNote(const QString &text) override { notes.append(text); }
 
-    QStringList files;
+    QStringList files, notes;
     int selected = -1;
     QString position, path;
     bool positionTimer = false, rampTimer = false;
@@ -191,25 +192,58 @@ TEST_F(MusicPlayerTest, TheEndOfAFileShowsItsLengthThenTheNextPlays)
     EXPECT_EQ(view.position, QStringLiteral(" 00 / 00 "));
 }
 
-TEST_F(MusicPlayerTest, FilesThatCannotBePlayedStopTheMusicQuietly)
+TEST_F(MusicPlayerTest, AFileThatCannotBeOpenedIsSkippedAndToldOnce)
 {
-    audio.unreadableFiles.insert(dir.filePath(QStringLiteral("b.mp3")));
+    const QString b = dir.filePath(QStringLiteral("b.mp3"));
+    audio.unreadableFiles.insert(b);
     player.play();
     ASSERT_TRUE(player.hasStream());
-    // A file that breaks off early counts as ended: the next one is tried, and it cannot play.
+    // a.MP3 ends (or breaks off early): b.mp3 does not open, c.mp3 plays in its place.
     audio.setFinished(player.stream());
     stream()->position = 0;
     player.positionTick();
-    EXPECT_EQ(player.currentIndex(), 1);
-    EXPECT_FALSE(player.hasStream());
-    EXPECT_FALSE(view.positionTimer);
-    EXPECT_TRUE(player.isPlaying()); // F5 still stops it
-    // A file deleted before its turn.
-    QFile::remove(dir.filePath(QStringLiteral("c.mp3")));
+    ASSERT_TRUE(player.hasStream());
+    EXPECT_EQ(player.currentIndex(), 2);
+    EXPECT_EQ(view.selected, 2);
+    EXPECT_EQ(stream()->path, dir.filePath(QStringLiteral("c.mp3")));
+    EXPECT_TRUE(stream()->playing);
+    EXPECT_EQ(view.path, stream()->path);
+    EXPECT_TRUE(view.positionTimer);
+    EXPECT_EQ(view.notes, QStringList{QStringLiteral("无法播放b.mp3，已跳到下一首")});
+
+    // Round the folder again, and chosen by hand: skipped without a second note.
     player.next();
-    EXPECT_FALSE(player.hasStream());
+    EXPECT_EQ(player.currentIndex(), 0);
+    view.selectEntry(1);
+    player.play();
+    EXPECT_EQ(player.currentIndex(), 2);
+    EXPECT_EQ(view.notes.size(), 1);
+    // A file deleted before its turn is skipped the same way; read anew, the folder is told of again.
+    QFile::remove(dir.filePath(QStringLiteral("a.MP3")));
+    player.next();
+    EXPECT_EQ(stream()->path, dir.filePath(QStringLiteral("c.mp3")));
+    EXPECT_EQ(view.notes.size(), 2);
+    EXPECT_TRUE(view.notes.last().contains(QStringLiteral("a.MP3"))) << view.notes.last().toStdString();
     player.refresh();
-    EXPECT_EQ(view.files.size(), 2);
+    view.notes.clear();
+    view.selectEntry(0);
+    player.play();
+    EXPECT_EQ(view.notes, QStringList{QStringLiteral("无法播放b.mp3，已跳到下一首")});
+    EXPECT_EQ(stream()->path, dir.filePath(QStringLiteral("c.mp3")));
+
+    // Only when no file of the folder opens does the music stop, and it says why.
+    audio.unreadableFiles.insert(dir.filePath(QStringLiteral("c.mp3")));
+    audio.setFinished(player.stream());
+    player.positionTick();
+    EXPECT_FALSE(player.hasStream());
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_FALSE(view.positionTimer);
+    EXPECT_FALSE(view.rampTimer);
+    EXPECT_EQ(view.notes.last(), QStringLiteral("背景音乐目录中没有可以播放的MP3文件"));
+    const int streams = int(audio.handles().size());
+    player.positionTick();
+    EXPECT_EQ(int(audio.handles().size()), streams);
+
     // An empty folder plays nothing.
     player.setFolder(dir.filePath(QStringLiteral("nothing-here")));
     player.play();

@@ -1,13 +1,19 @@
 // The recorder over the in-memory sound layer and real files: the recording streamed to disk with
-// true sizes while it runs, the inputs and their level, a disk that fills, saving.
+// true sizes while it runs, the inputs and their level, a disk that fills, the WAV size limit, a
+// recording the sound layer lost, saving and its failures.
+#include "audio/encoder/Mp3Encoder.h"
 #include "audio/recorder/Recorder.h"
+#include "audio/recorder/RecordingSave.h"
 #include "audio/recorder/SampleRing.h"
 #include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -215,6 +221,194 @@ TEST_F(RecorderTest, AFullDiskStopsTheFileAsAValidWav)
     for (int i = 0; fed.size() < int(s.data); ++i)
         fed += block(i);
     EXPECT_EQ(f.readAll(), fed.left(int(s.data)));
+}
+
+// The header's sizes are 32-bit: the file stops at the last whole frame they can state. The limit
+// is made small here; the real one is checked against the field.
+TEST_F(RecorderTest, AtTheWavLimitTheRecordingStopsWithAValidFile)
+{
+    static_assert(36 + kMaxRecordingBytes <= 0xFFFFFFFFll && 36 + kMaxRecordingBytes + 4 > 0xFFFFFFFFll);
+    static_assert(kMaxRecordingBytes % 4 == 0);
+    Recorder r(audio, temp());
+    r.selectInput(0);
+    const qint64 limit = 3 * 17640 + 1002; // within the fourth block, not on a frame boundary
+    ASSERT_EQ(r.start(limit), Recorder::Start::Started);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(audio.feedRecording(block(i)));
+    ASSERT_TRUE(waitUntil([&] { return !r.interruption().isEmpty(); }, 3000));
+    EXPECT_TRUE(r.interruption().startsWith(QStringLiteral("录音已达到WAV文件的最大长度"))) << r.interruption().toStdString();
+    EXPECT_FALSE(audio.feedRecording(block(4))); // the recording is told to end
+    EXPECT_TRUE(r.stop());                       // the file itself is complete
+    EXPECT_TRUE(r.hasRecording());
+    const Sizes s = sizesOf(temp());
+    EXPECT_EQ(s.data, quint32(limit - limit % 4));
+    EXPECT_EQ(s.file, 44 + qint64(s.data));
+    EXPECT_EQ(s.riff, 36 + s.data);
+    QFile f(temp());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    f.seek(44);
+    EXPECT_EQ(f.readAll(), (block(0) + block(1) + block(2) + block(3)).left(int(s.data)));
+}
+
+// The sound layer stops delivering (its server went away): the recording is over, the file is
+// valid, and play-back is made when asked for if it could not be made at the stop.
+TEST_F(RecorderTest, ARecordingTheSoundLayerLostIsKeptAndPlayedLater)
+{
+    Recorder r(audio, temp());
+    r.selectInput(0);
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    const AudioHandle channel = audio.lastStream()->handle;
+    ASSERT_TRUE(audio.feedRecording(block(0)));
+    EXPECT_TRUE(r.interruption().isEmpty());
+    EXPECT_FALSE(r.hasRecording());
+    audio.stream(channel)->playing = false;
+    EXPECT_TRUE(r.interruption().contains(temp())) << r.interruption().toStdString();
+    audio.unreadableFiles.insert(temp()); // no play-back stream at the stop
+    ASSERT_TRUE(r.stop());
+    EXPECT_TRUE(r.interruption().isEmpty());
+    EXPECT_TRUE(r.hasRecording());
+    EXPECT_FALSE(r.playable());
+    EXPECT_FALSE(r.play());
+    audio.unreadableFiles.clear();
+    EXPECT_TRUE(r.play());
+    EXPECT_EQ(sizesOf(temp()).data, 17640u);
+
+    // A recording with nothing in it has nothing to play or save.
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    ASSERT_TRUE(r.stop());
+    EXPECT_FALSE(r.hasRecording());
+}
+
+// Saving never touches the chosen file until the new one is complete: a cancelled copy, a failed
+// or missing encoder keep the old file and leave nothing beside it; a finished save replaces it.
+TEST_F(RecorderTest, ASaveReplacesTheChosenFileOnlyWhenComplete)
+{
+    Recorder r(audio, temp());
+    r.selectInput(0);
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(audio.feedRecording(block(i))); // 3 s
+    ASSERT_TRUE(r.stop());
+
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const auto script = [&](const char *name, const QByteArray &body) {
+        QFile f(bin + QLatin1Char('/') + QLatin1String(name));
+        f.open(QIODevice::WriteOnly);
+        f.write("#!/bin/sh\n" + body);
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return f.fileName();
+    };
+    const QString failing = script("failing-lame", "printf 'ID3 half' > \"$2\"\necho 'Error writing' >&2\nexit 1\n");
+    const struct {
+        const char *what;
+        bool mp3;
+        QString lame;
+        int outcome;
+        const char *errorPart;
+    } cases[] = {
+        {"wav", false, {}, RecordingSave::Saved, ""},
+        {"mp3, encoder fails", true, failing, RecordingSave::Failed, "Error writing"},
+        {"mp3, no encoder", true, {}, RecordingSave::Failed, "lame"},
+        {"mp3", true, findLame(), RecordingSave::Saved, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.mp3 && c.outcome == RecordingSave::Saved && c.lame.isEmpty()) {
+            std::printf("lame is not installed: the finished MP3 is not tried\n");
+            continue;
+        }
+        const QString target = dir.filePath(c.mp3 ? QStringLiteral("kept.mp3") : QStringLiteral("kept.wav"));
+        QFile old(target);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the old file");
+        old.close();
+
+        RecordingSave save;
+        QObject receiver; // on this thread: the result comes queued, as the window gets it
+        QList<QVariantList> finished;
+        QObject::connect(&save, &RecordingSave::finished, &receiver, [&](int outcome, const QString &t, const QString &e) {
+            finished.append({outcome, t, e});
+        });
+        ASSERT_TRUE(save.start(temp(), target, c.mp3, c.lame));
+        ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); }, 20000));
+        save.wait();
+        const QVariantList args = finished.takeFirst();
+        EXPECT_EQ(args.at(0).toInt(), c.outcome);
+        EXPECT_EQ(args.at(1).toString(), target);
+        const QString error = args.at(2).toString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorPart))) << error.toStdString();
+        EXPECT_FALSE(error.contains(QStringLiteral("velmora-new"))) << error.toStdString();
+        QFile now(target);
+        ASSERT_TRUE(now.open(QIODevice::ReadOnly));
+        const QByteArray bytes = now.readAll();
+        if (c.outcome == RecordingSave::Saved) {
+            QFile wav(temp());
+            ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+            if (c.mp3)
+                EXPECT_GT(bytes.size(), 10000);
+            else
+                EXPECT_EQ(bytes, wav.readAll());
+        } else {
+            EXPECT_EQ(bytes, QByteArray("the old file"));
+        }
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*velmora-new")}, QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(save.isRunning());
+    }
+
+    // A copy cancelled (the program ends) stops before the rename.
+    const QString wav = dir.filePath(QStringLiteral("kept.wav"));
+    {
+        QFile old(wav);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("the old file");
+    }
+    const std::atomic<bool> cancelled{true};
+    QString error;
+    EXPECT_FALSE(Recorder::saveWav(temp(), wav, &error, &cancelled));
+    QFile kept(wav);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("the old file"));
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("*velmora-new")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(RecorderTest, ASaveToAFullDiskFailsAndKeepsTheOldFile)
+{
+    Recorder r(audio, temp());
+    r.selectInput(0);
+    ASSERT_EQ(r.start(), Recorder::Start::Started);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(audio.feedRecording(block(i)));
+    ASSERT_TRUE(r.stop());
+    for (const bool mp3 : {false, true}) {
+        SCOPED_TRACE(mp3 ? "mp3" : "wav");
+        if (mp3 && findLame().isEmpty())
+            continue;
+        FullDisk disk;
+        const QString target = disk.file(mp3 ? QStringLiteral("kept.mp3") : QStringLiteral("kept.wav"));
+        {
+            QFile old(target);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old file");
+        }
+        disk.fill();
+        RecordingSave save;
+        QObject receiver;
+        int outcome = -1;
+        QString error;
+        QObject::connect(&save, &RecordingSave::finished, &receiver, [&](int o, const QString &, const QString &e) {
+            outcome = o;
+            error = e;
+        });
+        ASSERT_TRUE(save.start(temp(), target, mp3, findLame()));
+        ASSERT_TRUE(waitUntil([&] { return outcome >= 0; }, 20000));
+        save.wait();
+        disk.release();
+        EXPECT_EQ(outcome, RecordingSave::Failed);
+        EXPECT_TRUE(error.contains(target)) << error.toStdString();
+        EXPECT_EQ(fileBytes(target), QByteArray("the old file"));
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(target).fileName()});
+    }
 }
 
 TEST(SampleRing, WrapsAroundAndCountsWhatDidNotFit)

@@ -2,6 +2,7 @@
 #include "tests/doubles/DatabaseFixture.h"
 
 #include <QSignalSpy>
+#include <QSqlRecord>
 
 using namespace velmora;
 using velmora::test::DatabaseTest;
@@ -66,4 +67,36 @@ TEST_F(DraftStoreTest, TextsWithQuotesBackslashesOrSqlComeBackUnchanged)
     EXPECT_EQ(drafts.drafts().size(), int(std::size(kNastyTexts)));
     QSqlQuery q(dm.database());
     EXPECT_TRUE(q.exec(QLatin1String(DraftStore::DraftByOrderQuery)));
+}
+
+TEST_F(DraftStoreTest, AnOrderNumberThatIsNoWholeNumberIsRefusedAndTheOldOneStays)
+{
+    const int id = drafts.addDraft({0, QStringLiteral("通知"), 3, QString()});
+    QObject parent;
+    QSqlTableModel *model = drafts.makeTableModel(&parent);
+    const QModelIndex orderNo = model->index(0, model->record().indexOf(QStringLiteral("orderno")));
+    const auto stored = [&] {
+        QSqlQuery q(dm.database());
+        q.prepare(QStringLiteral("select orderno, typeof(orderno) from draft where id = ?"));
+        q.addBindValue(id);
+        EXPECT_TRUE(q.exec() && q.next());
+        return q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+    };
+
+    for (const QString &refused : {QStringLiteral("abc"), QStringLiteral(""), QStringLiteral("1.5"),
+                                   QStringLiteral("12abc"), QStringLiteral("99999999999")}) {
+        SCOPED_TRACE(refused.toStdString());
+        boxes.shown.clear();
+        EXPECT_FALSE(model->setData(orderNo, refused));
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("顺序号")));
+        EXPECT_EQ(stored(), QStringLiteral("3 integer"));
+        EXPECT_EQ(orderNo.data().toInt(), 3);
+    }
+    // A number, also typed with spaces around it, is stored as a number.
+    EXPECT_TRUE(model->setData(orderNo, QStringLiteral(" 12 ")));
+    EXPECT_EQ(stored(), QStringLiteral("12 integer"));
+    EXPECT_TRUE(model->setData(orderNo, -2));
+    EXPECT_EQ(drafts.draft(id)->orderNo, -2);
 }

@@ -9,10 +9,14 @@
 #include "tests/doubles/DatabaseFixture.h"
 #include "tests/doubles/FakeDesktopServices.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -34,15 +38,33 @@ public:
     int loads = 0;
 };
 
-// A work that records that it ran on another thread than the command.
+// A work that records that it ran on another thread than the command, and presses 取消 after a
+// while when told to.
 class CountingWork final : public BackgroundWork {
 public:
-    void run(const QString &label, const std::function<void()> &work) override
+    void run(const QString &label, const std::function<void()> &work, const std::function<void()> &cancel) override
     {
         labels.append(label);
-        BackgroundWork::run(label, work);
+        BackgroundWork::run(label, work, cancel);
     }
     QStringList labels;
+    // Runs on the command's thread while the work is under way.
+    std::function<void()> meanwhile;
+    int cancelAfterMs = -1;
+    bool offeredCancel = false;
+
+protected:
+    void busyStarted(const QString &, bool cancellable) override
+    {
+        offeredCancel = cancellable;
+        if (meanwhile)
+            std::exchange(meanwhile, {})();
+        if (cancellable && cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, &m_context, [this] { cancelRequested(); });
+    }
+
+private:
+    QObject m_context;
 };
 
 class Opening : public test::DatabaseTest {
@@ -280,4 +302,187 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
     editor.content = QStringLiteral("读着");
     commands.openFromHistory(text);
     EXPECT_EQ(editor.content, QStringLiteral("读着"));
+}
+
+TEST_F(Opening, TheTypedTextStaysWhenTheSaveItWasToGetDidNotHappen)
+{
+    const QString other = put(QStringLiteral("other.txt"), gbk(QStringLiteral("别的")));
+    history.recordHistory(other);
+    const struct {
+        const char *what;
+        QString saveAs; // the save dialog's answer
+        bool saved;
+    } saves[] = {
+        {"save dialog cancelled", QString(), false},
+        {"write failed", folder.file(QStringLiteral("no/such/folder/typed")), false},
+        {"saved", folder.file(QStringLiteral("typed")), true},
+    };
+    const struct {
+        const char *what;
+        std::function<void()> replace;
+        QString replacedBy;
+    } replacing[] = {
+        {"open", [&] { commands.SB_openClick(); }, QStringLiteral("别的")},
+        {"history", [&] { commands.openFromHistory(other); }, QStringLiteral("别的")},
+        {"draft", [&] { commands.openDraft(QStringLiteral("草稿")); }, QStringLiteral("草稿")},
+    };
+    for (const auto &save : saves) {
+        for (const auto &command : replacing) {
+            SCOPED_TRACE(std::string(command.what) + ", " + save.what);
+            files.setNameOfUnloadedFile(QString());
+            editor.content = QStringLiteral("打的字");
+            editor.modified = true;
+            boxes.shown.clear();
+            boxes.nextAnswers = {true};
+            dialogs.requests.clear();
+            // A name of its own each time: an existing target would ask once more.
+            const QString saveAs = save.saveAs.isEmpty() ? QString() : save.saveAs + QString::fromLatin1(command.what);
+            dialogs.nextPaths = {saveAs, other};
+            command.replace();
+
+            ASSERT_FALSE(boxes.shown.isEmpty());
+            EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文章已被修改，要保存吗？"));
+            ASSERT_FALSE(dialogs.requests.isEmpty());
+            EXPECT_EQ(dialogs.requests.at(0).kind, QStringLiteral("save"));
+            if (save.saved) {
+                EXPECT_EQ(editor.content, command.replacedBy);
+                EXPECT_FALSE(editor.modified);
+                continue;
+            }
+            EXPECT_EQ(editor.content, QStringLiteral("打的字"));
+            EXPECT_TRUE(editor.modified);
+            EXPECT_TRUE(files.currentFileName().isEmpty());
+            EXPECT_EQ(dialogs.requests.size(), 1); // no open dialog after the failed save
+            // A failed write says why.
+            EXPECT_EQ(boxes.shown.size(), save.saveAs.isEmpty() ? 1 : 2);
+        }
+    }
+}
+
+TEST_F(Opening, AFileWithUnreadableBytesSaysSoOnceAndAnUnchangedSaveKeepsItByteForByte)
+{
+    const QByteArray utf8 = QStringLiteral("通知：明天上午九点开会。\n请准时参加。\n").toUtf8();
+    const QByteArray gb = gbk(QStringLiteral("通知：明天上午九点开会。\r\n请准时参加。\r\n"));
+    const struct {
+        const char *what;
+        QByteArray file;
+        QString says;
+    } cases[] = {
+        {"UTF-8 with a stray byte", utf8.first(9) + QByteArray("\xff") + utf8.sliced(9), QStringLiteral("1 个字节无法按 UTF-8")},
+        {"GBK with FF 80", gb.first(6) + QByteArray("\xff\x80") + gb.sliced(6), QStringLiteral("2 个字节无法按 GB18030")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = put(QStringLiteral("notice.txt"), c.file);
+        boxes.shown.clear();
+        dialogs.nextPaths = {path};
+        commands.SB_openClick();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(c.says)) << boxes.shown.at(0).text.toStdString();
+        EXPECT_TRUE(editor.content.contains(QStringLiteral("请准时参加")));
+        EXPECT_FALSE(editor.modified);
+
+        EXPECT_TRUE(files.SB_saveClick());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toHex(' ').toStdString(), c.file.toHex(' ').toStdString());
+        EXPECT_EQ(boxes.shown.size(), 1);
+    }
+}
+
+TEST_F(Opening, OnlyRegularFilesAreOpenedAndTheRestSaySo)
+{
+    const QString fifo = folder.file(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder.file(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString device = folder.file(QStringLiteral("device.docx"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), device));
+    editor.content = QStringLiteral("留着");
+    for (const QString &path : {fifo, zero, device}) {
+        SCOPED_TRACE(path.toStdString());
+        boxes.shown.clear();
+        dialogs.nextPaths = {path};
+        commands.SB_openClick();
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("error"));
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("不是普通文件")));
+        EXPECT_EQ(rowsOf(path), 0);
+
+        history.recordHistory(path);
+        boxes.shown.clear();
+        commands.openFromHistory(path);
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("不是普通文件")));
+    }
+    EXPECT_EQ(editor.content, QStringLiteral("留着"));
+    EXPECT_TRUE(work.labels.isEmpty());
+}
+
+TEST_F(Opening, AHangingConverterCanBeCancelledAndATimeOutIsCalledOne)
+{
+    // A stand-in office that never ends.
+    const QString fake = folder.file(QStringLiteral("hanging-office"));
+    {
+        QFile f(fake);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexec sleep 600\n");
+    }
+    QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString doc = put(QStringLiteral("letter.docx"), QByteArray("x"));
+    const struct {
+        const char *what;
+        int timeoutMs;
+        int cancelAfterMs;
+    } cases[] = {
+        {"cancelled", 60'000, 200},
+        {"timed out", 500, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        WordConverter hanging{WordConverterOptions{fake, QStringLiteral("/nonexistent/antiword"), QString(), c.timeoutMs}};
+        DocumentCommands open{OpenServices{files, editor, dialogs, history, hanging, work, {}, {}, {}}};
+        files.setNameOfUnloadedFile(QString());
+        editor.content = QStringLiteral("留着");
+        editor.modified = false;
+        boxes.shown.clear();
+        work.cancelAfterMs = c.cancelAfterMs;
+        dialogs.nextPaths = {doc};
+        QElapsedTimer clock;
+        clock.start();
+        open.SB_openClick();
+        EXPECT_LT(clock.elapsed(), 10'000);
+        EXPECT_TRUE(work.offeredCancel);
+        if (c.cancelAfterMs >= 0) {
+            // Nothing happened: no box, the text, the name and the history as they were.
+            EXPECT_TRUE(boxes.shown.isEmpty());
+            EXPECT_EQ(editor.content, QStringLiteral("留着"));
+            EXPECT_TRUE(files.currentFileName().isEmpty());
+            EXPECT_EQ(rowsOf(doc), 0);
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1);
+            EXPECT_EQ(boxes.shown.at(0).text, doc + QStringLiteral(" 的转换在 1 秒内没有完成，已停止转换。"));
+            EXPECT_TRUE(editor.content.isEmpty());
+            EXPECT_EQ(rowsOf(doc), 1);
+        }
+    }
+}
+
+TEST_F(Opening, AFileHandedOverWhileACommandIsBusyOpensWhenItHasEnded)
+{
+    const QString first = put(QStringLiteral("first.txt"), gbk(QStringLiteral("第一")));
+    const QString second = put(QStringLiteral("second.txt"), gbk(QStringLiteral("第二")));
+    // A second start hands its file over while the first one loads.
+    work.meanwhile = [&] { commands.openFile(second); };
+    dialogs.nextPaths = {first};
+    commands.SB_openClick();
+    EXPECT_EQ(editor.content, QStringLiteral("第一"));
+    EXPECT_EQ(rowsOf(second), 0);
+
+    // Once the command has returned.
+    ASSERT_TRUE(test::waitUntil([&] { return editor.content == QStringLiteral("第二"); }));
+    EXPECT_EQ(files.currentFileName(), second);
+    EXPECT_EQ(rowsOf(first), 1);
+    EXPECT_EQ(rowsOf(second), 1);
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 
 namespace {
@@ -89,6 +91,15 @@ std::vector<EncodingCase> encodingCases()
         {"Big5", encoded("Big5", big5), FileEncoding::named("Big5"),
          QString(big5).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))},
         {"empty", QByteArray(), TextFileEncoding::Gb18030, QString()},
+        // Two characters: too few for the detector, the common characters of each set decide.
+        {"Big5, two characters", encoded("Big5", QStringLiteral("臺灣")), FileEncoding::named("Big5"),
+         QStringLiteral("臺灣")},
+        {"Big5, two other characters", encoded("Big5", QStringLiteral("香港")), FileEncoding::named("Big5"),
+         QStringLiteral("香港")},
+        {"GBK, two characters", encoded("GB18030", QStringLiteral("台湾")), TextFileEncoding::Gb18030,
+         QStringLiteral("台湾")},
+        {"GBK, four characters", encoded("GB18030", QStringLiteral("中国人民")), TextFileEncoding::Gb18030,
+         QStringLiteral("中国人民")},
     };
 }
 
@@ -182,4 +193,122 @@ TEST_F(TextFiles, ATextItsCharacterSetCannotHoldIsWrittenAsUtf8OnlyWhenTheUserAg
     EXPECT_EQ(contentOf(path), bytes("\xef\xbb\xbf") + (big5 + QStringLiteral("简体")).toUtf8());
     EXPECT_EQ(readTextFile(path).text, editor.content);
     EXPECT_FALSE(editor.modified);
+}
+
+namespace {
+
+struct DamagedCase {
+    const char *what;
+    QByteArray file;
+    FileEncoding encoding;
+    qsizetype unreadable;
+};
+
+std::vector<DamagedCase> damagedCases()
+{
+    const QString text = QStringLiteral("第一行文字，这是一段中文。\n第二行：结束。\n");
+    const QByteArray utf8 = text.toUtf8();
+    const QByteArray gbk = encoded("GB18030", text);
+    return {
+        {"UTF-8, one stray byte", utf8.first(6) + bytes("\xff") + utf8.sliced(6), TextFileEncoding::Utf8, 1},
+        {"UTF-8, cut inside its last character", utf8 + QStringLiteral("完").toUtf8().first(2),
+         TextFileEncoding::Utf8, 2},
+        {"UTF-8, a few Chinese characters and a stray byte", QStringLiteral("你好").toUtf8() + bytes("\xff"),
+         TextFileEncoding::Utf8, 1},
+        {"UTF-8 with BOM, one stray byte", bytes("\xef\xbb\xbf") + utf8.first(6) + bytes("\xfe") + utf8.sliced(6),
+         TextFileEncoding::Utf8WithBom, 1},
+        {"GBK, FF 80 in the middle", gbk.first(4) + bytes("\xff\x80") + gbk.sliced(4), TextFileEncoding::Gb18030, 2},
+        {"GBK, a lead byte without its second byte at the end", gbk + bytes("\xc4"), TextFileEncoding::Gb18030, 1},
+    };
+}
+
+} // namespace
+
+TEST_F(TextFiles, BytesThatCannotBeReadAreCountedAndAnUnchangedSaveGivesThemBack)
+{
+    for (const DamagedCase &c : damagedCases()) {
+        SCOPED_TRACE(c.what);
+        const QString path = put(QStringLiteral("damaged.txt"), c.file);
+        const DecodedText read = readTextFile(path);
+        EXPECT_EQ(read.encoding, c.encoding) << read.encoding.displayName().toStdString();
+        EXPECT_EQ(read.unreadableBytes, c.unreadable);
+        EXPECT_TRUE(read.text.contains(QChar::ReplacementCharacter));
+        // The rest reads as it should: no mojibake around the damage.
+        EXPECT_TRUE(read.text.contains(QStringLiteral("你好")) || read.text.contains(QStringLiteral("第二行")))
+            << read.text.toStdString();
+
+        MemoryText editor;
+        editor.content = read.text;
+        DocumentFiles files(DocumentServices{editor, dialogs, {}});
+        files.setLoadedFile(path, read);
+        EXPECT_TRUE(files.SB_saveClick());
+        EXPECT_EQ(contentOf(path).toHex(' ').toStdString(), c.file.toHex(' ').toStdString());
+        EXPECT_FALSE(editor.modified);
+    }
+    EXPECT_TRUE(boxes.shown.isEmpty()); // nothing to ask while nothing changed
+}
+
+TEST_F(TextFiles, SavingAChangedTextOverUnreadableBytesAsksAndOffersSaveAs)
+{
+    const DamagedCase damaged = damagedCases().front();
+    const QString path = put(QStringLiteral("damaged.txt"), damaged.file);
+    const DecodedText read = readTextFile(path);
+    MemoryText editor;
+    editor.content = read.text + QStringLiteral("补一句");
+    DocumentFiles files(DocumentServices{editor, dialogs, {}});
+    files.setLoadedFile(path, read);
+
+    // Cancel: nothing written.
+    boxes.nextChoices = {MessageBoxes::Choice::Cancel};
+    EXPECT_FALSE(files.SB_saveClick());
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("ask3"));
+    EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("1 个字节"))) << boxes.shown.at(0).text.toStdString();
+    EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("另存为")));
+    EXPECT_EQ(contentOf(path), damaged.file);
+    EXPECT_TRUE(editor.modified);
+
+    // No: the save dialog, the text goes to the other file, the damaged one stays as it was.
+    const QString other = folder.file(QStringLiteral("copy.txt"));
+    boxes.nextChoices = {MessageBoxes::Choice::No};
+    dialogs.nextPaths = {other};
+    EXPECT_TRUE(files.SB_saveClick());
+    EXPECT_EQ(dialogs.requests.last().kind, QStringLiteral("save"));
+    EXPECT_EQ(contentOf(path), damaged.file);
+    EXPECT_EQ(readTextFile(other).text, editor.content);
+    EXPECT_EQ(files.currentFileName(), path);
+
+    // Yes: written over, and from then on the file holds what the editor shows.
+    boxes.shown.clear();
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
+    EXPECT_TRUE(files.SB_saveClick());
+    EXPECT_EQ(readTextFile(path).text, editor.content);
+    EXPECT_EQ(readTextFile(path).unreadableBytes, 0);
+    EXPECT_EQ(files.unreadableBytes(), 0);
+    EXPECT_TRUE(files.SB_saveClick());
+    EXPECT_EQ(boxes.shown.size(), 1);
+}
+
+TEST_F(TextFiles, OnlyRegularFilesAreRead)
+{
+    const QString fifo = folder.file(QStringLiteral("pipe.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = folder.file(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &path : {fifo, zero}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(isRegularFile(path));
+        try {
+            readTextFile(path); // returns at once instead of waiting or reading for ever
+            ADD_FAILURE() << "read";
+        } catch (const NotARegularFileError &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("不是普通文件")));
+        }
+    }
+    // A link to a regular file is one.
+    const QString target = put(QStringLiteral("real.txt"), QByteArray("abc"));
+    const QString link = folder.file(QStringLiteral("link.txt"));
+    ASSERT_TRUE(QFile::link(target, link));
+    EXPECT_TRUE(isRegularFile(link));
+    EXPECT_EQ(readTextFile(link).text, QStringLiteral("abc"));
 }

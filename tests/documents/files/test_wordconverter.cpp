@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace velmora;
 
 namespace {
@@ -132,13 +135,15 @@ TEST_F(Conversion, ADocumentThatGivesNoTextIsAFailure)
 
 TEST_F(Conversion, AConversionThatHangsIsEndedWithEverythingItStarted)
 {
-    // A stand-in office that starts a child and never ends: the time limit ends both.
+    // A stand-in office that starts a child and never ends: the time limit, or the caller's
+    // cancel, ends both.
     const QString fake = folder.file(QStringLiteral("hanging-office"));
+    const QString pidFile = folder.file(QStringLiteral("pids"));
     {
         QFile f(fake);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("#!/bin/sh\nsleep 600 &\necho $! > '%1'\necho $$ >> '%1'\nexec sleep 600\n")
-                    .arg(folder.file(QStringLiteral("pids")))
+                    .arg(pidFile)
                     .toUtf8());
     }
     QFile::setPermissions(fake, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -148,12 +153,6 @@ TEST_F(Conversion, AConversionThatHangsIsEndedWithEverythingItStarted)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
-    WordConverter converter(WordConverterOptions{fake, QStringLiteral("/nonexistent"), workRoot(), 500});
-    EXPECT_THROW(converter.convert(doc), ConversionError);
-    QFile pids(folder.file(QStringLiteral("pids")));
-    ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
-    const QList<QByteArray> started = pids.readAll().trimmed().split('\n');
-    ASSERT_EQ(started.size(), 2);
     // Killed processes may stay zombies for a moment until their parent collects them.
     const auto alive = [](const QByteArray &pid) {
         QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
@@ -163,6 +162,41 @@ TEST_F(Conversion, AConversionThatHangsIsEndedWithEverythingItStarted)
         const qsizetype close = s.lastIndexOf(')');
         return close > 0 && s.mid(close + 2, 1) != "Z";
     };
-    EXPECT_TRUE(test::waitUntil([&] { return !alive(started.at(0)) && !alive(started.at(1)); }, 3000));
-    expectCleanedUp();
+    const struct {
+        const char *what;
+        int timeoutMs;
+        bool cancel;
+        ConversionError::Kind kind;
+    } cases[] = {
+        {"time limit", 500, false, ConversionError::Kind::TimedOut},
+        {"cancelled", 60'000, true, ConversionError::Kind::Cancelled},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pidFile);
+        WordConverter converter(WordConverterOptions{fake, QStringLiteral("/nonexistent"), workRoot(), c.timeoutMs});
+        std::atomic<bool> cancel{false};
+        std::thread canceller([&] {
+            // Once both processes are there.
+            const auto started = [&] {
+                QFile f(pidFile);
+                return f.open(QIODevice::ReadOnly) && f.readAll().count('\n') == 2;
+            };
+            if (c.cancel && test::waitUntil(started, 10'000))
+                cancel = true;
+        });
+        try {
+            converter.convert(doc, &cancel);
+            ADD_FAILURE() << "converted";
+        } catch (const ConversionError &e) {
+            EXPECT_EQ(e.kind(), c.kind) << e.what();
+        }
+        canceller.join();
+        QFile pids(pidFile);
+        ASSERT_TRUE(pids.open(QIODevice::ReadOnly));
+        const QList<QByteArray> started = pids.readAll().trimmed().split('\n');
+        ASSERT_EQ(started.size(), 2);
+        EXPECT_TRUE(test::waitUntil([&] { return !alive(started.at(0)) && !alive(started.at(1)); }, 3000));
+        expectCleanedUp();
+    }
 }

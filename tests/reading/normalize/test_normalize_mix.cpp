@@ -22,7 +22,7 @@ const QStringList kPieces = [] {
           u"５", u".", u":", u"-", u"/", u",", u"%", u"+", u"=", u"×", u"÷", u"±", u"≤", u"<", u"~", u" ",
           u"．", u"：", u"－", u"−", u"年", u"月", u"日", u"号", u"点", u"元", u"个", u"第", u"¥", u"$",
           u"€", u"HKD", u"A$", u"km", u"ms", u"h", u"s", u"GB", u"m²", u"am", u"p.m.", u"电话", u"尾号",
-          u"比分", u"队", u"热线", u"猫", u"好", u"。", u"q", u"w", u"Hello", u"iPhone"})
+          u"比分", u"队", u"热线", u"比赛", u"次", u"航班", u"G", u"CA", u" / ", u"<=", u"\\", u"猫", u"好", u"。", u"q", u"w", u"Hello", u"iPhone"})
         p.append(QString::fromUtf16(s));
     return p;
 }();

@@ -255,3 +255,73 @@ TEST(NormalizeRules, ConsumedLettersNeverReachTheEnglishVoice)
     EXPECT_EQ(mixed[1].text, QStringLiteral(" 上午九点三十分, "));
     EXPECT_EQ(mixed[2].text.toStdString(), "OK?");
 }
+
+// Shapes read wrongly by earlier rounds, each beside the neighbours that must keep their reading.
+TEST(NormalizeRules, SlashesComparisonsMonthYearsScoresServiceNumbersAndSpeeds)
+{
+    expectAll({
+        // A fraction with blanks around its slash; none inside a path.
+        {u"1 / 2", u"二分之一"},
+        {u"约 3 /4 的人", u"约 四分之三 的人"},
+        {u"docs/1/2/readme", u"docs/一、二/readme"},
+        {u"https://example.com/1/2", u"https://example.com/一、二"},
+        {u"1/2/3号线", u"一、二、三号线"},
+        // Comparisons written with two signs.
+        {u"2<=4", u"二小于等于四"},
+        {u"2>=1", u"二大于等于一"},
+        {u"2 >= 1", u"二大于等于一"},
+        {u"x<=5", u"x小于等于五"},
+        {u"3!=4", u"三不等于四"},
+        {u"2<4", u"二小于四"},
+        // A month and its year.
+        {u"08/2008", u"二零零八年八月"},
+        {u"08-2008", u"二零零八年八月"},
+        {u"2008-08", u"二零零八年八月"},
+        {u"2008.08", u"二零零八年八月"},
+        {u"12/2008", u"二零零八年十二月"},
+        {u"2019.09-2022.06", u"二零一九年九月到二零二二年六月"},
+        // Must not fire: a full date, amounts and decimals, a range, a fraction.
+        {u"2008-08-08", u"二零零八年八月八日"},
+        {u"2008.08.08", u"二零零八年八月八日"},
+        {u"2008.08元", u"两千零八点零八元"},
+        {u"2008.08%", u"百分之两千零八点零八"},
+        {u"1234.05", u"一千二百三十四点零五"},
+        {u"2008.13", u"两千零八点一三"},
+        {u"10-2000之间", u"十到两千之间"},
+        {u"1/2000", u"二千分之一"},
+        // Scores after a team's name in a match report, and after a score word.
+        {u"世预赛中国1-2叙利亚", u"世预赛中国一比二叙利亚"},
+        {u"世预赛：中国1-2", u"世预赛：中国一比二"},
+        {u"意甲：拉齐奥 2/2 罗马", u"意甲：拉齐奥 二比二 罗马"},
+        {u"比分3:1", u"比分三比一"},
+        {u"半场比赛0-0", u"半场比赛零比零"},
+        // Must not fire: dates and times in a match report, what is counted, fractions, no
+        // sports word at all.
+        {u"足球赛将于05-20举行", u"足球赛将于五月二十日举行"},
+        {u"比赛于2008-08-08举行", u"比赛于二零零八年八月八日举行"},
+        {u"比赛19:30开始", u"比赛十九点三十分开始"},
+        {u"联赛10-12月进行", u"联赛十到十二月进行"},
+        {u"本赛季第3-5轮", u"本赛季第三到五轮"},
+        {u"本赛季1/4决赛", u"本赛季四分之一决赛"},
+        {u"比赛只剩1/4", u"比赛只剩四分之一"},
+        {u"其中1/3来自球迷", u"其中三分之一来自球迷"},
+        {u"中国1-2", u"中国一到二"},
+        {u"东北风3-4级", u"东北风三到四级"},
+        // Train and flight numbers digit by digit.
+        {u"G102次", u"G一零二次"},
+        {u"CA1234航班", u"CA一二三四航班"},
+        {u"航班MU5735", u"航班MU五七三五"},
+        {u"3U8633航班", u"三U八六三三航班"},
+        {u"1461次列车", u"一四六一次列车"},
+        // Must not fire: a count, names with digits.
+        {u"1461次", u"一千四百六十一次"},
+        {u"播放MP3达100次", u"播放MP三达一百次"},
+        {u"G20峰会", u"G二十峰会"},
+        {u"COVID19次", u"COVID十九次"},
+        // Speeds.
+        {u"10km/h", u"十公里每小时"},
+        {u"10KM/H", u"十公里每小时"},
+        {u"10公里/小时", u"十公里每小时"},
+        {u"5米/秒", u"五米每秒"},
+    });
+}
