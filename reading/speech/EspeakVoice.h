@@ -38,9 +38,7 @@ public:
 
     bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;
     bool closeFileStream() override;
-    // Why the last file stream closed failed (disk full, the format's size limit, ...); empty
-    // after a success.
-    QString fileStreamError() const;
+    QString fileStreamError() const override;
     void reconnect() override;
 
     // The pieces, with their engine voices and exact texts, that speak(text) would hand to the
