@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QSpinBox>
@@ -49,7 +50,11 @@ void SoundOutPart::create(AppContext &context)
                          exportFinished(outcome, file, error);
                      });
     QObject::connect(c.SB_outwav, &QToolButton::clicked, &context.window, guarded([this] { SB_outwavClick(); }));
-    QObject::connect(c.WAV1, &QAction::triggered, c.SB_outwav, &QToolButton::click);
+    // The menu item stays enabled during a reading, while the tool button is not: it runs the
+    // command itself, which stops the reading first.
+    QObject::connect(c.WAV1, &QAction::triggered, &context.window, guarded([this] { SB_outwavClick(); }));
+    // Stop (F11, the tool button, the scheduled stop) during an export is the export's cancel.
+    context.state.setExportCanceller([e = m_export.get()] { e->cancel(); });
     QObject::connect(c.N14, &QAction::triggered, &context.window, guarded([this] { N14Click(); }));
     QObject::connect(c.SB_outwav2, &QToolButton::clicked, &context.window, guarded([this] { SB_outwav2Click(); }));
     wireMusic();
@@ -120,6 +125,8 @@ void SoundOutPart::addStartSteps(StartSteps &steps, AppContext &context)
 
 void SoundOutPart::shutdown()
 {
+    if (m_context)
+        m_context->state.setExportCanceller({});
     if (m_export) {
         m_export->cancel();
         m_export->wait();
@@ -207,6 +214,15 @@ void SoundOutPart::outsoundfile(const QString &text)
     request.formatIndex = audioFormat(c.ComboBox1->currentIndex()) ? c.ComboBox1->currentIndex()
                                                                     : kDefaultAudioFormatIndex;
     request.lame = findLame();
+    // The WAV that goes with an MP3 is a file the user did not pick: ask before replacing one.
+    const QString wav = request.stem + QStringLiteral(".wav");
+    if (request.mp3 && !chosen.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive) && QFileInfo::exists(wav)) {
+        switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”只生成MP3文件，原有的WAV文件保持不变）").arg(wav))) {
+        case MessageBoxes::Choice::Yes: break;
+        case MessageBoxes::Choice::No: request.keepWav = false; break;
+        case MessageBoxes::Choice::Cancel: return;
+        }
+    }
 
     if (!m_progress) {
         m_progress = new QProgressDialog(&m_context->window);

@@ -302,10 +302,17 @@ void ReadingCommands::SB_stopClick()
     // Every running reading is asked to stop, also when the last command was the current-line
     // command: that one clears threadReading, yet a reading thread may still be under way.
     m_s.state.requestStop();
-    if (!m_s.state.threadReading)
+    if (!m_s.state.threadReading && !m_s.state.exporting)
         m_s.voice.speak(QString(), SpeakAsync);
     m_s.state.setReadingActive(false);
     m_s.timer.stop();
+    if (m_s.state.exporting) {
+        // The voice is speaking into a sound file: Stop is that export's cancel. Reconnecting
+        // would close the file under it and send the rest to the sound device; the export gives
+        // the voice back itself when it has ended.
+        m_s.state.cancelExport();
+        return;
+    }
     m_s.voice.reconnect();
     m_s.voice.setVoice(m_s.voices.shownIndex());
     m_s.voice.setRate(m_s.controls.rateSliderValue());

@@ -35,6 +35,14 @@ public:
     std::atomic<bool> singleReading{true};
     // A sound-file export has the voice: no reading starts until it ends.
     std::atomic<bool> exporting{false};
+    // Set once by whoever runs the exports: ends the running export as its own cancel does, so
+    // that Stop during an export cancels it instead of taking the voice from under it.
+    void setExportCanceller(std::function<void()> cancel) { m_cancelExport = std::move(cancel); }
+    void cancelExport() const
+    {
+        if (m_cancelExport)
+            m_cancelExport();
+    }
 
     // Sets readingActive; a change is told to the activity listener.
     void setReadingActive(bool active);
@@ -74,6 +82,7 @@ private:
     void changeActive(bool active);
 
     std::function<void(bool)> m_listener;
+    std::function<void()> m_cancelExport;
     mutable std::mutex m_mutex; // generation and lastReadingEnd against the starters
     quint64 m_generation = 0;
     ReadingEnd m_lastEnd;
