@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QToolButton>
@@ -37,7 +38,11 @@ ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingServi
                          exportFinished(outcome, file, error);
                      });
     QObject::connect(c.SB_outwav, &QToolButton::clicked, &context.window, guarded([this] { SB_outwavClick(); }));
-    QObject::connect(c.WAV1, &QAction::triggered, c.SB_outwav, &QToolButton::click);
+    // The menu item stays enabled during a reading, while the tool button is not: it runs the
+    // command itself, which stops the reading first.
+    QObject::connect(c.WAV1, &QAction::triggered, &context.window, guarded([this] { SB_outwavClick(); }));
+    // Stop (F11, the tool button, the scheduled stop) during an export is the export's cancel.
+    context.state.setExportCanceller([e = m_export.get()] { e->cancel(); });
     QObject::connect(c.N14, &QAction::triggered, &context.window, guarded([this] { N14Click(); }));
 }
 
@@ -60,6 +65,7 @@ void ExportPart::setFormatIndex(int index)
 
 void ExportPart::shutdown()
 {
+    m_context.state.setExportCanceller({});
     if (m_export) {
         m_export->cancel();
         m_export->wait();
@@ -107,6 +113,15 @@ void ExportPart::outsoundfile(const QString &text)
     request.formatIndex = audioFormat(c.ComboBox1->currentIndex()) ? c.ComboBox1->currentIndex()
                                                                     : kDefaultAudioFormatIndex;
     request.lame = findLame();
+    // The WAV that goes with an MP3 is a file the user did not pick: ask before replacing one.
+    const QString wav = request.stem + QStringLiteral(".wav");
+    if (request.mp3 && !chosen.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive) && QFileInfo::exists(wav)) {
+        switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”只生成MP3文件，原有的WAV文件保持不变）").arg(wav))) {
+        case MessageBoxes::Choice::Yes: break;
+        case MessageBoxes::Choice::No: request.keepWav = false; break;
+        case MessageBoxes::Choice::Cancel: return;
+        }
+    }
 
     if (!m_progress) {
         m_progress = new QProgressDialog(&m_context.window);

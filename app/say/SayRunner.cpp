@@ -1,8 +1,9 @@
 #include "app/say/SayRunner.h"
 
 #include "core/FunctionUnit.h"
-#include "app/say/Mp3Encoder.h"
 #include "audio/AudioLibrary.h"
+#include "audio/encoder/Mp3Encoder.h"
+#include "core/AtomicFile.h"
 #include "reading/speech/EspeakVoice.h"
 
 #include <QFileInfo>
@@ -78,9 +79,8 @@ int SayRunner::runSteps(const SayOptions &options,
     case Output::Speaker:
         return speakToDevice(*text);
     case Output::Wav:
-        return writeWav(*text, options.outPath, options.formatIndex);
     case Output::Mp3:
-        return writeMp3(*text, options, lame);
+        return writeFile(*text, options, lame);
     }
     return ExitFailed;
 }
@@ -108,35 +108,90 @@ int SayRunner::speakToDevice(const QString &text)
     return ok ? ExitOk : fail(ExitFailed, QStringLiteral("speaking failed (the sound output stopped)"));
 }
 
-int SayRunner::writeWav(const QString &text, const QString &path, int formatIndex)
+bool SayRunner::interrupt()
 {
-    if (!m_voice.openFileStream(path, formatIndex))
-        return fail(ExitFailed, QStringLiteral("cannot write %1").arg(path));
-    const bool spoken = m_voice.speak(text, SpeakAsync) && m_voice.waitUntilDone(-1);
-    const bool closed = m_voice.closeFileStream();
-    if (!closed) {
-        const QString why = m_voice.fileStreamError();
-        return fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
-                                    .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why));
-    }
-    if (!spoken)
-        return fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path));
-    return ExitOk;
+    m_interrupted = true;
+    std::lock_guard lock(m_mutex);
+    if (!m_writing)
+        return false;
+    if (m_encoder)
+        m_encoder->terminate();
+    // Cuts the speech and closes the file stream; what was written stays in our new file, which
+    // is dropped.
+    m_voice.reconnect();
+    return true;
 }
 
-int SayRunner::writeMp3(const QString &text, const SayOptions &options, const QString &lame)
+int SayRunner::writeFile(const QString &text, const SayOptions &options, const QString &lame)
 {
-    // The WAV goes to a private folder of ours and away with it; only the MP3 is the user's.
-    QTemporaryDir work(TempDir() + QStringLiteral("say-XXXXXX"));
-    if (!work.isValid())
-        return fail(ExitFailed, QStringLiteral("cannot make a temporary folder in %1").arg(TempDir()));
-    const QString wav = work.filePath(QStringLiteral("speech.wav"));
-    if (const int code = writeWav(text, wav, options.formatIndex); code != ExitOk)
-        return code;
+    const QString &path = options.outPath;
+    const bool mp3 = options.output == Output::Mp3;
+    // The new file beside the user's takes its place only when it is complete: a failure, a full
+    // disk or a termination signal leaves the old file as it was and nothing beside it.
+    AtomicFile target(path);
+    if (!target.open())
+        return fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString()));
+    // For MP3 the WAV goes to a private folder of ours while the encoder reads it as it grows.
+    std::unique_ptr<QTemporaryDir> work;
+    QString wav = target.temporaryPath();
+    std::unique_ptr<Mp3Encoder> encoder;
     QString error;
-    if (!encodeMp3(lame, wav, options.outPath, &error))
-        return fail(ExitFailed, error);
-    return ExitOk;
+    if (mp3) {
+        work = std::make_unique<QTemporaryDir>(TempDir() + QStringLiteral("say-XXXXXX"));
+        if (!work->isValid())
+            return fail(ExitFailed, QStringLiteral("cannot make a temporary folder in %1").arg(TempDir()));
+        wav = work->filePath(QStringLiteral("speech.wav"));
+        Mp3EncoderOptions encoding;
+        encoding.shownPath = path;
+        encoder = Mp3Encoder::start(lame, QString(), target.temporaryPath(), &error, encoding);
+        if (!encoder)
+            return fail(ExitFailed, error);
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_interrupted)
+            return ExitFailed;
+        m_writing = true;
+        m_encoder = encoder.get();
+    }
+    const auto done = [&](int code) {
+        std::lock_guard lock(m_mutex);
+        m_writing = false;
+        m_encoder = nullptr;
+        return code;
+    };
+    SpeechVoice::WavCopy copy;
+    if (encoder)
+        copy = [e = encoder.get()](const char *data, qint64 length) { return e->write(data, length); };
+    if (!m_voice.openFileStream(wav, options.formatIndex, std::move(copy))) {
+        // The encoder may have refused the very first bytes: its words say why.
+        QString said;
+        if (encoder && !encoder->finish(&said))
+            return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
+        return done(fail(ExitFailed, QStringLiteral("cannot write %1").arg(path)));
+    }
+    const bool spoken = m_voice.speak(text, SpeakAsync | SpeakIntoFileOnly) && m_voice.waitUntilDone(-1);
+    const bool closed = m_voice.closeFileStream();
+    if (m_interrupted)
+        return done(ExitFailed);
+    if (!closed) {
+        const QString why = m_voice.fileStreamError();
+        QString said;
+        if (encoder && !encoder->finish(&said) && !said.isEmpty())
+            return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
+        return done(fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
+                                         .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
+    }
+    if (!spoken)
+        return done(fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path)));
+    if (encoder && !encoder->finish(&error))
+        return done(m_interrupted ? ExitFailed
+                                  : fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, error)));
+    if (m_interrupted)
+        return done(ExitFailed);
+    if (!target.commit())
+        return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString())));
+    return done(ExitOk);
 }
 
 } // namespace velmora::say

@@ -6,11 +6,14 @@
 
 #include <QTextStream>
 
+#include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace velmora {
 class EspeakVoice;
 class AudioLibrary;
+class Mp3Encoder;
 } // namespace velmora
 
 namespace velmora::say {
@@ -25,18 +28,27 @@ public:
 
     int run(const SayOptions &options, const std::function<std::optional<QString>(QString *error)> &readText);
 
+    // A termination signal: ends what is being spoken and the encoder, so that run() returns soon
+    // with the new files removed. Any thread. False when no file is being written (nothing to
+    // clean up: the caller may end the program at once).
+    bool interrupt();
+    bool interrupted() const { return m_interrupted.load(); }
+
 private:
     int runSteps(const SayOptions &options, const std::function<std::optional<QString>(QString *error)> &readText);
     int fail(int code, const QString &message);
     bool checkWritable(const QString &path, QString *error) const;
     int speakToDevice(const QString &text);
-    int writeWav(const QString &text, const QString &path, int formatIndex);
-    int writeMp3(const QString &text, const SayOptions &options, const QString &lame);
+    int writeFile(const QString &text, const SayOptions &options, const QString &lame);
 
     AudioLibrary &m_audio;
     EspeakVoice &m_voice;
     QTextStream &m_out;
     QTextStream &m_err;
+    std::mutex m_mutex; // the two below against interrupt()
+    bool m_writing = false;
+    Mp3Encoder *m_encoder = nullptr;
+    std::atomic<bool> m_interrupted{false};
 };
 
 } // namespace velmora::say

@@ -12,7 +12,13 @@
 #include <QStringDecoder>
 #include <QTextStream>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace velmora;
 
@@ -38,10 +44,60 @@ std::optional<QString> readStandardInput(QString *error)
     return text;
 }
 
+std::atomic<say::SayRunner *> g_runner{nullptr};
+std::atomic<int> g_signal{0};
+
+// SIGINT, SIGTERM and SIGHUP are taken by a thread of their own rather than a handler, so that
+// their cleanup may do what a handler may not: end the encoder and drop the new file. Blocked
+// here, before any thread exists, so that every later thread inherits the mask.
+sigset_t terminationSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&set, sig);
+    return set;
+}
+
+void watchTerminationSignals()
+{
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread([set] {
+        int sig = 0;
+        while (sigwait(&set, &sig) != 0) {
+        }
+        g_signal = sig;
+        say::SayRunner *runner = g_runner.load();
+        if (!runner || !runner->interrupt())
+            _exit(128 + sig); // nothing of ours on the disk yet
+        // The main thread removes the new file and ends; a second signal, or a cleanup that does
+        // not end, ends the program anyway.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        timespec slice{0, 100 * 1000 * 1000};
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (sigtimedwait(&set, nullptr, &slice) > 0)
+                break;
+        }
+        _exit(128 + sig);
+    }).detach();
+}
+
+// After the cleanup: the program ends by the signal it was sent, as its caller expects.
+[[noreturn]] void endBySignal(int sig)
+{
+    std::signal(sig, SIG_DFL);
+    const sigset_t set = terminationSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    watchTerminationSignals();
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -63,9 +119,14 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "velmora-say: %s\n", message.toLocal8Bit().constData());
     });
     say::SayRunner runner(audio, voice, out, err);
-    return runner.run(options, [&](QString *error) -> std::optional<QString> {
+    g_runner = &runner;
+    const int code = runner.run(options, [&](QString *error) -> std::optional<QString> {
         if (options.readStandardInput)
             return readStandardInput(error);
         return options.text;
     });
+    g_runner = nullptr;
+    if (runner.interrupted() && g_signal.load())
+        endBySignal(g_signal.load());
+    return code;
 }

@@ -9,9 +9,13 @@
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <chrono>
+#include <optional>
+#include <vector>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -24,6 +28,9 @@ namespace velmora {
 namespace {
 
 constexpr qint64 kSaidChars = 400;
+constexpr int kPollMs = 100;          // how often a blocked write looks for a cancel or a hang
+constexpr int kReapSleepUs = 5000;    // how often the end of the encoder is looked for
+constexpr int kTermGraceMs = 2000;    // from SIGTERM to SIGKILL
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(QFileInfo(path).absoluteFilePath()); }
 
@@ -32,7 +39,7 @@ QByteArray nativePath(const QString &path) { return QFile::encodeName(QFileInfo(
 QString findLame() { return QStandardPaths::findExecutable(QStringLiteral("lame")); }
 
 std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString &wavPath, const QString &mp3Path,
-                                              QString *error)
+                                              QString *error, const Mp3EncoderOptions &options)
 {
     if (lame.isEmpty()) {
         *error = QStringLiteral("找不到MP3编码器 lame（请安装 lame 软件包）");
@@ -40,6 +47,8 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     }
     std::unique_ptr<Mp3Encoder> e(new Mp3Encoder);
     e->m_mp3Path = mp3Path;
+    e->m_shownPath = options.shownPath.isEmpty() ? mp3Path : options.shownPath;
+    e->m_stallMs = std::max(1, options.stallMs);
     {
         QTemporaryFile log(TempDir() + QStringLiteral("lame-XXXXXX.log"));
         log.setAutoRemove(false);
@@ -56,15 +65,19 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     const bool fromInput = wavPath.isEmpty();
     if (fromInput && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         *error = QStringLiteral("无法启动MP3编码器: %1").arg(systemErrorText(errno));
+        QFile::remove(e->m_errorLog);
         return nullptr;
     }
     // Absolute paths, so that a file name starting with '-' is never taken for an option.
-    const QByteArray program = QFile::encodeName(lame);
-    const QByteArray in = fromInput ? QByteArray("-") : nativePath(wavPath);
-    const QByteArray out = nativePath(mp3Path);
+    QList<QByteArray> args{QFile::encodeName(lame)};
+    for (const QString &a : options.arguments)
+        args << a.toLocal8Bit();
+    args << (fromInput ? QByteArray("-") : nativePath(wavPath)) << nativePath(mp3Path);
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const QByteArray log = QFile::encodeName(e->m_errorLog);
-    char *argv[] = {const_cast<char *>(program.constData()), const_cast<char *>(in.constData()),
-                    const_cast<char *>(out.constData()), nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,7 +87,20 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.constData(), O_WRONLY | O_TRUNC, 0600);
-    const int spawned = posix_spawn(&e->m_pid, program.constData(), &actions, nullptr, argv, environ);
+    // The encoder starts with no signal blocked or ignored, whatever the caller's threads block
+    // (a program that waits for its termination signals on a thread of its own blocks them).
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int spawned = posix_spawn(&e->m_pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (fromInput)
         ::close(sockets[1]);
@@ -86,7 +112,11 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
         QFile::remove(e->m_errorLog);
         return nullptr;
     }
-    e->m_input = fromInput ? sockets[0] : -1;
+    if (fromInput) {
+        // Our end never blocks: write() waits in poll(), where it can see a hung encoder.
+        fcntl(sockets[0], F_SETFL, fcntl(sockets[0], F_GETFL) | O_NONBLOCK);
+        e->m_input = sockets[0];
+    }
     return e;
 }
 
@@ -107,20 +137,51 @@ void Mp3Encoder::closeInput()
     }
 }
 
+void Mp3Encoder::signal(int sig)
+{
+    std::lock_guard lock(m_pidMutex);
+    if (m_pid > 0 && !m_waited)
+        ::kill(m_pid, sig);
+}
+
+void Mp3Encoder::hung()
+{
+    m_hung = true;
+    signal(SIGKILL);
+    closeInput();
+}
+
 bool Mp3Encoder::write(const char *data, qint64 length)
 {
     if (m_input < 0)
         return false;
+    auto lastProgress = std::chrono::steady_clock::now();
     while (length > 0) {
-        const ssize_t sent = ::send(m_input, data, size_t(length), MSG_NOSIGNAL);
-        if (sent < 0) {
-            if (errno == EINTR)
-                continue;
+        if (m_killed.load()) {
             closeInput();
             return false;
         }
-        data += sent;
-        length -= sent;
+        const ssize_t sent = ::send(m_input, data, size_t(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            data += sent;
+            length -= sent;
+            lastProgress = std::chrono::steady_clock::now();
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            closeInput();
+            return false;
+        }
+        // The encoder is behind: wait for room, a little at a time, so that a cancel or a hang is
+        // seen within a fraction of a second.
+        pollfd p{m_input, POLLOUT, 0};
+        ::poll(&p, 1, kPollMs);
+        if (std::chrono::steady_clock::now() - lastProgress > std::chrono::milliseconds(m_stallMs)) {
+            hung();
+            return false;
+        }
     }
     return true;
 }
@@ -128,21 +189,59 @@ bool Mp3Encoder::write(const char *data, qint64 length)
 void Mp3Encoder::terminate()
 {
     m_killed = true;
+    signal(SIGTERM);
+}
+
+bool Mp3Encoder::reapNow()
+{
+    if (m_pid <= 0 || m_waited)
+        return true;
+    int status = 0;
+    pid_t got;
+    do {
+        got = waitpid(m_pid, &status, WNOHANG);
+    } while (got < 0 && errno == EINTR);
+    if (got == 0)
+        return false;
     std::lock_guard lock(m_pidMutex);
-    if (m_pid > 0 && !m_waited)
-        ::kill(m_pid, SIGTERM);
+    m_status = status;
+    m_waited = true;
+    return true;
 }
 
 void Mp3Encoder::reap()
 {
-    if (m_pid <= 0 || m_waited)
-        return;
-    int status = 0;
-    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    using Clock = std::chrono::steady_clock;
+    auto lastProgress = Clock::now();
+    qint64 lastSize = -1;
+    std::optional<Clock::time_point> askedToEnd;
+    bool killed = false;
+    while (!reapNow()) {
+        ::usleep(kReapSleepUs);
+        const auto now = Clock::now();
+        if (killed)
+            continue; // SIGKILL cannot be refused; only the kernel's reaping is left
+        if (m_killed.load()) {
+            // Asked to end: a moment to let go of its files, then it is made to.
+            if (!askedToEnd)
+                askedToEnd = now;
+            if (now - *askedToEnd > std::chrono::milliseconds(kTermGraceMs)) {
+                signal(SIGKILL);
+                killed = true;
+            }
+            continue;
+        }
+        // Working means writing: the output grows every few frames.
+        const qint64 size = QFileInfo(m_mp3Path).size();
+        if (size != lastSize) {
+            lastSize = size;
+            lastProgress = now;
+        } else if (now - lastProgress > std::chrono::milliseconds(m_stallMs)) {
+            m_hung = true;
+            signal(SIGKILL);
+            killed = true;
+        }
     }
-    std::lock_guard lock(m_pidMutex);
-    m_status = status;
-    m_waited = true;
 }
 
 void Mp3Encoder::kill()
@@ -168,6 +267,12 @@ bool Mp3Encoder::finish(QString *error)
 {
     closeInput();
     reap();
+    if (m_hung) {
+        *error = QStringLiteral("MP3编码器停止了响应（%1 秒没有进展），已被结束；MP3文件 %2 没有生成")
+                     .arg(m_stallMs / 1000.0, 0, 'f', m_stallMs % 1000 ? 1 : 0)
+                     .arg(m_shownPath);
+        return false;
+    }
     if (m_killed) {
         *error = QStringLiteral("MP3编码已取消");
         return false;
@@ -184,7 +289,7 @@ bool Mp3Encoder::finish(QString *error)
     else
         reason = QStringLiteral("编码器没有写出文件");
     const QString words = said();
-    *error = QStringLiteral("MP3文件 %1 没有生成: %2").arg(m_mp3Path, reason)
+    *error = QStringLiteral("MP3文件 %1 没有生成: %2").arg(m_shownPath, reason)
              + (words.isEmpty() ? QString() : QStringLiteral("\n") + words);
     return false;
 }

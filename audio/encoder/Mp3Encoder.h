@@ -1,10 +1,12 @@
 #pragma once
-// MP3 files are made by Debian's lame program with its default settings. The encoder runs as a
-// child process with an argument list; it reads either a WAV file or, so that encoding overlaps
-// with whatever produces the WAV, its standard input. Every call may block and belongs on a worker
-// thread, never the user-interface thread.
+// MP3 files are made by Debian's lame program. The encoder runs as a child process with an
+// argument list; it reads either a WAV file or, so that encoding overlaps with whatever produces
+// the sound, its standard input. An encoder that stops taking input or stops writing for longer
+// than its stall time is ended, so that nobody waits for it for ever. Every call may block and
+// belongs on a worker thread, never the user-interface thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -17,27 +19,40 @@ namespace velmora {
 // The lame program on PATH; empty when there is none.
 QString findLame();
 
+struct Mp3EncoderOptions {
+    // Put before the input and output paths (for raw input: "-r", "-s", "22.05", "-m", "m", ...).
+    // Empty: lame's default settings.
+    QStringList arguments;
+    // How long the encoder may neither take input nor write output before it counts as hung.
+    int stallMs = 30000;
+    // The file named in messages when mp3Path is a temporary one that takes its place later.
+    QString shownPath;
+};
+
 class Mp3Encoder {
 public:
     // Starts lame writing mp3Path from wavPath, or from its standard input when wavPath is empty
     // (then feed it with write()). nullptr with a message when lame cannot be started.
     static std::unique_ptr<Mp3Encoder> start(const QString &lame, const QString &wavPath, const QString &mp3Path,
-                                             QString *error);
+                                             QString *error, const Mp3EncoderOptions &options = {});
     ~Mp3Encoder(); // kills a still running encoder
 
     Mp3Encoder(const Mp3Encoder &) = delete;
     Mp3Encoder &operator=(const Mp3Encoder &) = delete;
 
-    // Hands WAV bytes to the encoder's standard input; blocks while it is behind. False once it has
-    // gone (it failed, or was killed).
+    // Hands bytes to the encoder's standard input; blocks while it is behind. False once it has
+    // gone (it failed, was killed, or hung and was ended).
     bool write(const char *data, qint64 length);
     // Ends the input, waits for the encoder and checks its work: exit status 0 and a non-empty MP3.
     // False with a message (the encoder's own last words when it gave any).
     bool finish(QString *error);
     // Ends the encoder at once (a cancelled export) and waits for it; finish() then reports failure.
     void kill();
-    // Asks the encoder to end without waiting; a blocked write() then fails. Any thread.
+    // Asks the encoder to end without waiting; a blocked write() or finish() then returns soon,
+    // also when the encoder ignores the request. Any thread.
     void terminate();
+    // The encoder's process id while it runs (for a signal handler that must end it); -1 after.
+    pid_t pid() const { return m_pid; }
 
     // The encoder and a whole file: start, wait, check. For the recorder's saved recording.
     static bool encodeFile(const QString &lame, const QString &wavPath, const QString &mp3Path, QString *error);
@@ -46,7 +61,12 @@ private:
     Mp3Encoder() = default;
     QString said() const; // the tail of what the encoder wrote to its error output
     void closeInput();
-    void reap(); // waits for the encoder's end
+    // Waits for the encoder's end; one that makes no progress for the stall time, or that was
+    // asked to end and does not, is killed.
+    void reap();
+    bool reapNow(); // true once the encoder has ended and was reaped
+    void signal(int sig);
+    void hung();
 
     std::mutex m_pidMutex; // terminate() against reap(): never signal a process id that was reaped
     pid_t m_pid = -1;
@@ -54,7 +74,10 @@ private:
     int m_status = 0;
     bool m_waited = false;
     std::atomic<bool> m_killed{false};
+    bool m_hung = false;
+    int m_stallMs = 30000;
     QString m_mp3Path;
+    QString m_shownPath;
     QString m_errorLog; // the encoder's error output, in our private temporary folder
 };
 

@@ -299,10 +299,18 @@ void ReadingCommands::SB_stopClick()
     // Every running reading is asked to stop, also when the last command was the current-line
     // command: that one clears threadReading, yet a reading thread may still be under way.
     const bool onThread = m_s.state.isThreadReading();
+    const bool exporting = m_s.state.isExporting();
     m_s.state.stop();
-    if (!onThread)
+    if (!onThread && !exporting)
         m_s.voice.speak(QString(), SpeakAsync);
     m_s.timer.stop();
+    if (exporting) {
+        // The voice is speaking into a sound file: Stop is that export's cancel. Reconnecting
+        // would close the file under it and send the rest to the sound device; the export gives
+        // the voice back itself when it has ended.
+        m_s.state.cancelExport();
+        return;
+    }
     // Back to the sound device with the chosen voice, rate and volume: a reading's markup may
     // have changed them.
     m_s.voice.reconnect();

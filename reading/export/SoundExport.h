@@ -2,7 +2,9 @@
 // The export of a text to a sound file, on a thread of its own so that the user-interface thread
 // goes on (the status-bar clock, the hourly announcement). The text is spoken piece by piece into
 // S.wav through the shared voice; for MP3 the encoder reads the WAV bytes as they are written and
-// makes S.mp3 at the same time. A cancelled or failed export leaves no file behind.
+// makes S.mp3 at the same time. Both are written beside the files they replace and take their
+// places only once they are complete: a cancelled or failed export leaves every file of the user's
+// as it was. When only the encoder failed, the new WAV is kept (the sound is there).
 
 #include "reading/speech/SpeechVoice.h"
 
@@ -24,6 +26,10 @@ struct ExportRequest {
     bool mp3 = false;
     int formatIndex = 24;
     QString lame; // the encoder program, for MP3
+    // For MP3: false when the user would rather keep an existing S.wav; the MP3 is then made
+    // without the WAV beside it.
+    bool keepWav = true;
+    int encoderStallMs = 30000; // an encoder that makes no progress this long is ended
 };
 
 class SoundExport final : public QObject {

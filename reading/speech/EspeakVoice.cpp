@@ -32,6 +32,7 @@ struct Job {
     Kind kind = Kind::Speak;
     quint64 epoch = 0;
     QList<EngineSegment> segments;         // Speak
+    bool intoFileOnly = false;             // Speak: dropped when no file stream is open
     std::unique_ptr<FileStreamWriter> writer; // OpenFile
     std::shared_ptr<Completion> done;      // null: nobody waits
 };
@@ -177,8 +178,10 @@ bool EspeakVoice::Private::run(Job &job)
         fileWriter = std::move(job.writer);
         return true;
     case Job::Kind::CloseFile: {
-        const bool ok = fileWriter && fileWriter->close();
-        const QString error = ok || !fileWriter ? QString() : fileWriter->errorString();
+        if (!fileWriter)
+            return false; // closed before (a reconnect): its error, if any, stays to be read
+        const bool ok = fileWriter->close();
+        const QString error = ok ? QString() : fileWriter->errorString();
         fileWriter.reset();
         std::lock_guard lock(mutex);
         fileError = error;
@@ -230,6 +233,8 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
         watch = observer;
     }
     FileStreamWriter *file = fileWriter.get();
+    if (!file && job.intoFileOnly)
+        return false;
     PcmStream *device = nullptr;
     if (!file) {
         device = deviceStream();
@@ -377,10 +382,14 @@ bool EspeakVoice::speak(const QString &text, int flags)
     std::unique_lock lock(d->mutex);
     if (purge)
         d->purgeLocked();
+    const bool intoFileOnly = flags & SpeakIntoFileOnly;
+    if (intoFileOnly && !d->fileStreamOpen)
+        return false;
     if (segments.isEmpty())
         return true;
     Job job;
     job.kind = Job::Kind::Speak;
+    job.intoFileOnly = intoFileOnly;
     job.epoch = d->epoch.load();
     job.segments = std::move(segments);
     std::shared_ptr<Completion> done;
@@ -434,9 +443,9 @@ bool EspeakVoice::openFileStream(const QString &path, int formatIndex, WavCopy c
 bool EspeakVoice::closeFileStream()
 {
     std::unique_lock lock(d->mutex);
-    if (!d->fileStreamOpen)
-        return false;
-    d->fileStreamOpen = false;
+    // Also when it is closed already: a close under way (a reconnect's) is waited for, so that
+    // the file is complete, or gone, when this returns.
+    const bool wasOpen = std::exchange(d->fileStreamOpen, false);
     auto done = std::make_shared<Completion>();
     Job job;
     job.kind = Job::Kind::CloseFile;
@@ -444,7 +453,7 @@ bool EspeakVoice::closeFileStream()
     job.done = done;
     d->enqueueLocked(std::move(job));
     d->changed.wait(lock, [&] { return done->finished; });
-    return done->ok;
+    return wasOpen && done->ok;
 }
 
 QString EspeakVoice::fileStreamError() const

@@ -20,6 +20,9 @@ struct VoiceInfo {
 enum SpeakFlags : int {
     SpeakAsync = 1,            // queue the text and return at once
     SpeakPurgeBeforeSpeak = 2, // drop queued speech, speak, return when heard
+    // Only into the open file stream: with none open (a reconnect closed it) the text is dropped
+    // and speak() returns false, so that what was meant for a file is never heard instead.
+    SpeakIntoFileOnly = 4,
 };
 
 class SpeechVoice {
@@ -50,8 +53,8 @@ public:
     // False when the file cannot be created or the index is out of range.
     virtual bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) = 0;
     virtual bool closeFileStream() = 0;
-    // Why the last closeFileStream() failed, in words for the user; empty when it did not or the
-    // voice cannot tell.
+    // Why the last file stream closed failed (a full disk, the format's size limit, ...); empty
+    // after a success, and when the stream was closed by reconnect() rather than by a failure.
     virtual QString fileStreamError() const { return {}; }
 
     // Ends whatever is spoken or queued, closes a file stream and sends output to the sound device

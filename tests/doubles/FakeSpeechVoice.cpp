@@ -1,5 +1,7 @@
 #include "tests/doubles/FakeSpeechVoice.h"
 
+#include <utility>
+
 #include <chrono>
 
 namespace velmora::test {
@@ -76,6 +78,8 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
     ++m_calls;
     if (m_failFrom > 0 && m_calls >= m_failFrom)
         return false;
+    if ((flags & SpeakIntoFileOnly) && !m_fileOpen)
+        return false;
     const bool sync = !(flags & SpeakAsync);
     if (flags & SpeakPurgeBeforeSpeak) {
         // A purge cuts whatever another caller is saying.
@@ -129,16 +133,23 @@ int FakeSpeechVoice::waitUntilDoneCount() const
 
 bool FakeSpeechVoice::openFileStream(const QString &, int formatIndex, WavCopy)
 {
-    return formatIndex >= 0 && formatIndex < 36;
+    std::lock_guard lock(m_mutex);
+    m_fileOpen = formatIndex >= 0 && formatIndex < 36;
+    return m_fileOpen;
 }
 
-bool FakeSpeechVoice::closeFileStream() { return true; }
+bool FakeSpeechVoice::closeFileStream()
+{
+    std::lock_guard lock(m_mutex);
+    return std::exchange(m_fileOpen, false);
+}
 
 void FakeSpeechVoice::reconnect()
 {
     std::lock_guard lock(m_mutex);
     ++m_reconnects;
     ++m_cuts;
+    m_fileOpen = false;
     m_voice = 0;
     m_rate = 0;
     m_volume = 100;

@@ -77,6 +77,7 @@ private:
     int m_reconnects = 0;
     int m_waits = 0;
     int m_speaking = 0;
+    bool m_fileOpen = false;
     QList<Spoken> m_spoken;
 };
 

@@ -9,6 +9,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <csignal>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -366,4 +369,54 @@ TEST(Say, SpeaksToTheDefaultOutput)
     const SayRun none = runSay({QStringLiteral("你好")}, {}, env);
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_TRUE(none.err.contains(QStringLiteral("no sound output"))) << none.err.toStdString();
+}
+
+TEST(Say, ATerminationSignalEndsTheEncoderAndLeavesNothingBeside)
+{
+    test::ProgramFolder folder;
+    QTemporaryDir fakes;
+    // An encoder that takes nothing and ignores SIGTERM, as a hung one would; it says who it is.
+    const QString pidFile = fakes.filePath(QStringLiteral("lame.pid"));
+    {
+        QFile lame(fakes.filePath(QStringLiteral("lame")));
+        ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
+        lame.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\ntrap '' TERM\nexec sleep 600\n");
+        lame.close();
+        lame.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const QByteArray text = QStringLiteral("我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(300).toUtf8();
+    for (const auto &[name, sig] : {std::pair{"talk.mp3", SIGTERM}, std::pair{"talk.wav", SIGINT}}) {
+        SCOPED_TRACE(name);
+        const QString out = folder.file(QString::fromLatin1(name));
+        {
+            QFile old(out);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("the old talk");
+        }
+        QFile::remove(pidFile);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), fakes.path() + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program(), {QStringLiteral("--out"), out});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        p.write(text);
+        p.closeWriteChannel();
+        // Under way: the new file is there beside the old one.
+        ASSERT_TRUE(test::waitUntil([&] {
+            return QDir(folder.path()).entryList(QDir::Files | QDir::Hidden).size() > 1;
+        }, 30000));
+        test::waitUntil([] { return false; }, 1000);
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(15000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "it ends by the signal it was sent";
+        EXPECT_EQ(test::fileBytes(out), QByteArray("the old talk"));
+        EXPECT_TRUE(QDir(folder.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty())
+            << "a new file was left beside the old one";
+        if (QString(QString::fromLatin1(name)).endsWith(QStringLiteral(".mp3"))) {
+            const pid_t lame = pid_t(test::fileBytes(pidFile).trimmed().toInt());
+            ASSERT_GT(lame, 0);
+            EXPECT_TRUE(test::waitUntil([&] { return ::kill(lame, 0) != 0; }, 5000)) << "the encoder was left running";
+        }
+    }
 }

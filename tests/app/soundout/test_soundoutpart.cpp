@@ -15,6 +15,7 @@
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/export/SoundExport.h"
+#include "reading/speech/EspeakVoice.h"
 #include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/FakeDesktopServices.h"
@@ -24,6 +25,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,7 +69,9 @@ protected:
             audio = a.get();
             return a;
         };
-        platform.makeVoice = [this](AudioLibrary &) {
+        platform.makeVoice = [this](AudioLibrary &a) -> std::unique_ptr<SpeechVoice> {
+            if (realVoice)
+                return std::make_unique<EspeakVoice>(a);
             auto v = std::make_unique<test::FakeSpeechVoice>();
             voice = v.get();
             return v;
@@ -82,6 +86,27 @@ protected:
         return waitUntil([&] { return !app->exportPart().exporter().isRunning() && !boxes.shown.isEmpty(); }, 10000);
     }
 
+    // Samples every stream of the sound layer was given, that is what reached the sound card.
+    size_t samplesHeard() const
+    {
+        size_t n = 0;
+        for (const auto &log : audio->pcmLogs)
+            n += log->sampleCount();
+        return n;
+    }
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile f(folder.file(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void putFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(folder.file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    bool realVoice = false; // the real engine instead of the recording voice
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
     test::FakePlatform fakes{boxes};
@@ -333,3 +358,104 @@ TEST_F(SoundOut, ShutdownDuringAnMp3SaveEndsItAndLeavesNoTornFile)
 }
 
 } // namespace
+
+namespace {
+
+class SoundOutRealVoice : public SoundOut {
+protected:
+    void SetUp() override
+    {
+        realVoice = true;
+        SoundOut::SetUp();
+    }
+};
+
+TEST_F(SoundOutRealVoice, StopDuringAnExportCancelsItWithoutASoundOrADiskMessage)
+{
+    putFile(QStringLiteral("talk.wav"), "old wav");
+    ui().Memo1->setPlainText(QStringLiteral("我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(300));
+    const size_t heard = samplesHeard();
+    dialogs.nextPaths = {folder.file(QStringLiteral("talk"))};
+    dialogs.nextFilterIndex = 2;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(app->exportPart().exporter().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return app->exportPart().progressDialog()->value() > 0; }, 60000));
+    ui().SB_stop->click(); // F11 and the scheduled stop run the same command
+    ASSERT_TRUE(waitUntil([&] { return !app->exportPart().exporter().isRunning(); }, 10000));
+    waitUntil([] { return false; }, 1500); // whatever would follow the stop has had its time
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
+    EXPECT_EQ(samplesHeard(), heard) << "the rest of the export went to the sound card";
+    EXPECT_FALSE(app->exportPart().progressDialog()->isVisible());
+    EXPECT_FALSE(app->state().isExporting());
+    EXPECT_EQ(fileBytes(QStringLiteral("talk.wav")), QByteArray("old wav"));
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*talk*")}, QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("talk.wav")});
+}
+
+} // namespace
+
+TEST_F(SoundOut, AnMp3ExportAsksBeforeReplacingTheWavBesideIt)
+{
+    // A fake encoder on PATH that writes something: the question is what this is about.
+    const QString bin = folder.file(QStringLiteral("bin"));
+    QDir().mkpath(bin);
+    {
+        QFile lame(bin + QStringLiteral("/lame"));
+        ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
+        lame.write("#!/bin/sh\ncat >/dev/null; printf 'mp3' >\"$2\"\n");
+        lame.close();
+        lame.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit() + ":" + path);
+    ui().Memo1->setPlainText(QStringLiteral("你好。"));
+    const QString wav = folder.file(QStringLiteral("lecture.wav"));
+    const struct {
+        MessageBoxes::Choice answer;
+        bool exported;
+        QByteArray wavAfter; // empty: replaced by the new one
+    } cases[] = {
+        {MessageBoxes::Choice::Cancel, false, "old wav"},
+        {MessageBoxes::Choice::No, true, "old wav"},
+        {MessageBoxes::Choice::Yes, true, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        putFile(QStringLiteral("lecture.wav"), "old wav");
+        QFile::remove(folder.file(QStringLiteral("lecture.mp3")));
+        boxes.shown.clear();
+        boxes.nextChoices = {c.answer};
+        dialogs.nextPaths = {folder.file(QStringLiteral("lecture"))};
+        dialogs.nextFilterIndex = 1;
+        ui().WAV1->trigger();
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask3"));
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(wav + QStringLiteral(" 已存在，要替换吗？"))) << boxes.shown[0].text.toStdString();
+        if (c.exported) {
+            ASSERT_TRUE(waitUntil([&] { return !app->exportPart().exporter().isRunning() && boxes.shown.size() > 1; }, 10000));
+        }
+        EXPECT_EQ(app->exportPart().exporter().isRunning(), false);
+        EXPECT_EQ(fileBytes(QStringLiteral("lecture.mp3")), c.exported ? QByteArray("mp3") : QByteArray());
+        if (c.wavAfter.isEmpty())
+            EXPECT_NE(fileBytes(QStringLiteral("lecture.wav")), QByteArray("old wav"));
+        else
+            EXPECT_EQ(fileBytes(QStringLiteral("lecture.wav")), c.wavAfter);
+    }
+    qputenv("PATH", path);
+}
+
+TEST_F(SoundOut, TheExportMenuItemStopsAReadingFirst)
+{
+    ui().Memo1->setPlainText(QStringLiteral("一，二，三，四，五，六，七，八，九，十。"));
+    voice->setHold(true);
+    ui().SB_jexu->click();
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }, 5000));
+    EXPECT_FALSE(ui().SB_outwav->isEnabled());
+    voice->setHold(false);
+    dialogs.nextPaths = {folder.file(QStringLiteral("during.wav"))};
+    dialogs.nextFilterIndex = 2;
+    ui().WAV1->trigger();
+    ASSERT_EQ(dialogs.requests.size(), 1) << "the menu item did nothing during the reading";
+    ASSERT_TRUE(exportDone());
+    EXPECT_EQ(boxes.shown.last().text, QStringLiteral("文本已成功转换为声音文件,并存放在") + folder.file(QStringLiteral("during.wav")));
+}

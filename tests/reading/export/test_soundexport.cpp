@@ -1,6 +1,7 @@
 // The export on its own thread with the real engine and the real encoder: the WAV formats by
-// family, MP3 made while the WAV is written, an encoder that is missing, fails or writes nothing,
-// and a cancel in the middle.
+// family, MP3 made while the WAV is written, an encoder that is missing, fails, writes nothing or
+// hangs, a cancel in the middle and a voice taken back in the middle, each with the user's files of
+// the chosen name already there.
 #include "audio/encoder/Mp3Encoder.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/SoundExport.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -87,7 +89,19 @@ protected:
         return path;
     }
 
-    QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files); }
+    // Hidden files too: a new file left beside the user's would be one.
+    QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+    void putFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray fileBytes(const QString &name) const
+    {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
 
     QTemporaryDir dir;
     FakeAudioLibrary audio;
@@ -142,28 +156,92 @@ TEST_F(SoundExportTest, Mp3IsEncodedWhileTheWavIsWritten)
     EXPECT_GT(w.seconds(), 6.0);
 }
 
-TEST_F(SoundExportTest, AnEncoderThatFailsIsReportedAndLeavesNoFiles)
+TEST_F(SoundExportTest, AFailingEncoderLeavesTheOldMp3AndKeepsTheNewWav)
 {
+    // The user's files of the chosen name are there before the export.
+    const QByteArray oldWav("old wav"), oldMp3("old mp3");
     const struct {
         const char *name;
         QByteArray script; // empty: no encoder at all
         const char *says;
+        bool synthesised; // the export got as far as making the sound
     } cases[] = {
-        {"missing", {}, "lame"},
-        {"silent", "cat >/dev/null; exit 0", "没有写出文件"},
-        {"refuses", "echo 'Unsupported data format: 0x0001' >&2; exit 3", "Unsupported data format"},
-        {"dies", "head -c 100 >/dev/null; echo 'broken pipe ahead' >&2; exit 1", "broken pipe ahead"},
+        {"missing", {}, "lame", false},
+        {"silent", "cat >/dev/null; exit 0", "没有写出文件", true},
+        {"refuses", "echo 'Unsupported data format: 0x0001' >&2; exit 3", "Unsupported data format", true},
+        {"dies", "head -c 100 >/dev/null; echo 'broken pipe ahead' >&2; exit 1", "broken pipe ahead", true},
+        {"writes half", "head -c 3000 >/dev/null; printf 'half' >\"$2\"; exit 1", "错误代码 1", true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        ExportRequest r = request(u(kText), true);
+        putFile(QStringLiteral("out.wav"), oldWav);
+        putFile(QStringLiteral("out.mp3"), oldMp3);
+        ExportRequest r = request(u(kText).repeated(4), true);
         r.lame = c.script.isEmpty() ? QString() : fakeLame(QString::fromLatin1(c.name), c.script);
         run(r);
         EXPECT_EQ(result.outcome, SoundExport::Failed);
         EXPECT_TRUE(result.file.isEmpty());
         EXPECT_TRUE(result.error.contains(QString::fromUtf8(c.says))) << result.error.toStdString();
-        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
+        EXPECT_EQ(fileBytes(QStringLiteral("out.mp3")), oldMp3);
+        if (c.synthesised) {
+            // The sound was made: the user keeps it, and is told where it is.
+            const WavInfo w = readWav(dir.filePath(QStringLiteral("out.wav")));
+            EXPECT_TRUE(w.valid);
+            EXPECT_GT(w.seconds(), 8.0);
+            EXPECT_TRUE(result.error.contains(dir.filePath(QStringLiteral("out.wav")))) << result.error.toStdString();
+        } else {
+            EXPECT_EQ(fileBytes(QStringLiteral("out.wav")), oldWav);
+        }
+        EXPECT_EQ(filesLeft(), (QStringList{QStringLiteral("out.mp3"), QStringLiteral("out.wav")}));
     }
+}
+
+TEST_F(SoundExportTest, AHungEncoderIsEndedAndItsCancelIsNotWaitedFor)
+{
+    // An encoder that takes nothing and ignores SIGTERM.
+    const QString hung = fakeLame(QStringLiteral("hung"), "trap '' TERM; exec sleep 600");
+    const QString text = u(kText).repeated(6);
+
+    // It is found out by its lack of progress and ended: the export fails, the WAV is kept.
+    ExportRequest r = request(text, true);
+    r.lame = hung;
+    r.encoderStallMs = 1500;
+    QElapsedTimer clock;
+    clock.start();
+    run(r);
+    EXPECT_EQ(result.outcome, SoundExport::Failed);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("停止了响应"))) << result.error.toStdString();
+    EXPECT_TRUE(readWav(dir.filePath(QStringLiteral("out.wav"))).valid);
+    EXPECT_LT(clock.elapsed(), 30000);
+
+    // 取消 while it hangs ends it too, within the grace it is given.
+    QFile::remove(dir.filePath(QStringLiteral("out.wav")));
+    r.encoderStallMs = 600000;
+    result = {};
+    ASSERT_TRUE(exporter.start(r));
+    ASSERT_TRUE(waitUntil([&] { return result.progressCalls > 0; }, 60000));
+    waitUntil([] { return false; }, 1000); // the encoder's input is full by now
+    clock.restart();
+    exporter.cancel();
+    ASSERT_TRUE(waitUntil([&] { return result.finished; }, 10000));
+    exporter.wait();
+    EXPECT_EQ(result.outcome, SoundExport::Cancelled);
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
+}
+
+TEST_F(SoundExportTest, AnMp3WithoutItsWavLeavesTheExistingWavAlone)
+{
+    if (findLame().isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    putFile(QStringLiteral("out.wav"), "the user's own recording");
+    ExportRequest r = request(u(kText), true);
+    r.keepWav = false;
+    run(r);
+    ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+    EXPECT_EQ(fileBytes(QStringLiteral("out.wav")), QByteArray("the user's own recording"));
+    EXPECT_GT(QFileInfo(dir.filePath(QStringLiteral("out.mp3"))).size(), 1000);
+    EXPECT_EQ(filesLeft(), (QStringList{QStringLiteral("out.mp3"), QStringLiteral("out.wav")}));
 }
 
 TEST_F(SoundExportTest, CancelInTheMiddleLeavesNoFilesAndTheVoiceSpeaksAgain)
@@ -190,6 +268,47 @@ TEST_F(SoundExportTest, CancelInTheMiddleLeavesNoFilesAndTheVoiceSpeaksAgain)
     EXPECT_TRUE(voice.speak(u(u"你好。"), SpeakPurgeBeforeSpeak));
     ASSERT_NE(audio.lastPcmLog(), nullptr);
     EXPECT_GT(audio.lastPcmLog()->sampleCount(), 1000u);
+}
+
+TEST_F(SoundExportTest, CancelLeavesTheOldFilesOfTheChosenName)
+{
+    const QString text = u(u"我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(200);
+    for (const bool mp3 : {false, true}) {
+        if (mp3 && findLame().isEmpty())
+            continue;
+        SCOPED_TRACE(mp3);
+        putFile(QStringLiteral("out.wav"), "old wav");
+        putFile(QStringLiteral("out.mp3"), "old mp3");
+        result = {};
+        ASSERT_TRUE(exporter.start(request(text, mp3)));
+        ASSERT_TRUE(waitUntil([&] { return result.lastPercent > 0; }, 60000));
+        exporter.cancel();
+        ASSERT_TRUE(waitUntil([&] { return result.finished; }, 10000));
+        exporter.wait();
+        EXPECT_EQ(result.outcome, SoundExport::Cancelled);
+        EXPECT_EQ(fileBytes(QStringLiteral("out.wav")), QByteArray("old wav"));
+        EXPECT_EQ(fileBytes(QStringLiteral("out.mp3")), QByteArray("old mp3"));
+        EXPECT_EQ(filesLeft(), (QStringList{QStringLiteral("out.mp3"), QStringLiteral("out.wav")}));
+    }
+}
+
+TEST_F(SoundExportTest, AReconnectDuringTheExportEndsItQuietlyAndNothingIsHeard)
+{
+    // Whoever takes the voice back in the middle of an export (a reconnect closes its file): the
+    // rest is neither spoken aloud nor reported as a full disk.
+    ASSERT_TRUE(audio.init(-1, 44100));
+    putFile(QStringLiteral("out.wav"), "old wav");
+    const QString text = u(u"我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(200);
+    result = {};
+    ASSERT_TRUE(exporter.start(request(text, false)));
+    ASSERT_TRUE(waitUntil([&] { return result.lastPercent > 0; }, 60000));
+    voice.reconnect();
+    ASSERT_TRUE(waitUntil([&] { return result.finished; }, 10000));
+    exporter.wait();
+    EXPECT_EQ(result.outcome, SoundExport::Cancelled) << result.error.toStdString();
+    EXPECT_TRUE(audio.lastPcmLog() == nullptr || audio.lastPcmLog()->sampleCount() == 0) << (audio.lastPcmLog() ? audio.lastPcmLog()->sampleCount() : 0);
+    EXPECT_EQ(fileBytes(QStringLiteral("out.wav")), QByteArray("old wav"));
+    EXPECT_EQ(filesLeft(), QStringList{QStringLiteral("out.wav")});
 }
 
 TEST_F(SoundExportTest, AFileThatCannotBeMadeFailsAtOnce)
