@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QSignalSpy>
+
+#include <atomic>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -137,4 +140,57 @@ TEST(ReadingService, F9WhileReadingStopsThatReadingAndCyclesTheWholeText)
     rig.commands->readcycledTimer();
     ASSERT_TRUE(rig.waitIdle());
     EXPECT_EQ(rig.voice.texts(), chunks({u"二，", u"一，", u"二，"}));
+}
+
+namespace {
+
+// Counts the requests a reading thread hands to the user-interface thread (queued calls to the
+// invoker's context).
+class RequestCounter final : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+    std::atomic<int> count{0};
+};
+
+} // namespace
+
+// The voice, the rate and the volume come from the service on the reading thread itself: the
+// user-interface thread is asked only for the editor's steps and the buttons at the end.
+TEST(ReadingService, TheReadingThreadAsksTheWindowForNoSetting)
+{
+    struct Case {
+        const char *mode;
+        bool selection;
+        int requests; // for three chunks
+    } cases[] = {
+        // the selection once, a highlight per chunk, the buttons
+        {"selection", true, 1 + 3 + 1},
+        // a step per chunk (the last one finds the end), the buttons
+        {"caret", false, 3 + 1 + 1},
+    };
+    for (const Case &c : cases) {
+        ReadingRig rig(QStringLiteral("一，二，三，"));
+        rig.reading->setVoice(1);
+        rig.reading->setRate(3);
+        RequestCounter counter;
+        rig.uiContext.installEventFilter(&counter);
+        if (c.selection) {
+            rig.editor.select(0, 12);
+            rig.reading->useChosenVoice(); // as the commands do before they start a reading
+            rig.startSelectionReading();
+        } else {
+            rig.commands->N1Click();
+        }
+        ASSERT_TRUE(rig.waitIdle()) << c.mode;
+        EXPECT_EQ(rig.voice.texts().size(), 3) << c.mode;
+        EXPECT_EQ(counter.count.load(), c.requests) << c.mode;
+        EXPECT_EQ(rig.editor.offThreadCalls(), 0) << c.mode;
+        for (const auto &s : rig.voice.spoken())
+            EXPECT_EQ(s.voiceIndex, 1) << c.mode;
+    }
 }
