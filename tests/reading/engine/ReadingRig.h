@@ -75,6 +75,15 @@ private:
     QStringList m_events;
 };
 
+// The texts of chunks, as the voice was handed them.
+inline QStringList chunks(std::initializer_list<const char16_t *> list)
+{
+    QStringList out;
+    for (const char16_t *s : list)
+        out.append(QString::fromUtf16(s));
+    return out;
+}
+
 struct ReadingRig {
     explicit ReadingRig(const QString &text = {})
         : editor(text)

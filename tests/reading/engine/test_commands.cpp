@@ -18,14 +18,6 @@ using Command = void (ReadingCommands::*)();
 const QString kNoVoice = QStringLiteral("请选择语音引擎!");
 const QString kNoSelection = QStringLiteral("请选择所要朗读的内容!");
 
-QStringList chunks(std::initializer_list<const char16_t *> list)
-{
-    QStringList out;
-    for (const char16_t *s : list)
-        out.append(QString::fromUtf16(s));
-    return out;
-}
-
 } // namespace
 
 TEST(ReadingCommands, RefuseWithoutVoiceSelectionOrText)

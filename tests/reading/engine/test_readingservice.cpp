@@ -13,18 +13,6 @@ using namespace velmora;
 using namespace velmora::test;
 using Sel = FakeEditor::Selection;
 
-namespace {
-
-QStringList chunks(std::initializer_list<const char16_t *> list)
-{
-    QStringList out;
-    for (const char16_t *s : list)
-        out.append(QString::fromUtf16(s));
-    return out;
-}
-
-} // namespace
-
 TEST(ReadingService, ModelTellsItsChangesOnceAndKeepsTheVoiceInTheList)
 {
     ReadingRig rig;
