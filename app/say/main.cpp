@@ -63,9 +63,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "velmora-say: %s\n", message.toLocal8Bit().constData());
     });
     say::SayRunner runner(audio, voice, out, err);
-    return runner.run(options, [&](QString *error) -> std::optional<QString> {
+    const int status = runner.run(options, [&](QString *error) -> std::optional<QString> {
         if (options.readStandardInput)
             return readStandardInput(error);
         return options.text;
     });
+    readings::MandarinReadings::shared().shutdown();
+    return status;
 }

@@ -23,7 +23,20 @@ struct Scratch {
     std::vector<const WordTable::Entry *> chosen;
     std::vector<const WordTable::Entry *> character;
     std::vector<Word> words;
+    // The sentence being read: the syllables of its runs one after another, where each run
+    // begins among them, and the characters the model is asked about.
     std::vector<Syllable> syllables;
+    std::vector<qsizetype> positions; // per syllable, its place in the text
+    std::vector<size_t> runStarts;
+    struct Target {
+        size_t syllable;
+        int polyphone;
+        int tableReading; // the reading its table word gives it; -1 outside a table word
+        bool counted;     // that word has a frequency
+    };
+    std::vector<Target> targets;
+    std::vector<qsizetype> targetPositions; // in the sentence
+    std::vector<PolyphoneModel::Choice> choices;
 };
 
 Scratch &scratch()
@@ -67,14 +80,47 @@ void splitByTable(const WordTable *table, QStringView run, qsizetype a, qsizetyp
 
 char toneOf(std::string_view syllable) { return syllable.empty() ? '5' : syllable.back(); }
 
+// The model reads a sentence at a time: up to its end mark, or a line's end.
+bool endsSentence(QChar c)
+{
+    switch (c.unicode()) {
+    case u'。': case u'！': case u'？': case u'!': case u'?': case u'；': case u';': case u'…': case u'\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Which of the polyphone's readings the table's word gives it. A word the engine reads right
+// keeps only its tones: its reading is the engine's own where the tone fits, else the one
+// reading of that tone.
+int tableReadingOf(const PolyphoneModel &model, int p, const Syllable &y, bool engineReads)
+{
+    if (!engineReads)
+        return model.findReading(p, y.pinyin);
+    const int engine = model.engineReading(p);
+    if (engine >= 0 && toneOf(model.reading(p, engine)) == y.tone)
+        return engine;
+    int found = -1;
+    for (int r = 0; r < model.readingCount(p); ++r) {
+        if (toneOf(model.reading(p, r)) == y.tone) {
+            if (found >= 0)
+                return -1;
+            found = r;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
-MandarinReader::MandarinReader(std::shared_ptr<const WordTable> table, std::shared_ptr<const PronunciationList> user)
-    : m_table(std::move(table)), m_user(std::move(user))
+MandarinReader::MandarinReader(std::shared_ptr<const WordTable> table, std::shared_ptr<const PronunciationList> user,
+                               std::shared_ptr<const PolyphoneModel> model, ReaderRules rules)
+    : m_table(std::move(table)), m_user(std::move(user)), m_model(std::move(model)), m_rules(rules)
 {
 }
 
-void MandarinReader::readRun(QStringView run, qsizetype offset, QList<SpokenSyllable> &out) const
+void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype sentenceStart) const
 {
     Scratch &s = scratch();
     const size_t n = size_t(run.size());
@@ -110,11 +156,15 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, QList<SpokenSyll
     }
     splitByTable(m_table.get(), run, gap, run.size(), s);
 
-    s.syllables.assign(n, Syllable{});
+    const size_t first = s.syllables.size();
+    s.runStarts.push_back(first);
+    s.syllables.resize(first + n, Syllable{});
+    for (size_t k = 0; k < n; ++k)
+        s.positions.push_back(offset + qsizetype(k));
     for (const Word &w : s.words) {
         for (qsizetype k = 0; k < w.length; ++k) {
             const size_t at = size_t(w.begin + k);
-            Syllable &y = s.syllables[at];
+            Syllable &y = s.syllables[first + at];
             y.ch = run[qsizetype(at)].unicode();
             const WordTable::Entry *own = m_table ? s.character[at] : nullptr;
             if (m_table && !own && w.length > 1) // the table split left it unlooked-at
@@ -141,30 +191,94 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, QList<SpokenSyll
                     y.endsInnerWord = e && e->word && inner != u"不一";
                 }
             }
+            const int p = m_model && !w.user ? m_model->polyphone(y.ch) : -1;
+            if (p < 0)
+                continue;
+            const int tableReading = w.entry ? tableReadingOf(*m_model, p, y, w.entry->engineReads) : -1;
+            if (w.entry && (tableReading < 0 || m_rules.disagreement == Disagreement::TableWins
+                            || (m_rules.disagreement == Disagreement::ModelInRareWords && w.entry->counted)))
+                continue; // the word decides
+            s.targets.push_back({first + at, p, tableReading, w.entry && w.entry->counted});
+            s.targetPositions.push_back(offset + qsizetype(at) - sentenceStart);
         }
     }
-    applyToneChanges(s.syllables);
-    for (size_t k = 0; k < n; ++k) {
+}
+
+void MandarinReader::decideWithModel(QStringView sentence) const
+{
+    Scratch &s = scratch();
+    s.choices.resize(s.targets.size());
+    m_model->choose(sentence, s.targetPositions, s.choices);
+    for (size_t k = 0; k < s.targets.size(); ++k) {
+        const Scratch::Target &t = s.targets[k];
+        const PolyphoneModel::Choice &choice = s.choices[k];
+        Syllable &y = s.syllables[t.syllable];
+        int pick = choice.best;
+        if (t.tableReading >= 0) {
+            const std::string_view word = m_model->reading(t.polyphone, t.tableReading);
+            const std::string_view model = m_model->reading(t.polyphone, pick);
+            const bool sure = choice.score[size_t(pick)] - choice.score[size_t(t.tableReading)] >= m_rules.margin;
+            // A neutral tone of the word stays: the model knows the syllable, not how it is said in the word.
+            const bool neutral = y.tone == '5' && word.substr(0, word.size() - 1) == model.substr(0, model.size() - 1);
+            if (neutral || (m_rules.disagreement == Disagreement::ModelWhenSure && !sure))
+                pick = t.tableReading;
+            if (pick == t.tableReading)
+                continue; // as the table reads it
+        }
+        if (pick < 0)
+            continue;
+        const std::string_view reading = m_model->reading(t.polyphone, pick);
+        y.tone = toneOf(reading);
+        if (t.tableReading < 0 && pick == m_model->engineReading(t.polyphone) && !y.speakPinyin)
+            continue; // the engine says it so by itself
+        y.pinyin = reading;
+        y.speakPinyin = true;
+    }
+}
+
+void MandarinReader::readSentence(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const
+{
+    Scratch &s = scratch();
+    s.syllables.clear();
+    s.positions.clear();
+    s.runStarts.clear();
+    s.targets.clear();
+    s.targetPositions.clear();
+    qsizetype i = begin;
+    while (i < end) {
+        if (!isHan(text[i].unicode())) {
+            ++i;
+            continue;
+        }
+        qsizetype runEnd = i + 1;
+        while (runEnd < end && isHan(text[runEnd].unicode()))
+            ++runEnd;
+        readRun(text.mid(i, runEnd - i), i, begin);
+        i = runEnd;
+    }
+    if (!s.targets.empty())
+        decideWithModel(text.mid(begin, end - begin));
+    s.runStarts.push_back(s.syllables.size());
+    for (size_t r = 0; r + 1 < s.runStarts.size(); ++r)
+        applyToneChanges(std::span<Syllable>(s.syllables).subspan(s.runStarts[r], s.runStarts[r + 1] - s.runStarts[r]));
+    for (size_t k = 0; k < s.syllables.size(); ++k) {
         if (s.syllables[k].speakPinyin && !s.syllables[k].pinyin.empty())
-            out.append({offset + qsizetype(k), s.syllables[k].pinyin});
+            out.append({s.positions[k], s.syllables[k].pinyin});
     }
 }
 
 QList<SpokenSyllable> MandarinReader::spokenSyllables(QStringView text) const
 {
     QList<SpokenSyllable> out;
-    if (!m_table && (!m_user || m_user->isEmpty()))
+    if (!m_table && !m_model && (!m_user || m_user->isEmpty()))
         return out;
     qsizetype i = 0;
     while (i < text.size()) {
-        if (!isHan(text[i].unicode())) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < text.size() && isHan(text[end].unicode()))
+        qsizetype end = i;
+        while (end < text.size() && !endsSentence(text[end]))
             ++end;
-        readRun(text.mid(i, end - i), i, out);
+        end = std::min(end + 1, text.size());
+        readSentence(text, i, end, out);
         i = end;
     }
     return out;

@@ -3,7 +3,13 @@
 // into words (the user's list first, then the most likely split by the word table), and the
 // engine gets tone-digit pinyin for the words it would misread from their characters and for the
 // tone changes of 一 and 不: "我去银行取钱" -> "我去yin2 hang2取钱". Everything else stays as it is.
+//
+// A character with several readings gets one decision: the user's list first, then the word
+// table where it knows the word, then the polyphone model reading the whole sentence (choosing
+// among the character's own readings), then the engine. Where the table's word and the model
+// disagree, the rule below decides.
 
+#include "reading/readings/PolyphoneModel.h"
 #include "reading/readings/PronunciationList.h"
 #include "reading/readings/WordTable.h"
 
@@ -23,10 +29,25 @@ struct SpokenSyllable {
     bool operator==(const SpokenSyllable &) const = default;
 };
 
+// Who reads a character with several readings in a word of the table when the model reads it
+// otherwise. Measured on a benchmark's sentences and on everyday phrases (bench/readings).
+enum class Disagreement {
+    TableWins,        // the word decides
+    ModelWins,        // the sentence decides
+    ModelInRareWords, // the word decides where it has a frequency, the model in words that have none
+    ModelWhenSure,    // the model only where it prefers its reading by a clear margin
+};
+
+struct ReaderRules {
+    Disagreement disagreement = Disagreement::ModelWhenSure;
+    float margin = 3.0f; // for ModelWhenSure: logits the model's reading must lead the word's by
+};
+
 class MandarinReader {
 public:
-    // Either part may be null: without a table only the user's words are read.
-    MandarinReader(std::shared_ptr<const WordTable> table, std::shared_ptr<const PronunciationList> user);
+    // Any part may be null: without a table only the user's words (and the model) are read.
+    MandarinReader(std::shared_ptr<const WordTable> table, std::shared_ptr<const PronunciationList> user,
+                   std::shared_ptr<const PolyphoneModel> model = nullptr, ReaderRules rules = {});
 
     // The syllables given as pinyin, in the order of the text. The views live as long as the reader.
     QList<SpokenSyllable> spokenSyllables(QStringView text) const;
@@ -36,12 +57,17 @@ public:
 
     const WordTable *table() const { return m_table.get(); }
     const PronunciationList *userList() const { return m_user.get(); }
+    const PolyphoneModel *model() const { return m_model.get(); }
 
 private:
-    void readRun(QStringView run, qsizetype offset, QList<SpokenSyllable> &out) const;
+    void readSentence(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const;
+    void readRun(QStringView run, qsizetype offset, qsizetype sentenceStart) const;
+    void decideWithModel(QStringView sentence) const;
 
     std::shared_ptr<const WordTable> m_table;
     std::shared_ptr<const PronunciationList> m_user;
+    std::shared_ptr<const PolyphoneModel> m_model;
+    ReaderRules m_rules;
 };
 
 } // namespace velmora::readings
