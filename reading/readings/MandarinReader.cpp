@@ -217,7 +217,8 @@ void MandarinReader::decideWithModel(QStringView sentence) const
         if (t.tableReading >= 0) {
             const std::string_view word = m_model->reading(t.polyphone, t.tableReading);
             const std::string_view model = m_model->reading(t.polyphone, pick);
-            const bool sure = choice.score[size_t(pick)] - choice.score[size_t(t.tableReading)] >= m_rules.margin;
+            const bool sure = choice.score[size_t(pick)] - choice.score[size_t(t.tableReading)] >= m_rules.margin
+                && sentence.size() >= m_rules.minCharacters;
             // A neutral tone of the word stays: the model knows the syllable, not how it is said in the word.
             const bool neutral = y.tone == '5' && word.substr(0, word.size() - 1) == model.substr(0, model.size() - 1);
             if (neutral || (m_rules.disagreement == Disagreement::ModelWhenSure && !sure))
@@ -229,7 +230,8 @@ void MandarinReader::decideWithModel(QStringView sentence) const
             continue;
         const std::string_view reading = m_model->reading(t.polyphone, pick);
         y.tone = toneOf(reading);
-        if (t.tableReading < 0 && pick == m_model->engineReading(t.polyphone) && !y.speakPinyin)
+        if (!m_rules.alwaysHandOver && t.tableReading < 0 && pick == m_model->engineReading(t.polyphone)
+            && !y.speakPinyin)
             continue; // the engine says it so by itself
         y.pinyin = reading;
         y.speakPinyin = true;
@@ -286,7 +288,11 @@ QList<SpokenSyllable> MandarinReader::spokenSyllables(QStringView text) const
 
 QString MandarinReader::engineText(QStringView text) const
 {
-    const QList<SpokenSyllable> spoken = spokenSyllables(text);
+    return withSyllables(text, spokenSyllables(text));
+}
+
+QString MandarinReader::withSyllables(QStringView text, const QList<SpokenSyllable> &spoken)
+{
     if (spoken.isEmpty())
         return text.toString();
     QString result;

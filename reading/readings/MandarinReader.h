@@ -35,12 +35,17 @@ enum class Disagreement {
     TableWins,        // the word decides
     ModelWins,        // the sentence decides
     ModelInRareWords, // the word decides where it has a frequency, the model in words that have none
-    ModelWhenSure,    // the model only where it prefers its reading by a clear margin
+    ModelWhenSure,    // the model where it prefers its reading by a clear margin, in a sentence long
+                      // enough for it to judge
 };
 
 struct ReaderRules {
-    Disagreement disagreement = Disagreement::ModelWhenSure;
-    float margin = 3.0f; // for ModelWhenSure: logits the model's reading must lead the word's by
+    Disagreement disagreement = Disagreement::TableWins;
+    float margin = 3.0f;    // for ModelWhenSure: logits the model's reading must lead the word's by
+    int minCharacters = 0;  // and the characters its sentence must have
+    // The model's reading is handed over even where the engine says it so for the character alone:
+    // in a word of its own dictionary the engine may say it otherwise.
+    bool alwaysHandOver = true;
 };
 
 class MandarinReader {
@@ -54,6 +59,8 @@ public:
     // The text with those characters replaced by their pinyin; syllables that follow one another are
     // parted by a blank.
     QString engineText(QStringView text) const;
+    // The text with the given syllables in place of their characters, as engineText() makes it.
+    static QString withSyllables(QStringView text, const QList<SpokenSyllable> &spoken);
 
     const WordTable *table() const { return m_table.get(); }
     const PronunciationList *userList() const { return m_user.get(); }
