@@ -69,6 +69,7 @@ EVERYDAY = {
     "很长": "hen3 chang2", "太长": "tai4 chang2", "多长": "duo1 chang2", "真长": "zhen1 chang2",
     "最长": "zui4 chang2", "更长": "geng4 chang2",
     "量一下": "liang2 yi1 xia4",
+    "为人民": "wei4 ren2 min2",
 }
 # A surname before a title reads as the surname (曾老师 zeng1, 单先生 shan4), counted like the pairs.
 SURNAMES = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1", "仇": "qiu2", "朴": "piao2",

@@ -3,6 +3,7 @@
 #include "reading/readings/ToneSandhi.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace velmora::readings {
@@ -269,20 +270,52 @@ void MandarinReader::readSentence(QStringView text, qsizetype begin, qsizetype e
     }
 }
 
+void MandarinReader::readSentences(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const
+{
+    qsizetype i = begin;
+    while (i < end) {
+        qsizetype sentenceEnd = i;
+        while (sentenceEnd < end && !endsSentence(text[sentenceEnd]))
+            ++sentenceEnd;
+        sentenceEnd = std::min(sentenceEnd + 1, end);
+        readSentence(text, i, sentenceEnd, out);
+        i = sentenceEnd;
+    }
+}
+
 QList<SpokenSyllable> MandarinReader::spokenSyllables(QStringView text) const
 {
     QList<SpokenSyllable> out;
     if (!m_table && !m_model && (!m_user || m_user->isEmpty()))
         return out;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        qsizetype end = i;
-        while (end < text.size() && !endsSentence(text[end]))
-            ++end;
-        end = std::min(end + 1, text.size());
-        readSentence(text, i, end, out);
-        i = end;
+    // A long text (a whole document for export) is read in pieces on several threads: each
+    // sentence is read on its own, so pieces that end where sentences end give the same result.
+    constexpr qsizetype kPiece = 32 * 1024;
+    const qsizetype pieces = m_model ? std::min<qsizetype>(std::max(1u, std::thread::hardware_concurrency()),
+                                                          std::min<qsizetype>(8, text.size() / kPiece))
+                                     : 1;
+    if (pieces <= 1) {
+        readSentences(text, 0, text.size(), out);
+        return out;
     }
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype k = 1; k < pieces; ++k) {
+        qsizetype at = std::max(bounds.back(), text.size() * k / pieces);
+        while (at < text.size() && !endsSentence(text[at]))
+            ++at;
+        bounds.push_back(std::min(at + 1, text.size()));
+    }
+    bounds.push_back(text.size());
+    std::vector<QList<SpokenSyllable>> parts;
+    parts.resize(size_t(pieces));
+    {
+        std::vector<std::jthread> threads;
+        for (qsizetype k = 1; k < pieces; ++k)
+            threads.emplace_back([&, k] { readSentences(text, bounds[size_t(k)], bounds[size_t(k) + 1], parts[size_t(k)]); });
+        readSentences(text, bounds[0], bounds[1], parts[0]);
+    }
+    for (const QList<SpokenSyllable> &part : parts)
+        out.append(part);
     return out;
 }
 

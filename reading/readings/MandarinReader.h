@@ -39,13 +39,16 @@ enum class Disagreement {
                       // enough for it to judge
 };
 
+// The default is what measured best on both: the model was trained on long written sentences and
+// is often sure and wrong on a short everyday phrase, where the word table is right.
 struct ReaderRules {
-    Disagreement disagreement = Disagreement::TableWins;
-    float margin = 3.0f;    // for ModelWhenSure: logits the model's reading must lead the word's by
-    int minCharacters = 0;  // and the characters its sentence must have
-    // The model's reading is handed over even where the engine says it so for the character alone:
-    // in a word of its own dictionary the engine may say it otherwise.
-    bool alwaysHandOver = true;
+    Disagreement disagreement = Disagreement::ModelWhenSure;
+    float margin = 4.0f;    // for ModelWhenSure: logits the model's reading must lead the word's by
+    int minCharacters = 25; // and the characters its sentence must have
+    // The model's reading is handed over even where the engine says it so for the character alone
+    // (in a word of its own dictionary the engine may say it otherwise). Off: measured, it mends
+    // a few sentences in ten thousand and fills the engine's text with pinyin.
+    bool alwaysHandOver = false;
 };
 
 class MandarinReader {
@@ -67,6 +70,7 @@ public:
     const PolyphoneModel *model() const { return m_model.get(); }
 
 private:
+    void readSentences(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const;
     void readSentence(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const;
     void readRun(QStringView run, qsizetype offset, qsizetype sentenceStart) const;
     void decideWithModel(QStringView sentence) const;

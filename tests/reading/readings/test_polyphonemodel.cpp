@@ -110,23 +110,35 @@ TEST(PolyphoneModel, OneDecisionPerCharacter)
         const char *why;
     } cases[] = {
         {u"我去银行取钱", u"我去yin2 hang2取钱", "the word decides where the model misreads it (xing2)"},
-        {u"孩子长大了", u"孩子zhang3大了", "the word decides where the model misreads it (chang2)"},
+        {u"孩子长大了", u"孩子zhang3 da4了", "the word decides where the model misreads it (chang2)"},
         {u"单老师来了", u"shan4 lao3 shi1来了", "the user's list comes first"},
-        {u"我得走了", u"我dei3走了", "outside a table word the model decides"},
+        {u"他被选为班长", u"他被选wei2 ban1 zhang3", "outside a table word the model decides"},
         {u"这是我的书", u"这是我的书", "the model agrees with the engine: no pinyin"},
         {u"他买了很多东西", u"他买了很多dong1 xi5", "the word's neutral tone stays"},
-        {u"一样", u"yi2 yang4", "the tone changes of 一 stay"},
+        {u"一样", u"yi2样", "the tone changes of 一 stay"},
+        // In a long sentence the model overrules a word when it is sure (the table has gan3 zi5).
+        {u"除了三个支柱之外的其他杆子可以随时移动用来控制蒙皮的松紧度。",
+         u"除了三个支柱之外的其他gan1 zi5可以随时移动用来控制蒙皮的松紧度。", "a sure model in a long sentence"},
     };
     const auto reader = test::deliveredReader(u(u"单老师\tshan4 lao3 shi1\n"));
     for (const auto &c : cases)
         EXPECT_EQ(reader->engineText(u(c.text)), u(c.given)) << c.why;
 
     // The rules differ where the word and the sentence disagree.
-    ReaderRules tableWins{Disagreement::TableWins, 0};
-    ReaderRules modelWins{Disagreement::ModelWins, 0};
     const QString text = u(u"我去银行取钱");
-    EXPECT_EQ(test::deliveredReader({}, tableWins)->engineText(text), u(u"我去yin2 hang2取钱"));
-    EXPECT_EQ(test::deliveredReader({}, modelWins)->engineText(text), u(u"我去yin2 xing2取钱"));
+    EXPECT_EQ(test::deliveredReader({}, {Disagreement::TableWins})->engineText(text), u(u"我去yin2 hang2取钱"));
+    EXPECT_EQ(test::deliveredReader({}, {Disagreement::ModelWins})->engineText(text), u(u"我去yin2 xing2取钱"));
+    const QString shortOne = u(u"他的杆子");
+    EXPECT_EQ(test::deliveredReader()->engineText(shortOne), u(u"他的gan3 zi5")); // too short to overrule
+
+    // A long text read on several threads reads as its sentences one by one.
+    QString many;
+    for (int i = 0; i < 4000; ++i)
+        many += u(kPublished[i % 5].sentence);
+    QString oneByOne;
+    for (int i = 0; i < 4000; ++i)
+        oneByOne += reader->engineText(u(kPublished[i % 5].sentence));
+    EXPECT_EQ(reader->engineText(many), oneByOne);
 }
 
 TEST(MandarinReadings, ShutdownEndsTheLoaderAndLaterLoadsNeedNoThread)
