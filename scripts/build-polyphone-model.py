@@ -3,8 +3,8 @@
 with several readings from the sentence around it.
 
 Source (pinned by checksum): the trained weights of g2pM (Kyubyong Park and Seanie Lee, 2020,
-Apache License 2.0) as plain float32 tensors with their vocabulary, classes and dictionary, in a
-folder given as the first argument (by default ../shared/data/polyphone-model beside the project).
+Apache License 2.0) as plain float32 tensors with their vocabulary, classes and dictionary, in the
+folder given as the first argument.
 espeak-ng (the engine the program speaks with) tells how it reads each character on its own, so
 that the program gives pinyin only where the model's reading differs from the engine's.
 
@@ -20,7 +20,7 @@ Written into resources/polyphones/:
 With --reference SENTENCE...: prints the published network's readings of every character with
 several readings in each sentence (plain Python, no framework), for the tests.
 
-Usage: scripts/build-polyphone-model.py [SOURCE_DIR] [--reference SENTENCE...]  (needs espeak-ng)
+Usage: scripts/build-polyphone-model.py SOURCE_DIR [--reference SENTENCE...]  (needs espeak-ng)
 """
 
 import array
@@ -35,7 +35,6 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT_SOURCE = os.path.join(HERE, "..", "..", "..", "shared", "data", "polyphone-model")
 OUT = os.path.join(HERE, "..", "resources", "polyphones")
 VOICE = "cmn-latn-pinyin"
 PINNED = {
@@ -215,9 +214,9 @@ def reference(src, sentences):
 
 def main():
     args = sys.argv[1:]
-    src = DEFAULT_SOURCE
-    if args and args[0] != "--reference":
-        src = args.pop(0)
+    if not args or args[0] == "--reference":
+        sys.exit(__doc__)
+    src = args.pop(0)
     if args and args[0] == "--reference":
         reference(src, args[1:])
     else:
