@@ -24,6 +24,8 @@ inline bool isHan(char16_t c)
         || c == 0x3007;
 }
 
+class TableFile;
+
 class WordTable {
 public:
     struct Entry {
@@ -72,7 +74,7 @@ private:
     };
     void insert(QStringView key, const Entry &entry);
     void useOwnArrays();
-    bool takeFile(std::shared_ptr<const class TableFile> file, QString *error);
+    bool takeFile(std::shared_ptr<const TableFile> file, QString *error);
     std::string_view field(const Entry &entry) const
     {
         if (size_t(entry.field) + entry.fieldLength > m_fields.size())
@@ -105,7 +107,7 @@ private:
     std::vector<Entry> m_ownEntries;
     std::vector<quint32> m_ownKeyOffsets;
     std::vector<Slot> m_ownSlots;
-    std::shared_ptr<const class TableFile> m_file;
+    std::shared_ptr<const TableFile> m_file;
     float m_unknownCost = 20;
     qsizetype m_wordCount = 0;
 };
