@@ -158,6 +158,8 @@ int main(int argc, char **argv)
         {"model when sure by 2, 25+ chars", true, {Disagreement::ModelWhenSure, 2, 25, true}},
         {"model when sure by 4, 25+ chars", true, {Disagreement::ModelWhenSure, 4, 25, true}},
         {"model when sure by 6, 25+ chars", true, {Disagreement::ModelWhenSure, 6, 25, true}},
+        {"model when sure by 4, 40+ chars", true, {Disagreement::ModelWhenSure, 4, 40, true}},
+        {"the program's rule (by 4, 25+)", true, {}},
     };
     std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
     {
