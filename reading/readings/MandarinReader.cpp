@@ -121,7 +121,7 @@ MandarinReader::MandarinReader(std::shared_ptr<const WordTable> table, std::shar
 {
 }
 
-void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype sentenceStart) const
+void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype sentenceStart, qsizetype sentenceLength) const
 {
     Scratch &s = scratch();
     const size_t n = size_t(run.size());
@@ -197,7 +197,9 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype senten
                 continue;
             const int tableReading = w.entry ? tableReadingOf(*m_model, p, y, w.entry->engineReads) : -1;
             if (w.entry && (tableReading < 0 || m_rules.disagreement == Disagreement::TableWins
-                            || (m_rules.disagreement == Disagreement::ModelInRareWords && w.entry->counted)))
+                            || (m_rules.disagreement == Disagreement::ModelInRareWords && w.entry->counted)
+                            || (m_rules.disagreement == Disagreement::ModelWhenSure
+                                && sentenceLength < m_rules.minCharacters)))
                 continue; // the word decides
             s.targets.push_back({first + at, p, tableReading, w.entry && w.entry->counted});
             s.targetPositions.push_back(offset + qsizetype(at) - sentenceStart);
@@ -256,7 +258,7 @@ void MandarinReader::readSentence(QStringView text, qsizetype begin, qsizetype e
         qsizetype runEnd = i + 1;
         while (runEnd < end && isHan(text[runEnd].unicode()))
             ++runEnd;
-        readRun(text.mid(i, runEnd - i), i, begin);
+        readRun(text.mid(i, runEnd - i), i, begin, end - begin);
         i = runEnd;
     }
     if (!s.targets.empty())

@@ -72,7 +72,7 @@ public:
 private:
     void readSentences(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const;
     void readSentence(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const;
-    void readRun(QStringView run, qsizetype offset, qsizetype sentenceStart) const;
+    void readRun(QStringView run, qsizetype offset, qsizetype sentenceStart, qsizetype sentenceLength) const;
     void decideWithModel(QStringView sentence) const;
 
     std::shared_ptr<const WordTable> m_table;
