@@ -159,7 +159,11 @@ int main(int argc, char **argv)
         {"model when sure by 4, 25+ chars", true, {Disagreement::ModelWhenSure, 4, 25, true}},
         {"model when sure by 6, 25+ chars", true, {Disagreement::ModelWhenSure, 6, 25, true}},
         {"model when sure by 4, 40+ chars", true, {Disagreement::ModelWhenSure, 4, 40, true}},
-        {"the program's rule (by 4, 25+)", true, {}},
+        {"model when sure by 8, 15+ chars", true, {Disagreement::ModelWhenSure, 8, 15, true}},
+        {"model when sure by 8, 25+ chars", true, {Disagreement::ModelWhenSure, 8, 25, true}},
+        {"model when sure by 10, 25+ chars", true, {Disagreement::ModelWhenSure, 10, 25, true}},
+        {"model when sure by 12, 25+ chars", true, {Disagreement::ModelWhenSure, 12, 25, true}},
+        {"the program's rule", true, {}},
     };
     std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
     {
@@ -181,7 +185,12 @@ int main(int argc, char **argv)
     }
     std::printf("%-34s %10s %10s %10s\n", "rule", "pinyin", "engine", "phrases");
     QList<bool> phraseToday;
+    // MEASURE_ONLY=text measures only the rules whose name contains it (and the first, for the
+    // phrases that are right today).
+    const QString only = qEnvironmentVariable("MEASURE_ONLY");
     for (const Rule &rule : rules) {
+        if (!only.isEmpty() && rule.model && !QString::fromLatin1(rule.name).contains(only))
+            continue;
         const MandarinReader reader(table, nullptr, rule.model ? model : nullptr, rule.rules);
         int pinyinRight = 0, neutral = 0;
         QStringList heard, wanted;

@@ -43,7 +43,7 @@ enum class Disagreement {
 // is often sure and wrong on a short everyday phrase, where the word table is right.
 struct ReaderRules {
     Disagreement disagreement = Disagreement::ModelWhenSure;
-    float margin = 4.0f;    // for ModelWhenSure: logits the model's reading must lead the word's by
+    float margin = 6.0f;    // for ModelWhenSure: logits the model's reading must lead the word's by
     int minCharacters = 25; // and the characters its sentence must have
     // The model's reading is handed over even where the engine says it so for the character alone
     // (in a word of its own dictionary the engine may say it otherwise). Off: measured, it mends
