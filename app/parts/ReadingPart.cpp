@@ -113,6 +113,7 @@ void ReadingPart::shutdown()
     readings::MandarinReadings::shared().setProblemReporter({});
     if (m_commands)
         m_commands->shutdown();
+    readings::MandarinReadings::shared().shutdown(); // no loader thread left to end at exit
 }
 
 } // namespace velmora
