@@ -49,7 +49,52 @@ PREFERRED = {
     "只是": "zhi3 shi4",
     "重量": "zhong4 liang4",
     "朝阳": "chao2 yang2",
+    "明朝": "ming2 chao2",
 }
+
+# Everyday pairs the dictionary does not list as words: a verb with its object, a measure word after
+# a number, an adjective after an adverb. Each is counted a tenth as often as its second part, so
+# that the split keeps it together where it stands and a counted word around it still wins.
+EVERYDAY = {
+    "教我": "jiao1 wo3", "教你": "jiao1 ni3", "教他": "jiao1 ta1", "教她": "jiao1 ta1",
+    "教我们": "jiao1 wo3 men5", "教你们": "jiao1 ni3 men5", "教他们": "jiao1 ta1 men5",
+    "教大家": "jiao1 da4 jia1", "教孩子": "jiao1 hai2 zi5",
+    "看门": "kan1 men2", "看孩子": "kan1 hai2 zi5",
+    "系好": "ji4 hao3", "系上": "ji4 shang4", "系鞋带": "ji4 xie2 dai4", "系领带": "ji4 ling3 dai4",
+    "扇风": "shan1 feng1", "扇扇子": "shan1 shan4 zi5",
+    "冲我": "chong4 wo3", "冲你": "chong4 ni3", "冲他": "chong4 ta1", "冲她": "chong4 ta1",
+    "弹钢琴": "tan2 gang1 qin2", "弹吉他": "tan2 ji2 ta1",
+    "得走": "dei3 zou3",
+    "一只": "yi1 zhi1", "两只": "liang3 zhi1", "几只": "ji3 zhi1",
+    "很长": "hen3 chang2", "太长": "tai4 chang2", "多长": "duo1 chang2", "真长": "zhen1 chang2",
+    "最长": "zui4 chang2", "更长": "geng4 chang2",
+    "量一下": "liang2 yi1 xia4",
+    "为人民": "wei4 ren2 min2",
+}
+# A surname before a title reads as the surname (曾老师 zeng1, 单先生 shan4), counted like the pairs.
+SURNAMES = {"曾": "zeng1", "单": "shan4", "解": "xie4", "查": "zha1", "仇": "qiu2", "朴": "piao2",
+            "区": "ou1", "盖": "ge3", "缪": "miao4", "翟": "zhai2", "覃": "qin2"}
+TITLES = {"老师": "lao3 shi1", "先生": "xian1 sheng5", "女士": "nv3 shi4", "小姐": "xiao3 jie3",
+          "教授": "jiao4 shou4", "医生": "yi1 sheng1", "经理": "jing1 li3", "主任": "zhu3 ren4",
+          "同学": "tong2 xue2", "师傅": "shi1 fu5", "阿姨": "a1 yi2", "叔叔": "shu1 shu5",
+          "校长": "xiao4 zhang3", "律师": "lv4 shi1", "老板": "lao3 ban3"}
+
+
+def everyday_words():
+    words = dict(EVERYDAY)
+    for surname, reading in SURNAMES.items():
+        for title, rest in TITLES.items():
+            words[surname + title] = reading + " " + rest
+    return words
+
+
+def everyday_frequency(word, freq):
+    # Counted a tenth as often as its second part (the pair's object, noun or title).
+    for cut in range(1, len(word)):
+        if word[cut:] in freq:
+            return max(1, freq[word[cut:]] // 10)
+    return None
+
 
 SYLLABLE = re.compile(r"^[a-z]+[1-5]$")
 NOT_SPOKEN = {"r5", "m2", "m4", "n2", "n4", "ng2", "ng4", "hm5", "hng5", "xx5"}
@@ -155,6 +200,11 @@ def main():
     freq = load_jieba()
     with tempfile.TemporaryDirectory() as tmp:
         readings = choose_readings(fetch_cedict(tmp))
+        added = everyday_words()
+        readings.update(added)
+        for word in added:
+            if word not in freq and everyday_frequency(word, freq):
+                freq[word] = everyday_frequency(word, freq)
         words = sorted(w for w in readings if len(w) >= 2)
         chars = sorted({c for w in readings for c in w} | {w for w in freq if len(w) == 1 and is_han(w)})
         said = engine_phonemes(words, tmp)

@@ -116,6 +116,7 @@ void ReadingPart::shutdown()
     readings::MandarinReadings::shared().setProblemReporter({});
     if (m_service)
         m_service->commands().shutdown();
+    readings::MandarinReadings::shared().shutdown(); // no loader thread left to end at exit
 }
 
 } // namespace velmora

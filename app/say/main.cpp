@@ -126,6 +126,7 @@ int main(int argc, char **argv)
         return options.text;
     });
     g_runner = nullptr;
+    readings::MandarinReadings::shared().shutdown();
     if (runner.interrupted() && g_signal.load())
         endBySignal(g_signal.load());
     return code;

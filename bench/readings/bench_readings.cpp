@@ -1,6 +1,7 @@
-// The Mandarin word readings: the first use of the table (read on a thread of its own) under
-// 150 ms and 30 MB, and normalising plus reading preparation of 1 MB of Chinese text under
-// 100 ms, linear, so that 4 MB takes about four times as long.
+// The Mandarin word readings: the first use of the word table and the polyphone model (mapped
+// on a thread of its own) under 150 ms and together under 30 MB; normalising plus the readings
+// (table and model) of 1 MB of Chinese text under 200 ms, linear, so that 4 MB takes about four
+// times as long; and a reading chunk's preparation under 1 ms.
 
 #include "reading/normalize/SpeechText.h"
 #include "bench/common/BenchSupport.h"
@@ -63,20 +64,21 @@ int main(int argc, char **argv)
     const long before = residentKb();
     QElapsedTimer first;
     first.start();
-    readings::MandarinReadings readings(tablePath, userList);
+    const QString modelPath = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral(VELMORA_POLYPHONES);
+    readings::MandarinReadings readings(tablePath, userList, modelPath);
     readings.preload();
     const auto reader = readings.reader();
     const double firstMs = first.nsecsElapsed() / 1e6;
     const long after = residentKb();
-    if (!reader->table()) {
-        std::fprintf(stderr, "no word table: %s\n", qPrintable(readings.tableError()));
+    if (!reader->table() || (!reader->model() && !qEnvironmentVariableIsSet("BENCH_NO_MODEL"))) {
+        std::fprintf(stderr, "no word table or model: %s\n", qPrintable(readings.tableError()));
         return 1;
     }
     const double tableMb = reader->table()->memoryBytes() / (1024.0 * 1024.0);
-    std::printf("word table: %lld words, first use %.1f ms (goal < 150 ms) %s\n",
+    const double modelMb = reader->model() ? reader->model()->memoryBytes() / (1024.0 * 1024.0) : 0.0;
+    std::printf("word table: %lld words, with the model first use %.1f ms (goal < 150 ms) %s\n",
                 static_cast<long long>(reader->table()->wordCount()), firstMs, verdict(firstMs < 150));
-    std::printf("word table memory: %.1f MB held, resident set grew %.1f MB (goal < 30 MB) %s\n", tableMb,
-                (after - before) / 1024.0, verdict(tableMb < 30 && (after - before) / 1024.0 < 30));
+    std::printf("word table %.1f MB + model %.1f MB mapped\n", tableMb, modelMb);
 
     constexpr qsizetype kMB = 1024 * 1024;
     const QString text1 = textOfBytes(kMB);
@@ -92,10 +94,20 @@ int main(int argc, char **argv)
     const double prepare4 = bestMs([&] { prepare(text4); }, 3);
     const QString normalised = normalizeChinese(text1, ChineseVariant::Mandarin);
     const double readings1 = bestMs([&] { sink += reader->engineText(normalised).size(); });
-    std::printf("normalise + readings, 1 MB of Chinese text (%lld chars): %.1f ms (goal < 100 ms) %s\n",
-                static_cast<long long>(text1.size()), prepare1, verdict(prepare1 < 100));
+    const long afterUse = residentKb();
+    std::printf("table and model: %.1f MB mapped, %.1f MB resident at first use (goal < 30 MB) %s; after reading 4 MB "
+                "the process holds %.1f MB more, with its texts\n",
+                tableMb + modelMb, (after - before) / 1024.0, verdict(tableMb + modelMb < 30 && (after - before) / 1024.0 < 30),
+                (afterUse - before) / 1024.0);
+    std::printf("normalise + readings, 1 MB of Chinese text (%lld chars): %.1f ms (goal < 200 ms) %s\n",
+                static_cast<long long>(text1.size()), prepare1, verdict(prepare1 < 200));
     std::printf("normalise + readings, 4 MB: %.1f ms, ratio to 1 MB %.2f (linear: about 4)\n", prepare4,
                 prepare4 / prepare1);
     std::printf("readings alone, 1 MB normalised: %.1f ms\n", readings1);
+    // A reading chunk: a few sentences, as the reading threads hand them over.
+    const QString chunk = QString::fromUtf16(kParagraph).left(120);
+    const double chunkMs = bestMs([&] { prepare(chunk); }, 50);
+    std::printf("one reading chunk (%lld chars): %.3f ms (goal < 1 ms) %s\n", static_cast<long long>(chunk.size()),
+                chunkMs, verdict(chunkMs < 1));
     return sink == 0;
 }

@@ -3,6 +3,7 @@
 #include "reading/readings/ToneSandhi.h"
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 namespace velmora::readings {
@@ -23,7 +24,20 @@ struct Scratch {
     std::vector<const WordTable::Entry *> chosen;
     std::vector<const WordTable::Entry *> character;
     std::vector<Word> words;
+    // The sentence being read: the syllables of its runs one after another, where each run
+    // begins among them, and the characters the model is asked about.
     std::vector<Syllable> syllables;
+    std::vector<qsizetype> positions; // per syllable, its place in the text
+    std::vector<size_t> runStarts;
+    struct Target {
+        size_t syllable;
+        int polyphone;
+        int tableReading; // the reading its table word gives it; -1 outside a table word
+        bool counted;     // that word has a frequency
+    };
+    std::vector<Target> targets;
+    std::vector<qsizetype> targetPositions; // in the sentence
+    std::vector<PolyphoneModel::Choice> choices;
 };
 
 Scratch &scratch()
@@ -67,14 +81,47 @@ void splitByTable(const WordTable *table, QStringView run, qsizetype a, qsizetyp
 
 char toneOf(std::string_view syllable) { return syllable.empty() ? '5' : syllable.back(); }
 
+// The model reads a sentence at a time: up to its end mark, or a line's end.
+bool endsSentence(QChar c)
+{
+    switch (c.unicode()) {
+    case u'。': case u'！': case u'？': case u'!': case u'?': case u'；': case u';': case u'…': case u'\n':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Which of the polyphone's readings the table's word gives it. A word the engine reads right
+// keeps only its tones: its reading is the engine's own where the tone fits, else the one
+// reading of that tone.
+int tableReadingOf(const PolyphoneModel &model, int p, const Syllable &y, bool engineReads)
+{
+    if (!engineReads)
+        return model.findReading(p, y.pinyin);
+    const int engine = model.engineReading(p);
+    if (engine >= 0 && toneOf(model.reading(p, engine)) == y.tone)
+        return engine;
+    int found = -1;
+    for (int r = 0; r < model.readingCount(p); ++r) {
+        if (toneOf(model.reading(p, r)) == y.tone) {
+            if (found >= 0)
+                return -1;
+            found = r;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
-MandarinReader::MandarinReader(std::shared_ptr<const WordTable> table, std::shared_ptr<const PronunciationList> user)
-    : m_table(std::move(table)), m_user(std::move(user))
+MandarinReader::MandarinReader(std::shared_ptr<const WordTable> table, std::shared_ptr<const PronunciationList> user,
+                               std::shared_ptr<const PolyphoneModel> model, ReaderRules rules)
+    : m_table(std::move(table)), m_user(std::move(user)), m_model(std::move(model)), m_rules(rules)
 {
 }
 
-void MandarinReader::readRun(QStringView run, qsizetype offset, QList<SpokenSyllable> &out) const
+void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype sentenceStart, qsizetype sentenceLength) const
 {
     Scratch &s = scratch();
     const size_t n = size_t(run.size());
@@ -110,11 +157,15 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, QList<SpokenSyll
     }
     splitByTable(m_table.get(), run, gap, run.size(), s);
 
-    s.syllables.assign(n, Syllable{});
+    const size_t first = s.syllables.size();
+    s.runStarts.push_back(first);
+    s.syllables.resize(first + n, Syllable{});
+    for (size_t k = 0; k < n; ++k)
+        s.positions.push_back(offset + qsizetype(k));
     for (const Word &w : s.words) {
         for (qsizetype k = 0; k < w.length; ++k) {
             const size_t at = size_t(w.begin + k);
-            Syllable &y = s.syllables[at];
+            Syllable &y = s.syllables[first + at];
             y.ch = run[qsizetype(at)].unicode();
             const WordTable::Entry *own = m_table ? s.character[at] : nullptr;
             if (m_table && !own && w.length > 1) // the table split left it unlooked-at
@@ -141,38 +192,142 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, QList<SpokenSyll
                     y.endsInnerWord = e && e->word && inner != u"不一";
                 }
             }
+            const int p = m_model && !w.user ? m_model->polyphone(y.ch) : -1;
+            if (p < 0)
+                continue;
+            const int tableReading = w.entry ? tableReadingOf(*m_model, p, y, w.entry->engineReads) : -1;
+            if (w.entry && (tableReading < 0 || m_rules.disagreement == Disagreement::TableWins
+                            || (m_rules.disagreement == Disagreement::ModelInRareWords && w.entry->counted)
+                            || (m_rules.disagreement == Disagreement::ModelWhenSure
+                                && sentenceLength < m_rules.minCharacters)))
+                continue; // the word decides
+            s.targets.push_back({first + at, p, tableReading, w.entry && w.entry->counted});
+            s.targetPositions.push_back(offset + qsizetype(at) - sentenceStart);
         }
     }
-    applyToneChanges(s.syllables);
-    for (size_t k = 0; k < n; ++k) {
+}
+
+void MandarinReader::decideWithModel(QStringView sentence) const
+{
+    Scratch &s = scratch();
+    s.choices.resize(s.targets.size());
+    m_model->choose(sentence, s.targetPositions, s.choices);
+    for (size_t k = 0; k < s.targets.size(); ++k) {
+        const Scratch::Target &t = s.targets[k];
+        const PolyphoneModel::Choice &choice = s.choices[k];
+        Syllable &y = s.syllables[t.syllable];
+        int pick = choice.best;
+        if (t.tableReading >= 0) {
+            const std::string_view word = m_model->reading(t.polyphone, t.tableReading);
+            const std::string_view model = m_model->reading(t.polyphone, pick);
+            const bool sure = choice.score[size_t(pick)] - choice.score[size_t(t.tableReading)] >= m_rules.margin
+                && sentence.size() >= m_rules.minCharacters;
+            // A neutral tone of the word stays: the model knows the syllable, not how it is said in the word.
+            const bool neutral = y.tone == '5' && word.substr(0, word.size() - 1) == model.substr(0, model.size() - 1);
+            if (neutral || (m_rules.disagreement == Disagreement::ModelWhenSure && !sure))
+                pick = t.tableReading;
+            if (pick == t.tableReading)
+                continue; // as the table reads it
+        }
+        if (pick < 0)
+            continue;
+        const std::string_view reading = m_model->reading(t.polyphone, pick);
+        y.tone = toneOf(reading);
+        if (!m_rules.alwaysHandOver && t.tableReading < 0 && pick == m_model->engineReading(t.polyphone)
+            && !y.speakPinyin)
+            continue; // the engine says it so by itself
+        y.pinyin = reading;
+        y.speakPinyin = true;
+    }
+}
+
+void MandarinReader::readSentence(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const
+{
+    Scratch &s = scratch();
+    s.syllables.clear();
+    s.positions.clear();
+    s.runStarts.clear();
+    s.targets.clear();
+    s.targetPositions.clear();
+    qsizetype i = begin;
+    while (i < end) {
+        if (!isHan(text[i].unicode())) {
+            ++i;
+            continue;
+        }
+        qsizetype runEnd = i + 1;
+        while (runEnd < end && isHan(text[runEnd].unicode()))
+            ++runEnd;
+        readRun(text.mid(i, runEnd - i), i, begin, end - begin);
+        i = runEnd;
+    }
+    if (!s.targets.empty())
+        decideWithModel(text.mid(begin, end - begin));
+    s.runStarts.push_back(s.syllables.size());
+    for (size_t r = 0; r + 1 < s.runStarts.size(); ++r)
+        applyToneChanges(std::span<Syllable>(s.syllables).subspan(s.runStarts[r], s.runStarts[r + 1] - s.runStarts[r]));
+    for (size_t k = 0; k < s.syllables.size(); ++k) {
         if (s.syllables[k].speakPinyin && !s.syllables[k].pinyin.empty())
-            out.append({offset + qsizetype(k), s.syllables[k].pinyin});
+            out.append({s.positions[k], s.syllables[k].pinyin});
+    }
+}
+
+void MandarinReader::readSentences(QStringView text, qsizetype begin, qsizetype end, QList<SpokenSyllable> &out) const
+{
+    qsizetype i = begin;
+    while (i < end) {
+        qsizetype sentenceEnd = i;
+        while (sentenceEnd < end && !endsSentence(text[sentenceEnd]))
+            ++sentenceEnd;
+        sentenceEnd = std::min(sentenceEnd + 1, end);
+        readSentence(text, i, sentenceEnd, out);
+        i = sentenceEnd;
     }
 }
 
 QList<SpokenSyllable> MandarinReader::spokenSyllables(QStringView text) const
 {
     QList<SpokenSyllable> out;
-    if (!m_table && (!m_user || m_user->isEmpty()))
+    if (!m_table && !m_model && (!m_user || m_user->isEmpty()))
         return out;
-    qsizetype i = 0;
-    while (i < text.size()) {
-        if (!isHan(text[i].unicode())) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i + 1;
-        while (end < text.size() && isHan(text[end].unicode()))
-            ++end;
-        readRun(text.mid(i, end - i), i, out);
-        i = end;
+    // A long text (a whole document for export) is read in pieces on several threads: each
+    // sentence is read on its own, so pieces that end where sentences end give the same result.
+    constexpr qsizetype kPiece = 32 * 1024;
+    const qsizetype pieces = m_model ? std::min<qsizetype>(std::max(1u, std::thread::hardware_concurrency()),
+                                                          std::min<qsizetype>(8, text.size() / kPiece))
+                                     : 1;
+    if (pieces <= 1) {
+        readSentences(text, 0, text.size(), out);
+        return out;
     }
+    std::vector<qsizetype> bounds{0};
+    for (qsizetype k = 1; k < pieces; ++k) {
+        qsizetype at = std::max(bounds.back(), text.size() * k / pieces);
+        while (at < text.size() && !endsSentence(text[at]))
+            ++at;
+        bounds.push_back(std::min(at + 1, text.size()));
+    }
+    bounds.push_back(text.size());
+    std::vector<QList<SpokenSyllable>> parts;
+    parts.resize(size_t(pieces));
+    {
+        std::vector<std::jthread> threads;
+        for (qsizetype k = 1; k < pieces; ++k)
+            threads.emplace_back([&, k] { readSentences(text, bounds[size_t(k)], bounds[size_t(k) + 1], parts[size_t(k)]); });
+        readSentences(text, bounds[0], bounds[1], parts[0]);
+    }
+    for (const QList<SpokenSyllable> &part : parts)
+        out.append(part);
     return out;
 }
 
 QString MandarinReader::engineText(QStringView text) const
 {
-    const QList<SpokenSyllable> spoken = spokenSyllables(text);
+    return withSyllables(text, spokenSyllables(text));
+}
+
+QString MandarinReader::withSyllables(QStringView text, const QList<SpokenSyllable> &spoken)
+{
     if (spoken.isEmpty())
         return text.toString();
     QString result;

@@ -9,15 +9,17 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace velmora::readings {
 
 namespace {
 
-// The table is delivered with the program (beside the executable, or in the installed data
-// folder); a program folder of its own may carry another.
-QString tablePath()
+// The tables are delivered with the program (beside the executable, or in the installed data
+// folder); a program folder of its own may carry others.
+QString delivered(const char *fileName)
 {
-    const QString name = QLatin1StringView(MandarinReadings::kTableFileName);
+    const QString name = QLatin1StringView(fileName);
     const QString own = AppDir() + name;
     if (QFileInfo::exists(own))
         return own;
@@ -26,24 +28,40 @@ QString tablePath()
 
 } // namespace
 
-MandarinReadings::MandarinReadings(QString tablePath, QString userListPath)
-    : m_tablePath(std::move(tablePath)), m_userList(std::move(userListPath))
+MandarinReadings::MandarinReadings(QString tablePath, QString userListPath, QString modelPath)
+    : m_tablePath(std::move(tablePath)), m_modelPath(std::move(modelPath)), m_userList(std::move(userListPath))
 {
 }
 
 MandarinReadings::~MandarinReadings()
 {
-    // A table still being read must be finished with before its owner goes.
-    std::lock_guard lock(m_mutex);
-    if (m_table.valid())
-        m_table.wait();
+    shutdown();
 }
 
 MandarinReadings &MandarinReadings::shared()
 {
-    static MandarinReadings readings(tablePath(),
-                                     AppDir() + QLatin1StringView(kUserListFileName));
+    static MandarinReadings readings(delivered(kTableFileName), AppDir() + QLatin1StringView(kUserListFileName),
+                                     delivered(kModelFileName));
     return readings;
+}
+
+MandarinReadings::Loaded MandarinReadings::load()
+{
+    Loaded loaded;
+    QString error;
+    loaded.table = WordTable::load(m_tablePath, &error);
+    if (!loaded.table)
+        loaded.error = QStringLiteral("%1：%2").arg(m_tablePath, error);
+    if (!m_modelPath.isEmpty()) {
+        loaded.model = PolyphoneModel::load(m_modelPath, &error);
+        if (!loaded.model)
+            loaded.error += (loaded.error.isEmpty() ? QString() : QStringLiteral("；"))
+                + QStringLiteral("%1：%2").arg(m_modelPath, error);
+    }
+    if (!loaded.error.isEmpty())
+        report(QStringLiteral("读音表无法使用（%1），朗读时只用语音引擎自己的读音。").arg(loaded.error));
+    m_userList.current(); // read at start, so that its problems are known early
+    return loaded;
 }
 
 void MandarinReadings::preload()
@@ -51,17 +69,45 @@ void MandarinReadings::preload()
     std::lock_guard lock(m_mutex);
     if (m_table.valid())
         return;
-    m_table = std::async(std::launch::async, [this, path = m_tablePath] {
+    if (m_shutDown) {
+        std::promise<Loaded> done;
+        done.set_value(load());
+        m_table = done.get_future().share();
+        return;
+    }
+    m_table = std::async(std::launch::async, [this] {
                   // Behind the program's own start-up when they share a processor: the table is
                   // wanted only once the user reads, the window at once.
                   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-                  Loaded loaded;
-                  loaded.table = WordTable::load(path, &loaded.error);
-                  if (!loaded.table)
-                      loaded.error = QStringLiteral("%1: %2").arg(path, loaded.error);
-                  m_userList.current(); // read at start, so that its problems are known early
-                  return loaded;
+                  return load();
               }).share();
+}
+
+void MandarinReadings::shutdown()
+{
+    std::shared_future<Loaded> table;
+    {
+        std::lock_guard lock(m_mutex);
+        m_shutDown = true;
+        table = m_table;
+    }
+    // A table still being read must be finished with before its owner goes.
+    if (table.valid())
+        table.wait();
+}
+
+void MandarinReadings::report(const QString &message)
+{
+    std::function<void(const QString &)> reporter;
+    {
+        std::lock_guard lock(m_reportMutex);
+        if (!m_reporter) {
+            m_pendingReport = message;
+            return;
+        }
+        reporter = m_reporter;
+    }
+    reporter(message);
 }
 
 std::shared_ptr<const MandarinReader> MandarinReadings::reader()
@@ -76,7 +122,7 @@ std::shared_ptr<const MandarinReader> MandarinReadings::reader()
     std::shared_ptr<const PronunciationList> user = m_userList.current();
     std::lock_guard lock(m_mutex);
     if (!m_reader || m_reader->userList() != user.get())
-        m_reader = std::make_shared<MandarinReader>(loaded.table, std::move(user));
+        m_reader = std::make_shared<MandarinReader>(loaded.table, std::move(user), loaded.model);
     return m_reader;
 }
 
@@ -90,7 +136,16 @@ QString MandarinReadings::tableError() const
 
 void MandarinReadings::setProblemReporter(std::function<void(const QString &)> reporter)
 {
-    m_userList.setReporter(std::move(reporter));
+    m_userList.setReporter(reporter);
+    QString pending;
+    {
+        std::lock_guard lock(m_reportMutex);
+        m_reporter = reporter;
+        if (m_reporter)
+            pending = std::exchange(m_pendingReport, QString());
+    }
+    if (!pending.isEmpty())
+        reporter(pending);
 }
 
 } // namespace velmora::readings

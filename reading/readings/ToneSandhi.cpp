@@ -1,5 +1,6 @@
 #include "reading/readings/ToneSandhi.h"
 
+#include <span>
 #include <string_view>
 
 namespace velmora::readings {
@@ -21,7 +22,7 @@ char decidingTone(const Syllable &s)
 
 // 一 that counts or orders (第一, 十一, 一二三, 一点五, 一月, 一号), or closes a word: no change.
 // Before 百, 千, 万 and 亿 it changes like any other 一 (一百 yì bǎi, 一万 yí wàn).
-bool yiKeepsFirstTone(const std::vector<Syllable> &phrase, size_t k)
+bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
 {
     if (k + 1 >= phrase.size())
         return true; // the end of a phrase
@@ -45,7 +46,7 @@ bool yiKeepsFirstTone(const std::vector<Syllable> &phrase, size_t k)
 
 } // namespace
 
-void applyToneChanges(std::vector<Syllable> &phrase)
+void applyToneChanges(std::span<Syllable> phrase)
 {
     for (size_t k = 0; k + 1 < phrase.size(); ++k) {
         Syllable &s = phrase[k];

@@ -5,6 +5,7 @@
 // (统一, 万一) or a phrase. The engine's own change of a third tone before a third tone stays its own.
 
 #include <string_view>
+#include <span>
 #include <vector>
 
 namespace velmora::readings {
@@ -22,6 +23,6 @@ struct Syllable {
 };
 
 // One phrase: a run of Chinese characters with nothing else between them.
-void applyToneChanges(std::vector<Syllable> &phrase);
+void applyToneChanges(std::span<Syllable> phrase);
 
 } // namespace velmora::readings

@@ -1,5 +1,7 @@
 #include "reading/readings/WordTable.h"
 
+#include "reading/readings/TableFile.h"
+
 #include <QFile>
 
 #include <bit>
@@ -41,12 +43,34 @@ constexpr float kUncountedBonus = 0.5f;
 
 } // namespace
 
+static_assert(sizeof(WordTable::Entry) == 16, "the binary form holds entries as they are");
+
+namespace {
+
+enum Part { kMeta, kFields, kKeys, kEntries, kKeyOffsets, kSlots, kPartCount };
+
+struct Meta {
+    float unknownCost;
+    quint32 spare;
+    qint64 wordCount;
+};
+
+} // namespace
+
 std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *error = file.errorString();
         return nullptr;
+    }
+    if (TableFile::looksLike(file.peek(TableFile::kMagicSize), kBinaryMagic)) {
+        file.close();
+        std::shared_ptr<const TableFile> mapped = TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error);
+        auto table = std::make_shared<WordTable>();
+        if (!mapped || !table->takeFile(std::move(mapped), error))
+            return nullptr;
+        return table;
     }
     QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
@@ -106,6 +130,7 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
         p.entry.length = quint8(length);
         p.entry.word = true;
         p.entry.engineReads = length == 1 || reading[0] == '=';
+        p.entry.counted = frequency > 0;
         p.frequency = frequency > 0 ? frequency : 0;
         keys.insert(keys.end(), key, key + length);
         parsed.push_back(p);
@@ -115,10 +140,11 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
     // Every key and every beginning of a key gets an entry, so a lookup may stop at the first
     // miss: the number of key characters bounds the number of entries.
     const size_t bound = keys.size() + 1;
-    table->m_slots.assign(std::bit_ceil(bound * 2), Slot{});
-    table->m_entries.reserve(bound);
-    table->m_keyOffsets.reserve(bound);
-    table->m_keys.reserve(bound * 2);
+    table->m_ownSlots.assign(std::bit_ceil(bound * 2), Slot{});
+    table->m_ownEntries.reserve(bound);
+    table->m_ownKeyOffsets.reserve(bound);
+    table->m_ownKeys.reserve(bound * 2);
+    table->useOwnArrays();
     const double logTotal = std::log(total);
     table->m_unknownCost = float(logTotal);
     // A word jieba does not count is taken as a little likelier than its characters apart, as a
@@ -150,36 +176,124 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
             }
         }
     }
-    table->m_keys.shrink_to_fit();
-    table->m_entries.shrink_to_fit();
-    table->m_keyOffsets.shrink_to_fit();
+    table->m_ownKeys.shrink_to_fit();
+    table->m_ownEntries.shrink_to_fit();
+    table->m_ownKeyOffsets.shrink_to_fit();
+    table->useOwnArrays();
     return table;
+}
+
+void WordTable::useOwnArrays()
+{
+    m_fields = std::string_view(m_text.constData(), size_t(m_text.size()));
+    m_keys = m_ownKeys;
+    m_entries = m_ownEntries;
+    m_keyOffsets = m_ownKeyOffsets;
+    m_slots = m_ownSlots;
+}
+
+QByteArray WordTable::toBinary() const
+{
+    // Only the reading fields are kept, and the slots are made again for the entries there are.
+    QByteArray fields;
+    std::vector<Entry> entries(m_entries.begin(), m_entries.end());
+    for (Entry &e : entries) {
+        const std::string_view f = field(e);
+        e.field = quint32(fields.size());
+        e.fieldLength = quint16(f.size());
+        fields.append(f.data(), qsizetype(f.size()));
+    }
+    std::vector<Slot> slots(std::bit_ceil(std::max<size_t>(2, entries.size() * 2)), Slot{});
+    const size_t mask = slots.size() - 1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const QStringView key(m_keys.data() + m_keyOffsets[i], entries[i].length);
+        const quint64 hash = mix(hashOf(key));
+        size_t slot = hash & mask;
+        while (slots[slot].index >= 0)
+            slot = (slot + 1) & mask;
+        slots[slot] = Slot{qint32(i), quint32(hash >> 32)};
+    }
+    const Meta meta{m_unknownCost, 0, m_wordCount};
+    TableFile::Writer out;
+    out.add(QByteArrayView(reinterpret_cast<const char *>(&meta), sizeof meta));
+    out.add(fields);
+    out.addArray(m_keys);
+    out.addArray(std::span<const Entry>(entries));
+    out.addArray(m_keyOffsets);
+    out.addArray(std::span<const Slot>(slots));
+    return out.finish(kBinaryMagic, kBinaryVersion);
+}
+
+std::shared_ptr<const WordTable> WordTable::fromBinary(QByteArray bytes, QString *error)
+{
+    auto table = std::make_shared<WordTable>();
+    if (!table->takeFile(TableFile::fromBytes(std::move(bytes), kBinaryMagic, kBinaryVersion, kPartCount, error), error))
+        return nullptr;
+    return table;
+}
+
+bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
+{
+    if (!file)
+        return false;
+    const auto meta = file->array<Meta>(kMeta);
+    const QByteArrayView fields = file->part(kFields);
+    const auto keys = file->array<char16_t>(kKeys);
+    const auto entries = file->array<Entry>(kEntries);
+    const auto offsets = file->array<quint32>(kKeyOffsets);
+    const auto slots = file->array<Slot>(kSlots);
+    // The checksum vouches for the bytes; these checks for what a lookup relies on, so that a file
+    // made by something else cannot lead it astray.
+    bool ok = meta.size() == 1 && offsets.size() == entries.size() && std::has_single_bit(slots.size())
+        && entries.size() < slots.size();
+    for (size_t i = 0; ok && i < entries.size(); ++i) {
+        ok = entries[i].length <= kMaxKey && size_t(offsets[i]) + entries[i].length <= keys.size()
+            && size_t(entries[i].field) + entries[i].fieldLength <= size_t(fields.size());
+    }
+    size_t free = 0;
+    for (size_t i = 0; ok && i < slots.size(); ++i) {
+        if (slots[i].index < 0)
+            ++free;
+        else
+            ok = size_t(slots[i].index) < entries.size();
+    }
+    if (!ok || free == 0) {
+        *error = QStringLiteral("读音表文件的内容不对");
+        return false;
+    }
+    m_fields = std::string_view(fields.data(), size_t(fields.size()));
+    m_keys = keys;
+    m_entries = entries;
+    m_keyOffsets = offsets;
+    m_slots = slots;
+    m_unknownCost = meta[0].unknownCost;
+    m_wordCount = meta[0].wordCount;
+    m_file = std::move(file);
+    return true;
 }
 
 void WordTable::insert(QStringView key, const Entry &entry)
 {
-    quint64 hash = startHash();
-    for (QChar c : key)
-        hash = extend(hash, c.unicode());
-    hash = mix(hash);
+    const quint64 hash = mix(hashOf(key));
     const auto tag = quint32(hash >> 32);
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = m_ownSlots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const qint32 index = m_slots[slot].index;
+        const qint32 index = m_ownSlots[slot].index;
         if (index < 0) {
-            if (m_entries.size() * 2 >= m_slots.size())
+            if (m_ownEntries.size() * 2 >= m_ownSlots.size())
                 return; // never fuller than half, whatever the text claims
-            m_slots[slot] = Slot{qint32(m_entries.size()), tag};
-            m_keyOffsets.push_back(quint32(m_keys.size()));
-            m_keys.insert(m_keys.end(), key.utf16(), key.utf16() + key.size());
-            m_entries.push_back(entry);
+            m_ownSlots[slot] = Slot{qint32(m_ownEntries.size()), tag};
+            m_ownKeyOffsets.push_back(quint32(m_ownKeys.size()));
+            m_ownKeys.insert(m_ownKeys.end(), key.utf16(), key.utf16() + key.size());
+            m_ownEntries.push_back(entry);
+            useOwnArrays();
             return;
         }
-        if (m_slots[slot].tag != tag)
+        if (m_ownSlots[slot].tag != tag)
             continue;
-        Entry &existing = m_entries[size_t(index)];
+        Entry &existing = m_ownEntries[size_t(index)];
         if (existing.length == key.size()
-            && std::memcmp(m_keys.data() + m_keyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0) {
+            && std::memcmp(m_ownKeys.data() + m_ownKeyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0) {
             if (entry.word && !existing.word)
                 existing = entry;
             return;
@@ -209,10 +323,7 @@ const WordTable::Entry *WordTable::find(QStringView key, quint64 hash) const
 
 const WordTable::Entry *WordTable::find(QStringView key) const
 {
-    quint64 hash = startHash();
-    for (QChar c : key)
-        hash = extend(hash, c.unicode());
-    return find(key, hash);
+    return find(key, hashOf(key));
 }
 
 char WordTable::tone(const Entry &entry, int i) const
@@ -244,8 +355,10 @@ std::string_view WordTable::syllable(const Entry &entry, int i) const
 
 qsizetype WordTable::memoryBytes() const
 {
-    return m_text.capacity() + qsizetype(m_keys.capacity() * sizeof(char16_t) + m_entries.capacity() * sizeof(Entry)
-                                         + m_keyOffsets.capacity() * sizeof(quint32) + m_slots.capacity() * sizeof(Slot));
+    if (m_file)
+        return m_file->size();
+    return m_text.capacity() + qsizetype(m_ownKeys.capacity() * sizeof(char16_t) + m_ownEntries.capacity() * sizeof(Entry)
+                                         + m_ownKeyOffsets.capacity() * sizeof(quint32) + m_ownSlots.capacity() * sizeof(Slot));
 }
 
 } // namespace velmora::readings

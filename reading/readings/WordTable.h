@@ -1,13 +1,16 @@
 #pragma once
 // The Mandarin word-reading table (resources/readings/mandarin-words.txt): words with their
 // tone-digit pinyin, or only their tones where the engine already reads them right, and single
-// characters with their own tone. Immutable once built, so any thread may read it.
+// characters with their own tone. The program reads it in the form made at build time
+// (mandarin-words.bin, mapped into memory); the text form is parsed where no other is given.
+// Immutable once built, so any thread may read it.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +24,8 @@ inline bool isHan(char16_t c)
         || c == 0x3007;
 }
 
+class TableFile;
+
 class WordTable {
 public:
     struct Entry {
@@ -30,12 +35,19 @@ public:
         quint8 length = 0;        // characters
         bool word = false;        // false: only the beginning of longer words
         bool engineReads = false; // the engine says this word right from its characters
+        bool counted = false;     // its cost comes from a frequency, not from its characters
+        quint8 spare = 0;
     };
+    static constexpr char kBinaryMagic[] = "VMWORDS\x1a";
+    static constexpr quint32 kBinaryVersion = 1;
 
     // Parses the table's text. Lines that cannot be read are skipped; none at all gives an empty table.
     static std::shared_ptr<const WordTable> fromText(QByteArray text);
-    // Reads the file; nullptr with *error set when it cannot be read.
+    // Reads the file, in either form; nullptr with *error set when it cannot be read or is refused.
     static std::shared_ptr<const WordTable> load(const QString &path, QString *error);
+    // The form made at build time, and back; fromBinary refuses a cut or damaged file.
+    QByteArray toBinary() const;
+    static std::shared_ptr<const WordTable> fromBinary(QByteArray bytes, QString *error);
 
     // Incremental lookup: hash the characters of a candidate one at a time with extend(), then
     // find() the entry. A returned entry with word == false means only longer words begin so.
@@ -56,20 +68,26 @@ public:
     qsizetype memoryBytes() const;
 
 private:
-    void insert(QStringView key, const Entry &entry);
-    std::string_view field(const Entry &entry) const
-    {
-        return std::string_view(m_text.constData() + entry.field, entry.fieldLength);
-    }
-
-    QByteArray m_text;                 // the table's lines; entries point into it
-    std::vector<char16_t> m_keys;      // every key's characters, one after another
-    std::vector<Entry> m_entries;
-    std::vector<quint32> m_keyOffsets; // per entry, where its key starts in m_keys
     struct Slot {
         qint32 index = -1; // entry index, -1 when free
         quint32 tag = 0;   // high bits of the key's hash: most misses need no key comparison
     };
+    void insert(QStringView key, const Entry &entry);
+    void useOwnArrays();
+    bool takeFile(std::shared_ptr<const TableFile> file, QString *error);
+    std::string_view field(const Entry &entry) const
+    {
+        if (size_t(entry.field) + entry.fieldLength > m_fields.size())
+            return {};
+        return m_fields.substr(entry.field, entry.fieldLength);
+    }
+    static quint64 hashOf(QStringView key)
+    {
+        quint64 hash = startHash();
+        for (QChar c : key)
+            hash = extend(hash, c.unicode());
+        return hash;
+    }
     static quint64 mix(quint64 hash)
     {
         hash ^= hash >> 31;
@@ -77,7 +95,19 @@ private:
         return hash ^ (hash >> 29);
     }
 
-    std::vector<Slot> m_slots; // open addressing
+    // What a lookup reads: the arrays built here from the text, or those of the mapped file.
+    std::string_view m_fields;              // the reading fields; entries point into it
+    std::span<const char16_t> m_keys;       // every key's characters, one after another
+    std::span<const Entry> m_entries;
+    std::span<const quint32> m_keyOffsets;  // per entry, where its key starts in m_keys
+    std::span<const Slot> m_slots;          // open addressing, never fuller than half
+
+    QByteArray m_text;
+    std::vector<char16_t> m_ownKeys;
+    std::vector<Entry> m_ownEntries;
+    std::vector<quint32> m_ownKeyOffsets;
+    std::vector<Slot> m_ownSlots;
+    std::shared_ptr<const TableFile> m_file;
     float m_unknownCost = 20;
     qsizetype m_wordCount = 0;
 };

@@ -4,6 +4,10 @@
 #include "reading/speech/VoiceTables.h"
 #include "reading/readings/MandarinReadings.h"
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include <QRegularExpression>
 
 namespace velmora {
@@ -100,10 +104,29 @@ QList<EngineSegment> toEngineSegments(const QList<SpeechSegment> &segments, cons
 
 void applyMandarinReadings(QList<SpeechSegment> &segments, const readings::MandarinReader &reader)
 {
-    for (SpeechSegment &segment : segments) {
-        if (segment.language == SpeechSegment::Language::Voice)
-            segment.text = reader.engineText(segment.text);
+    const auto apply = [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) {
+            if (segments[i].language == SpeechSegment::Language::Voice)
+                segments[i].text = reader.engineText(segments[i].text);
+        }
+    };
+    // A whole document (an export) is shared out among a few threads, in runs of whole segments;
+    // a reading chunk is read where it is.
+    constexpr qsizetype kPerThread = 32 * 1024;
+    qsizetype total = 0;
+    for (const SpeechSegment &segment : segments)
+        total += segment.text.size();
+    const qsizetype threads = std::min<qsizetype>({8, qsizetype(std::max(1u, std::thread::hardware_concurrency())),
+                                                   total / kPerThread, segments.size()});
+    if (threads <= 1 || !reader.model()) {
+        apply(0, segments.size());
+        return;
     }
+    segments.detach(); // the threads write to distinct elements of one unshared list
+    std::vector<std::jthread> workers;
+    for (qsizetype k = 1; k < threads; ++k)
+        workers.emplace_back(apply, segments.size() * k / threads, segments.size() * (k + 1) / threads);
+    apply(0, segments.size() / threads);
 }
 
 QList<EngineSegment> planEngineSegments(const QString &text, const QList<VoiceInfo> &voices, int current,

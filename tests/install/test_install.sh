@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 stage="$work/stage"
 DESTDIR="$stage" cmake --install "$build" --prefix /usr >/dev/null
 id=org.velmora.Velmora
-for f in usr/bin/velmora usr/bin/velmora-say usr/share/velmora/draft.dat usr/share/velmora/mandarin-words.txt \
+for f in usr/bin/velmora usr/bin/velmora-say usr/share/velmora/draft.dat usr/share/velmora/mandarin-words.bin usr/share/velmora/polyphones.bin \
          usr/share/velmora/mandarin-words-ATTRIBUTION.txt usr/share/velmora/velmora.html \
          usr/share/doc/velmora/copyright \
          usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \

@@ -2,6 +2,7 @@
 
 #include "tests/doubles/TestSupport.h"
 
+#include <QFile>
 #include <QProcess>
 
 namespace velmora::test {
@@ -20,10 +21,39 @@ std::shared_ptr<const readings::WordTable> deliveredWordTable()
     return table;
 }
 
-std::shared_ptr<const readings::MandarinReader> deliveredReader(const QString &userList)
+QString deliveredModelFolder() { return sourceDir() + QStringLiteral("/resources/polyphones"); }
+
+std::shared_ptr<const readings::PolyphoneModel> deliveredModel()
+{
+    static const std::shared_ptr<const readings::PolyphoneModel> model = [] {
+        QString error;
+        auto m = readings::PolyphoneModel::fromResource(deliveredModelFolder(), &error);
+        if (!m)
+            qFatal("polyphone model: %s", qPrintable(error));
+        return m;
+    }();
+    return model;
+}
+
+std::shared_ptr<const readings::MandarinReader> deliveredReader(const QString &userList, readings::ReaderRules rules)
 {
     return std::make_shared<readings::MandarinReader>(
-        deliveredWordTable(), std::make_shared<readings::PronunciationList>(readings::PronunciationList::parse(userList)));
+        deliveredWordTable(), std::make_shared<readings::PronunciationList>(readings::PronunciationList::parse(userList)),
+        deliveredModel(), rules);
+}
+
+QList<EverydayPhrase> everydayPhrases()
+{
+    QFile file(sourceDir() + QStringLiteral("/tests/reading/readings/everyday-phrases.tsv"));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("everyday-phrases.tsv: %s", qPrintable(file.errorString()));
+    QList<EverydayPhrase> phrases;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QStringList fields = QString::fromUtf8(line).split(u'\t');
+        if (!line.startsWith('#') && fields.size() == 2)
+            phrases.append({fields[0], fields[1]});
+    }
+    return phrases;
 }
 
 QList<QStringList> enginePhonemes(const QStringList &lines)

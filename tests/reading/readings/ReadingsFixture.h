@@ -2,6 +2,7 @@
 // The delivered word table, read once for all the tests of a program.
 
 #include "reading/readings/MandarinReader.h"
+#include "reading/readings/MandarinReadings.h"
 #include "reading/readings/WordTable.h"
 
 #include <QString>
@@ -14,8 +15,19 @@ namespace velmora::test {
 std::shared_ptr<const readings::WordTable> deliveredWordTable();
 // The path of the delivered table in the source tree.
 QString deliveredTablePath();
-// A reader with the delivered table and the given user list (none: an empty one).
-std::shared_ptr<const readings::MandarinReader> deliveredReader(const QString &userList = QString());
+// The polyphone model made from the delivered resource in the source tree, as the build makes it.
+std::shared_ptr<const readings::PolyphoneModel> deliveredModel();
+QString deliveredModelFolder();
+// A reader with the delivered table and model and the given user list (none: an empty one).
+std::shared_ptr<const readings::MandarinReader> deliveredReader(const QString &userList = QString(),
+                                                                readings::ReaderRules rules = {});
+
+// The everyday phrases (everyday-phrases.tsv): each phrase with its pinyin.
+struct EverydayPhrase {
+    QString text;
+    QString pinyin;
+};
+QList<EverydayPhrase> everydayPhrases();
 
 // The engine's phonemes ("espeak-ng -x") of each line, read with the Mandarin voice; one list of
 // syllables per line. Empty when the engine cannot be run.

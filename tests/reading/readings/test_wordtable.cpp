@@ -1,9 +1,13 @@
-// The word table's file form and the split of a run into its most likely words.
+// The word table's file forms (the text and the binary form made at build time) and the split of
+// a run into its most likely words.
+#include "ReadingsFixture.h"
 #include "reading/readings/MandarinReader.h"
+#include "reading/readings/MandarinReadings.h"
 #include "reading/readings/WordTable.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace velmora::readings;
@@ -70,4 +74,113 @@ TEST(WordTable, MissingFileIsAnErrorAndAnEmptyTableReadsNothing)
     EXPECT_EQ(reader.engineText(u(u"银行")), u(u"银行"));
     const MandarinReader none(nullptr, nullptr);
     EXPECT_EQ(none.engineText(u(u"银行")), u(u"银行"));
+}
+
+namespace {
+
+QByteArray deliveredText()
+{
+    QFile file(velmora::test::deliveredTablePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(WordTableBinary, EveryEntryOfTheTextIsFoundInTheBinaryForm)
+{
+    const QByteArray text = deliveredText();
+    ASSERT_FALSE(text.isEmpty());
+    const auto parsed = WordTable::fromText(text);
+    QString error;
+    const auto binary = WordTable::fromBinary(parsed->toBinary(), &error);
+    ASSERT_TRUE(binary) << error.toStdString();
+    EXPECT_EQ(binary->wordCount(), parsed->wordCount());
+    EXPECT_EQ(binary->unknownCost(), parsed->unknownCost());
+    int lines = 0;
+    for (const QByteArray &line : text.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (line.isEmpty() || line.startsWith('#') || tab < 1)
+            continue;
+        const QString key = QString::fromUtf8(line.left(tab));
+        const WordTable::Entry *a = parsed->find(key);
+        const WordTable::Entry *b = binary->find(key);
+        ASSERT_TRUE(a && b) << line.toStdString();
+        ++lines;
+        EXPECT_EQ(b->cost, a->cost);
+        EXPECT_EQ(b->engineReads, a->engineReads);
+        EXPECT_EQ(b->counted, a->counted);
+        for (int i = 0; i < a->length; ++i) {
+            ASSERT_EQ(binary->syllable(*b, i), parsed->syllable(*a, i)) << line.toStdString();
+            ASSERT_EQ(binary->tone(*b, i), parsed->tone(*a, i)) << line.toStdString();
+        }
+        // A beginning of a word is found as such.
+        if (key.size() > 1) {
+            const WordTable::Entry *prefix = binary->find(QStringView(key).left(key.size() - 1));
+            ASSERT_TRUE(prefix) << line.toStdString();
+        }
+    }
+    EXPECT_GT(lines, 100000);
+    EXPECT_EQ(binary->find(u(u"银行银行")), nullptr);
+}
+
+TEST(WordTableBinary, CutOrDamagedFilesAreRefusedWithAReason)
+{
+    const QByteArray good = WordTable::fromText(QByteArray(kTable))->toBinary();
+    QByteArray flipped = good;
+    flipped[flipped.size() - 70] = char(flipped[flipped.size() - 70] ^ 0x10);
+    QByteArray version = good;
+    version[8] = 9;
+    const struct {
+        const char *what;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"cut short", good.left(good.size() / 2)},
+        {"header only", good.left(40)},
+        {"one byte changed", flipped},
+        {"another version", version},
+        {"the text form", QByteArray(kTable)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString error;
+        EXPECT_EQ(WordTable::fromBinary(c.bytes, &error), nullptr);
+        EXPECT_FALSE(error.isEmpty());
+    }
+    QString error;
+    const auto table = WordTable::fromBinary(good, &error);
+    ASSERT_TRUE(table) << error.toStdString();
+    EXPECT_EQ(MandarinReader(table, nullptr).engineText(u(u"去银行，银行卡")), u(u"去yin2 hang2，yin2 hang2卡"));
+}
+
+TEST(WordTableBinary, LoadReadsEitherFormAndADamagedFileLeavesTheVoiceReading)
+{
+    QTemporaryDir dir;
+    const QByteArray good = WordTable::fromText(QByteArray(kTable))->toBinary();
+    const auto write = [&](const char *name, const QByteArray &bytes) {
+        QFile file(dir.filePath(QLatin1StringView(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QString error;
+    const auto mapped = WordTable::load(write("words.bin", good), &error);
+    ASSERT_TRUE(mapped) << error.toStdString();
+    EXPECT_NE(mapped->find(u(u"银行")), nullptr);
+    EXPECT_TRUE(WordTable::load(write("words.txt", QByteArray(kTable)), &error));
+
+    // The program's readings with a cut table: one message, and the text is still read (the
+    // user's list and the engine), with no table.
+    const QString cut = write("cut.bin", good.left(good.size() - 100));
+    const QString list = write("pronunciation.txt", QByteArray("单老师\tshan4 lao3 shi1\n"));
+    MandarinReadings readings(cut, list);
+    QStringList messages;
+    readings.setProblemReporter([&](const QString &m) { messages.append(m); });
+    const auto reader = readings.reader();
+    EXPECT_EQ(reader->table(), nullptr);
+    EXPECT_EQ(reader->engineText(u(u"单老师好")), u(u"shan4 lao3 shi1好"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].contains(cut)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("不完整"))) << messages[0].toStdString();
+    EXPECT_FALSE(readings.tableError().isEmpty());
 }

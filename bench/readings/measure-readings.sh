@@ -1,0 +1,9 @@
+#!/bin/sh
+# The readings' accuracy on a benchmark's dev split and on the tests' everyday phrases, for each
+# rule of the word table against the polyphone model.
+# Usage: bench/readings/measure-readings.sh BUILD_DIR DEV.tsv   (DEV.tsv: the benchmark's dev split)
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:?usage: measure-readings.sh BUILD_DIR DEV.tsv}
+dev=${2:?usage: measure-readings.sh BUILD_DIR DEV.tsv}
+exec "$build/bench/readings/measure_readings" "$dev" "$here/../../tests/reading/readings/everyday-phrases.tsv"

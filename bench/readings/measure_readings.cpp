@@ -1,0 +1,264 @@
+// How well the Mandarin readings read characters with several readings, for each rule of the
+// word table against the polyphone model:
+//   - a benchmark's sentences, one marked character each ("sentence<TAB>index among the Chinese
+//     characters<TAB>pinyin"), normalised as the program does before it reads (the text before
+//     and after the marked character each on its own, so that the character keeps its place),
+//     scored on the pinyin the program decides (handed to the engine, or the engine's own reading
+//     of the character) and on the engine's phonemes of what it is given;
+//   - the everyday phrases of the tests, each right only when every syllable sounds as it should.
+// Usage: measure_readings DEV.tsv [PHRASES.tsv]   (bench/readings/measure-readings.sh)
+
+#include "reading/normalize/SpeechText.h"
+#include "reading/readings/MandarinReader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace velmora::readings;
+
+namespace {
+
+struct Marked {
+    QString sentence;
+    qsizetype position;
+    QString pinyin;
+};
+
+QList<QStringList> readTsv(const QString &path)
+{
+    QList<QStringList> rows;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            rows.append(QString::fromUtf8(line).split(u'\t'));
+    }
+    return rows;
+}
+
+QString markerPhonemes()
+{
+    QProcess probe;
+    probe.start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("cmn-latn-pinyin"), QStringLiteral("-x"),
+                                              QStringLiteral("-q"), QStringLiteral("龘。")});
+    probe.waitForFinished(-1);
+    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+}
+
+// The engine's phonemes of each text, several engines at a time. A marker line follows each text,
+// so that a text the engine says in several clauses stays one.
+QList<QString> phonemeLines(const QStringList &texts)
+{
+    static const QString marker = markerPhonemes();
+    constexpr int kEngines = 12;
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> engines;
+    const qsizetype per = std::max<qsizetype>(1, (texts.size() + kEngines - 1) / kEngines);
+    for (qsizetype from = 0; from < texts.size(); from += per) {
+        const QString in = dir.filePath(QStringLiteral("in%1.txt").arg(from));
+        QFile file(in);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        QString input;
+        for (const QString &t : texts.mid(from, per))
+            input += t + QStringLiteral("。\n龘。\n");
+        file.write(input.toUtf8());
+        file.close();
+        auto espeak = std::make_unique<QProcess>();
+        espeak->setStandardOutputFile(in + QStringLiteral(".out"));
+        espeak->start(QStringLiteral("espeak-ng"), {QStringLiteral("-v"), QStringLiteral("cmn-latn-pinyin"),
+                                                    QStringLiteral("-x"), QStringLiteral("-q"), QStringLiteral("-f"), in});
+        engines.push_back(std::move(espeak));
+    }
+    QList<QString> result;
+    qsizetype from = 0;
+    for (auto &espeak : engines) {
+        espeak->waitForFinished(-1);
+        QFile out(dir.filePath(QStringLiteral("in%1.txt.out").arg(from)));
+        from += per;
+        if (!out.open(QIODevice::ReadOnly))
+            return {};
+        QString current;
+        for (const QString &line : QString::fromUtf8(out.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (line.trimmed() == marker) {
+                result.append(current);
+                current.clear();
+            } else {
+                current += line.trimmed() + u' ';
+            }
+        }
+    }
+    return result;
+}
+
+QString gold(QString pinyin) { return pinyin.replace(QStringLiteral("u:"), QStringLiteral("v")); }
+
+struct Rule {
+    const char *name;
+    bool model;
+    ReaderRules rules;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: measure_readings DEV.tsv [PHRASES.tsv]\n");
+        return 2;
+    }
+    QString error;
+    const auto table = WordTable::load(QStringLiteral(VELMORA_WORD_TABLE), &error);
+    const auto model = PolyphoneModel::load(QStringLiteral(VELMORA_POLYPHONES), &error);
+    if (!table || !model) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    QList<Marked> dev;
+    for (const QStringList &row : readTsv(QString::fromLocal8Bit(argv[1]))) {
+        if (row.size() < 3)
+            continue;
+        qsizetype han = row[1].toInt(), at = -1;
+        for (qsizetype i = 0, n = 0; i < row[0].size(); ++i) {
+            if (isHan(row[0][i].unicode()) && n++ == han) {
+                at = i;
+                break;
+            }
+        }
+        if (at < 0)
+            continue;
+        const QString before = velmora::normalizeChinese(row[0].left(at), velmora::ChineseVariant::Mandarin);
+        const QString after = velmora::normalizeChinese(row[0].mid(at + 1), velmora::ChineseVariant::Mandarin);
+        dev.append({before + row[0][at] + after, before.size(), gold(row[2])});
+    }
+    const QList<QStringList> phrases = argc > 2 ? readTsv(QString::fromLocal8Bit(argv[2])) : QList<QStringList>();
+    QStringList phraseWanted;
+    for (const QStringList &p : phrases)
+        phraseWanted.append(p.value(1));
+    const QList<QString> wantedSounds = phonemeLines(phraseWanted);
+
+    const Rule rules[] = {
+        {"word table only (no model)", false, {}},
+        {"table wins, engine's own not handed", true, {Disagreement::TableWins, 0, 0, false}},
+        {"table wins", true, {Disagreement::TableWins, 0, 0, true}},
+        {"model wins", true, {Disagreement::ModelWins, 0, 0, true}},
+        {"model in words without frequency", true, {Disagreement::ModelInRareWords, 0, 0, true}},
+        {"model when sure by 2", true, {Disagreement::ModelWhenSure, 2, 0, true}},
+        {"model when sure by 2, 15+ chars", true, {Disagreement::ModelWhenSure, 2, 15, true}},
+        {"model when sure by 4, 15+ chars", true, {Disagreement::ModelWhenSure, 4, 15, true}},
+        {"model when sure by 2, 25+ chars", true, {Disagreement::ModelWhenSure, 2, 25, true}},
+        {"model when sure by 4, 25+ chars", true, {Disagreement::ModelWhenSure, 4, 25, true}},
+        {"model when sure by 6, 25+ chars", true, {Disagreement::ModelWhenSure, 6, 25, true}},
+        {"model when sure by 4, 40+ chars", true, {Disagreement::ModelWhenSure, 4, 40, true}},
+        {"model when sure by 8, 15+ chars", true, {Disagreement::ModelWhenSure, 8, 15, true}},
+        {"model when sure by 8, 25+ chars", true, {Disagreement::ModelWhenSure, 8, 25, true}},
+        {"model when sure by 10, 25+ chars", true, {Disagreement::ModelWhenSure, 10, 25, true}},
+        {"model when sure by 12, 25+ chars", true, {Disagreement::ModelWhenSure, 12, 25, true}},
+        {"the program's rule", true, {}},
+    };
+    std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
+    {
+        // The network by itself on each whole line, as it was published.
+        int right = 0, asked = 0;
+        for (const Marked &m : dev) {
+            const int p = model->polyphone(m.sentence[m.position].unicode());
+            if (p < 0)
+                continue;
+            ++asked;
+            const qsizetype at[] = {m.position};
+            PolyphoneModel::Choice choice[1];
+            model->choose(m.sentence, at, choice);
+            right += QLatin1StringView(model->reading(p, choice[0].best).data(),
+                                       qsizetype(model->reading(p, choice[0].best).size())) == m.pinyin;
+        }
+        std::printf("the network alone on whole lines: %.2f%% of all, %d of the marked characters asked\n",
+                    100.0 * right / dev.size(), asked);
+    }
+    std::printf("%-34s %10s %10s %10s\n", "rule", "pinyin", "engine", "phrases");
+    QList<bool> phraseToday;
+    // MEASURE_ONLY=text measures only the rules whose name contains it (and the first, for the
+    // phrases that are right today).
+    const QString only = qEnvironmentVariable("MEASURE_ONLY");
+    for (const Rule &rule : rules) {
+        if (!only.isEmpty() && rule.model && !QString::fromLatin1(rule.name).contains(only))
+            continue;
+        const MandarinReader reader(table, nullptr, rule.model ? model : nullptr, rule.rules);
+        int pinyinRight = 0, neutral = 0;
+        QStringList heard, wanted;
+        QList<int> undecided;
+        for (const Marked &m : dev) {
+            const QList<SpokenSyllable> spoken = reader.spokenSyllables(m.sentence);
+            QString decided;
+            QList<SpokenSyllable> fixed;
+            for (const SpokenSyllable &s : spoken) {
+                if (s.position == m.position)
+                    decided = QString::fromLatin1(s.pinyin.data(), qsizetype(s.pinyin.size()));
+                else
+                    fixed.append(s);
+            }
+            const int p = model->polyphone(m.sentence[m.position].unicode());
+            if (decided.isEmpty() && p >= 0 && model->engineReading(p) >= 0) {
+                const std::string_view e = model->reading(p, model->engineReading(p));
+                decided = QString::fromLatin1(e.data(), qsizetype(e.size()));
+            }
+            if (decided == m.pinyin)
+                ++pinyinRight;
+            else if (decided.endsWith(u'5') && decided.chopped(1) == m.pinyin.chopped(1))
+                ++neutral; // the word's neutral tone where the benchmark marks a full one
+            // Through the engine: what it is given, against the same with the marked syllable right.
+            const std::string goldPinyin = m.pinyin.toStdString();
+            QList<SpokenSyllable> right = fixed;
+            const auto at = std::find_if(right.begin(), right.end(), [&](const SpokenSyllable &s) { return s.position > m.position; });
+            right.insert(at, SpokenSyllable{m.position, goldPinyin});
+            const QString given = MandarinReader::withSyllables(m.sentence, spoken);
+            const QString goal = MandarinReader::withSyllables(m.sentence, right);
+            if (given != goal) {
+                heard.append(given);
+                wanted.append(goal);
+            }
+        }
+        const QList<QString> a = phonemeLines(heard), b = phonemeLines(wanted);
+        int engineWrong = 0;
+        QFile dump(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".txt"));
+        const bool dumping = qEnvironmentVariableIsSet("MEASURE_DUMP") && dump.open(QIODevice::WriteOnly);
+        for (qsizetype i = 0; i < heard.size(); ++i) {
+            const bool wrong = i >= a.size() || i >= b.size() || a[i] != b[i];
+            engineWrong += wrong;
+            if (wrong && dumping)
+                dump.write((heard[i] + u'\t' + wanted[i] + u'\n').toUtf8());
+        }
+
+        QStringList given;
+        for (const QStringList &p : phrases)
+            given.append(reader.engineText(p.value(0)));
+        const QList<QString> sounds = phonemeLines(given);
+        int phrasesRight = 0, turnedWrong = 0;
+        QStringList wrongOnes;
+        for (qsizetype i = 0; i < phrases.size(); ++i) {
+            const bool ok = i < sounds.size() && i < wantedSounds.size() && sounds[i] == wantedSounds[i];
+            phrasesRight += ok;
+            if (!rule.model)
+                phraseToday.append(ok);
+            else if (!ok && phraseToday.value(i))
+                ++turnedWrong;
+            if (!ok)
+                wrongOnes.append(phrases[i].value(0) + u'=' + given[i]);
+        }
+        std::printf("%-34s %9.2f%% %9.2f%% %4d/%lld (%d turned wrong)  neutral tones for full ones: %d\n", rule.name,
+                    100.0 * pinyinRight / dev.size(), 100.0 * (dev.size() - engineWrong) / dev.size(), phrasesRight,
+                    static_cast<long long>(phrases.size()), turnedWrong, neutral);
+        if (!wrongOnes.isEmpty())
+            std::printf("    wrong: %s\n", qPrintable(wrongOnes.join(QStringLiteral("  "))));
+        std::fflush(stdout);
+    }
+    return 0;
+}

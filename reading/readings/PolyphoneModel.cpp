@@ -1,0 +1,397 @@
+#include "reading/readings/PolyphoneModel.h"
+
+#include "reading/readings/TableFile.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace velmora::readings {
+
+namespace {
+
+constexpr int kH = PolyphoneModel::kHidden;
+constexpr int kG = PolyphoneModel::kGates;
+constexpr int kFeature = 2 * kH;
+constexpr int kDense = 32;
+constexpr quint16 kUnknownToken = 1;
+constexpr quint16 kBeginToken = 2;
+constexpr quint16 kEndToken = 3;
+
+enum Part { kMeta, kVocab, kProjection, kRecurrent, kDenseLayer, kPolyIndex, kPolyphones, kReadings, kPartCount };
+
+struct Meta {
+    quint32 tokens;
+    quint32 spare[3];
+};
+
+// e^x to a few units in the last place, written so that the compiler can run it on whole vectors.
+inline float expApprox(float x)
+{
+    x = x < -87.0f ? -87.0f : x;
+    x = x > 87.0f ? 87.0f : x;
+    const float n = (x * 1.44269504088896341f + 12582912.0f) - 12582912.0f; // rounded to the nearest whole number
+    const float r = x - n * 0.693359375f - n * -2.12194440e-4f;
+    float p = 1.9875691500e-4f;
+    p = p * r + 1.3981999507e-3f;
+    p = p * r + 8.3334519073e-3f;
+    p = p * r + 4.1665795894e-2f;
+    p = p * r + 1.6666665459e-1f;
+    p = p * r + 5.0000001201e-1f;
+    p = p * r * r + r + 1.0f;
+    return p * std::bit_cast<float>((int(n) + 127) << 23);
+}
+
+// One step of one direction: the gates are the token's projection plus W_hh·h; input, forget and
+// output gates through the sigmoid, the cell gate and the cell state through tanh.
+// The same arithmetic in every clone, so the readings do not depend on the processor.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
+lstmStep(const float *__restrict projection, const float *__restrict recurrentT, float *__restrict h,
+         float *__restrict c)
+{
+    alignas(64) float g[kG];
+    for (int i = 0; i < kG; ++i)
+        g[i] = projection[i];
+    for (int j = 0; j < kH; ++j) {
+        const float hj = h[j];
+        const float *w = recurrentT + j * kG;
+        for (int i = 0; i < kG; ++i)
+            g[i] += hj * w[i];
+    }
+    // sigmoid(x) = 1 / (1 + e^-x), tanh(x) = 2 sigmoid(2x) - 1
+    for (int i = 0; i < 2 * kH; ++i)
+        g[i] = 1.0f / (1.0f + expApprox(-g[i]));
+    for (int i = 2 * kH; i < 3 * kH; ++i)
+        g[i] = 2.0f / (1.0f + expApprox(-2.0f * g[i])) - 1.0f;
+    for (int i = 3 * kH; i < kG; ++i)
+        g[i] = 1.0f / (1.0f + expApprox(-g[i]));
+    for (int k = 0; k < kH; ++k)
+        c[k] = g[kH + k] * c[k] + g[k] * g[2 * kH + k];
+    for (int k = 0; k < kH; ++k)
+        h[k] = g[3 * kH + k] * (2.0f / (1.0f + expApprox(-2.0f * c[k])) - 1.0f);
+}
+
+struct Scratch {
+    std::vector<float> features;
+};
+
+Scratch &scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
+
+bool readAll(const QString &path, QByteArray *bytes, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    *bytes = file.readAll();
+    return true;
+}
+
+} // namespace
+
+std::string_view PolyphoneModel::reading(int polyphone, int i) const
+{
+    const ReadingRow &row = m_readings[m_polyphones[size_t(polyphone)].firstReading + size_t(i)];
+    return std::string_view(row.pinyin, strnlen(row.pinyin, sizeof row.pinyin));
+}
+
+int PolyphoneModel::findReading(int polyphone, std::string_view pinyin) const
+{
+    for (int i = 0; i < readingCount(polyphone); ++i) {
+        if (reading(polyphone, i) == pinyin)
+            return i;
+    }
+    return -1;
+}
+
+void PolyphoneModel::choose(QStringView sentence, std::span<const qsizetype> targets, std::span<Choice> out) const
+{
+    if (targets.empty())
+        return;
+    const qsizetype n = sentence.size();
+    const auto token = [&](qsizetype step) -> quint16 { // step 0 begins, n + 1 ends the sentence
+        if (step == 0)
+            return kBeginToken;
+        if (step == n + 1)
+            return kEndToken;
+        const quint16 t = m_vocabIndex[sentence[step - 1].unicode()];
+        return t == 0 || t >= m_tokens ? kUnknownToken : t;
+    };
+    std::vector<float> &features = scratch().features;
+    features.resize(targets.size() * kFeature);
+
+    alignas(32) float h[kH];
+    alignas(32) float c[kH];
+    // Forward, up to the last character asked about.
+    std::fill(h, h + kH, 0.0f);
+    std::fill(c, c + kH, 0.0f);
+    size_t next = 0;
+    for (qsizetype step = 0; step <= targets.back() + 1; ++step) {
+        lstmStep(m_projection.data() + size_t(token(step)) * 2 * kG, m_recurrent.data(), h, c);
+        for (; next < targets.size() && targets[next] + 1 == step; ++next)
+            std::copy(h, h + kH, features.data() + next * kFeature);
+    }
+    // Backward, from the end down to the first.
+    std::fill(h, h + kH, 0.0f);
+    std::fill(c, c + kH, 0.0f);
+    size_t back = targets.size();
+    for (qsizetype step = n + 1; step >= targets.front() + 1; --step) {
+        lstmStep(m_projection.data() + size_t(token(step)) * 2 * kG + kG, m_recurrent.data() + kH * kG, h, c);
+        for (; back > 0 && targets[back - 1] + 1 == step; --back)
+            std::copy(h, h + kH, features.data() + (back - 1) * kFeature + kH);
+    }
+
+    const float *w1 = m_dense.data();
+    const float *b1 = w1 + kDense * kFeature;
+    for (size_t k = 0; k < targets.size(); ++k) {
+        const float *f = features.data() + k * kFeature;
+        float hidden[kDense];
+        for (int i = 0; i < kDense; ++i) {
+            float sum = b1[i];
+            for (int j = 0; j < kFeature; ++j)
+                sum += w1[i * kFeature + j] * f[j];
+            hidden[i] = std::max(sum, 0.0f);
+        }
+        Choice &choice = out[k];
+        choice = Choice{};
+        const int p = polyphone(sentence[targets[k]].unicode());
+        if (p < 0)
+            continue;
+        choice.count = readingCount(p);
+        for (int r = 0; r < choice.count; ++r) {
+            const ReadingRow &row = m_readings[m_polyphones[size_t(p)].firstReading + size_t(r)];
+            float sum = row.bias;
+            for (int j = 0; j < kDense; ++j)
+                sum += row.weight[j] * hidden[j];
+            choice.score[size_t(r)] = sum;
+            if (choice.best < 0 || sum > choice.score[size_t(choice.best)])
+                choice.best = r;
+        }
+    }
+}
+
+std::shared_ptr<const PolyphoneModel> PolyphoneModel::fromResource(const QString &folder, QString *error)
+{
+    QByteArray json, weights, vocab, readings;
+    if (!readAll(folder + QStringLiteral("/polyphone-weights.json"), &json, error)
+        || !readAll(folder + QStringLiteral("/polyphone-weights.f32"), &weights, error)
+        || !readAll(folder + QStringLiteral("/polyphone-vocab.txt"), &vocab, error)
+        || !readAll(folder + QStringLiteral("/polyphone-readings.txt"), &readings, error))
+        return nullptr;
+    static_assert(std::endian::native == std::endian::little, "the weights are little-endian floats");
+    const qsizetype floatCount = weights.size() / 4;
+    const auto *all = reinterpret_cast<const float *>(weights.constData());
+    struct Tensor {
+        const float *data = nullptr;
+        qsizetype rows = 0, cols = 0;
+    };
+    const auto tensor = [&](const QString &name) {
+        for (const QJsonValue &t : QJsonDocument::fromJson(json).object().value(QStringLiteral("tensors")).toArray()) {
+            const QJsonObject o = t.toObject();
+            if (o.value(QStringLiteral("name")).toString() != name)
+                continue;
+            const QJsonArray shape = o.value(QStringLiteral("shape")).toArray();
+            Tensor result;
+            result.rows = shape.at(0).toInteger();
+            result.cols = shape.size() > 1 ? shape.at(1).toInteger() : 1;
+            const qsizetype offset = o.value(QStringLiteral("offset_floats")).toInteger();
+            if (offset >= 0 && result.rows > 0 && result.cols > 0 && offset + result.rows * result.cols <= floatCount)
+                result.data = all + offset;
+            return result;
+        }
+        return Tensor{};
+    };
+    const Tensor embedding = tensor(QStringLiteral("embedding.weight"));
+    const Tensor dense1 = tensor(QStringLiteral("logit_layer.0.weight"));
+    const Tensor dense1Bias = tensor(QStringLiteral("logit_layer.0.bias"));
+    const Tensor dense2 = tensor(QStringLiteral("logit_layer.2.weight"));
+    const Tensor dense2Bias = tensor(QStringLiteral("logit_layer.2.bias"));
+    Tensor ih[2], hh[2], bih[2], bhh[2];
+    for (int d = 0; d < 2; ++d) {
+        const QString suffix = d ? QStringLiteral("_reverse") : QString();
+        ih[d] = tensor(QStringLiteral("lstm.weight_ih_l0") + suffix);
+        hh[d] = tensor(QStringLiteral("lstm.weight_hh_l0") + suffix);
+        bih[d] = tensor(QStringLiteral("lstm.bias_ih_l0") + suffix);
+        bhh[d] = tensor(QStringLiteral("lstm.bias_hh_l0") + suffix);
+        if (!ih[d].data || ih[d].rows != kG || ih[d].cols != embedding.cols || !hh[d].data || hh[d].rows != kG
+            || hh[d].cols != kH || !bih[d].data || bih[d].rows != kG || !bhh[d].data || bhh[d].rows != kG) {
+            *error = QStringLiteral("polyphone-weights: the LSTM's tensors are missing or of another shape");
+            return nullptr;
+        }
+    }
+    if (!embedding.data || !dense1.data || dense1.rows != kDense || dense1.cols != kFeature || !dense1Bias.data
+        || dense1Bias.rows != kDense || !dense2.data || dense2.cols != kDense || !dense2Bias.data
+        || dense2Bias.rows != dense2.rows) {
+        *error = QStringLiteral("polyphone-weights: the tensors are missing or of another shape");
+        return nullptr;
+    }
+
+    auto model = std::make_shared<PolyphoneModel>();
+    model->m_tokens = embedding.rows;
+    model->m_ownProjection.resize(size_t(embedding.rows) * 2 * kG);
+    for (qsizetype v = 0; v < embedding.rows; ++v) {
+        const float *x = embedding.data + v * embedding.cols;
+        for (int d = 0; d < 2; ++d) {
+            for (int g = 0; g < kG; ++g) {
+                double sum = double(bih[d].data[g]) + double(bhh[d].data[g]);
+                for (qsizetype k = 0; k < embedding.cols; ++k)
+                    sum += double(ih[d].data[g * embedding.cols + k]) * double(x[k]);
+                model->m_ownProjection[(size_t(v) * 2 + size_t(d)) * kG + size_t(g)] = float(sum);
+            }
+        }
+    }
+    model->m_ownRecurrent.resize(2 * kH * kG);
+    for (int d = 0; d < 2; ++d) {
+        for (int g = 0; g < kG; ++g) {
+            for (int j = 0; j < kH; ++j)
+                model->m_ownRecurrent[size_t(d * kH * kG + j * kG + g)] = hh[d].data[g * kH + j];
+        }
+    }
+    model->m_ownDense.assign(dense1.data, dense1.data + kDense * kFeature);
+    model->m_ownDense.insert(model->m_ownDense.end(), dense1Bias.data, dense1Bias.data + kDense);
+
+    model->m_ownVocabIndex.assign(0x10000, 0);
+    for (const QByteArray &line : vocab.split('\n')) {
+        const qsizetype tab = line.indexOf('\t');
+        if (line.startsWith('#') || tab < 1)
+            continue;
+        const QString ch = QString::fromUtf8(line.mid(tab + 1));
+        const int index = line.left(tab).toInt();
+        if (ch.size() == 1 && index > 0 && index < embedding.rows)
+            model->m_ownVocabIndex[ch[0].unicode()] = quint16(index);
+    }
+    model->m_ownPolyIndex.assign(0x10000, 0);
+    for (const QByteArray &line : readings.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (line.startsWith('#') || fields.size() != 3)
+            continue;
+        const QString ch = QString::fromUtf8(fields[0]);
+        const QList<QByteArray> options = fields[1].split(' ');
+        if (ch.size() != 1 || options.size() < 2 || options.size() > kMaxReadings
+            || model->m_ownPolyphones.size() >= 0xFFFE)
+            continue;
+        Polyphone p{quint32(model->m_ownReadings.size()), quint8(options.size()), -1, 0};
+        for (const QByteArray &option : options) {
+            const qsizetype colon = option.indexOf(':');
+            const int cls = option.left(colon).toInt();
+            const QByteArray pinyin = option.mid(colon + 1);
+            if (colon < 1 || cls < 0 || cls >= dense2.rows || pinyin.isEmpty() || pinyin.size() >= 12) {
+                *error = QStringLiteral("polyphone-readings: bad reading %1").arg(QString::fromUtf8(option));
+                return nullptr;
+            }
+            ReadingRow row{};
+            std::copy(dense2.data + cls * kDense, dense2.data + (cls + 1) * kDense, row.weight);
+            row.bias = dense2Bias.data[cls];
+            std::memcpy(row.pinyin, pinyin.constData(), size_t(pinyin.size()));
+            if (pinyin == fields[2])
+                p.engine = qint8(model->m_ownReadings.size() - p.firstReading);
+            model->m_ownReadings.push_back(row);
+        }
+        model->m_ownPolyphones.push_back(p);
+        model->m_ownPolyIndex[ch[0].unicode()] = quint16(model->m_ownPolyphones.size());
+    }
+    model->useOwnArrays();
+    return model;
+}
+
+void PolyphoneModel::useOwnArrays()
+{
+    m_vocabIndex = m_ownVocabIndex;
+    m_projection = m_ownProjection;
+    m_recurrent = m_ownRecurrent;
+    m_dense = m_ownDense;
+    m_polyIndex = m_ownPolyIndex;
+    m_polyphones = m_ownPolyphones;
+    m_readings = m_ownReadings;
+}
+
+QByteArray PolyphoneModel::toBinary() const
+{
+    const Meta meta{quint32(m_tokens), {0, 0, 0}};
+    TableFile::Writer out;
+    out.add(QByteArrayView(reinterpret_cast<const char *>(&meta), sizeof meta));
+    out.addArray(m_vocabIndex);
+    out.addArray(m_projection);
+    out.addArray(m_recurrent);
+    out.addArray(m_dense);
+    out.addArray(m_polyIndex);
+    out.addArray(m_polyphones);
+    out.addArray(m_readings);
+    return out.finish(kBinaryMagic, kBinaryVersion);
+}
+
+bool PolyphoneModel::takeFile(std::shared_ptr<const TableFile> file, QString *error)
+{
+    if (!file)
+        return false;
+    const auto meta = file->array<Meta>(kMeta);
+    const auto vocab = file->array<quint16>(kVocab);
+    const auto projection = file->array<float>(kProjection);
+    const auto recurrent = file->array<float>(kRecurrent);
+    const auto dense = file->array<float>(kDenseLayer);
+    const auto polyIndex = file->array<quint16>(kPolyIndex);
+    const auto polyphones = file->array<Polyphone>(kPolyphones);
+    const auto readings = file->array<ReadingRow>(kReadings);
+    // What inference relies on: every index it follows stays inside its array.
+    bool ok = meta.size() == 1 && meta[0].tokens > kEndToken && vocab.size() == 0x10000
+        && projection.size() == size_t(meta[0].tokens) * 2 * kG && recurrent.size() == 2 * kH * kG
+        && dense.size() == kDense * kFeature + kDense && polyIndex.size() == 0x10000;
+    for (size_t i = 0; ok && i < polyIndex.size(); ++i)
+        ok = polyIndex[i] <= polyphones.size();
+    for (size_t i = 0; ok && i < polyphones.size(); ++i) {
+        ok = polyphones[i].count >= 1 && polyphones[i].count <= kMaxReadings
+            && size_t(polyphones[i].firstReading) + polyphones[i].count <= readings.size()
+            && polyphones[i].engine >= -1 && polyphones[i].engine < polyphones[i].count;
+    }
+    if (!ok) {
+        *error = QStringLiteral("读音模型文件的内容不对");
+        return false;
+    }
+    m_tokens = meta[0].tokens;
+    m_vocabIndex = vocab;
+    m_projection = projection;
+    m_recurrent = recurrent;
+    m_dense = dense;
+    m_polyIndex = polyIndex;
+    m_polyphones = polyphones;
+    m_readings = readings;
+    m_file = std::move(file);
+    return true;
+}
+
+std::shared_ptr<const PolyphoneModel> PolyphoneModel::fromBinary(QByteArray bytes, QString *error)
+{
+    auto model = std::make_shared<PolyphoneModel>();
+    if (!model->takeFile(TableFile::fromBytes(std::move(bytes), kBinaryMagic, kBinaryVersion, kPartCount, error), error))
+        return nullptr;
+    return model;
+}
+
+std::shared_ptr<const PolyphoneModel> PolyphoneModel::load(const QString &path, QString *error)
+{
+    auto model = std::make_shared<PolyphoneModel>();
+    if (!model->takeFile(TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error), error))
+        return nullptr;
+    return model;
+}
+
+qsizetype PolyphoneModel::memoryBytes() const
+{
+    if (m_file)
+        return m_file->size();
+    return qsizetype((m_ownVocabIndex.size() + m_ownPolyIndex.size()) * 2
+                     + (m_ownProjection.size() + m_ownRecurrent.size() + m_ownDense.size()) * 4
+                     + m_ownPolyphones.size() * sizeof(Polyphone) + m_ownReadings.size() * sizeof(ReadingRow));
+}
+
+} // namespace velmora::readings
