@@ -80,6 +80,7 @@ struct EspeakVoice::Private {
     int voiceIndex = -1;
     std::function<void(const EngineSegment &)> observer;
 
+    std::atomic<qint64> fileSamples{0}; // handed to the open file stream since it was opened
     std::atomic<int> rate{0};
     std::atomic<int> volume{100};
 
@@ -176,6 +177,7 @@ bool EspeakVoice::Private::run(Job &job)
         if (fileWriter)
             fileWriter->close();
         fileWriter = std::move(job.writer);
+        fileSamples.store(0);
         return true;
     case Job::Kind::CloseFile: {
         if (!fileWriter)
@@ -245,6 +247,8 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     bool failed = false;
     const auto write = [&](const qint16 *samples, size_t count) {
         const bool written = file ? file->write(samples, count) : device->write(samples, count);
+        if (file && written)
+            fileSamples.fetch_add(qint64(count), std::memory_order_relaxed);
         if (!written && !cutSince(job.epoch))
             failed = true;
         return written;
@@ -420,7 +424,9 @@ bool EspeakVoice::openFileStream(const QString &path, int formatIndex, WavCopy c
     const AudioFormat *format = audioFormat(formatIndex);
     if (!format || !d->engine->engineReady())
         return false;
-    std::unique_ptr<WavFileWriter> wav = WavFileWriter::create(path, *format, kSampleRate, std::move(copy));
+    std::unique_ptr<WavFileWriter> wav = path.isEmpty() && copy
+                                             ? WavFileWriter::createCopyOnly(kSampleRate, std::move(copy))
+                                             : WavFileWriter::create(path, *format, kSampleRate, std::move(copy));
     if (!wav)
         return false;
     auto writer = std::make_unique<FileStreamWriter>(std::move(wav));
@@ -450,6 +456,8 @@ bool EspeakVoice::closeFileStream()
     d->changed.wait(lock, [&] { return done->finished; });
     return wasOpen && done->ok;
 }
+
+qint64 EspeakVoice::fileStreamSamples() const { return d->fileSamples.load(); }
 
 QString EspeakVoice::fileStreamError() const
 {

@@ -39,6 +39,7 @@ public:
     bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;
     bool closeFileStream() override;
     QString fileStreamError() const override;
+    qint64 fileStreamSamples() const override;
     void reconnect() override;
 
     // The pieces, with their engine voices and exact texts, that speak(text) would hand to the
