@@ -347,10 +347,11 @@ bool Mp3PieceEncoder::write(const char *data, qint64 length)
 
 bool Mp3PieceEncoder::finish(QString *error)
 {
-    // The encoder makes ceil((n + delay) / frame) frames of n samples: give it the n that makes
-    // them last as long as the sound did.
-    m_frames = std::max<qint64>(2, (m_samples + kFrameSamples / 2) / kFrameSamples);
-    const qint64 keep = std::clamp<qint64>(m_frames * kFrameSamples - kDelaySamples, 0, m_samples);
+    // The encoder makes floor((n + delay) / frame) + 1 frames of n samples: give it an n in the
+    // middle of the range that makes them last as long as the sound did.
+    m_frames = std::max<qint64>(3, (m_samples + kFrameSamples / 2) / kFrameSamples);
+    const qint64 keep = std::clamp<qint64>((m_frames - 1) * kFrameSamples - kDelaySamples + kFrameSamples / 2, 0,
+                                           m_samples);
     const qint64 trimmed = m_samples - keep;
     const qint64 heldKept = std::max<qint64>(0, m_held.size() - 2 * trimmed);
     if (heldKept > 0 && !m_encoder->write(m_held.constData(), heldKept)) {

@@ -109,8 +109,11 @@ QStringList exportLines(const QString &text, int maxLine, int maxChars)
             ++end;
             while (end < n && isTrailer(text.at(end)) && text.at(end - 1) != u'\n')
                 ++end;
-            if (end < n && text.at(end) == u'\n' && text.at(end - 1) == u'\r')
+            // The line break that ends the line goes with it.
+            if (end < n && text.at(end - 1) != u'\n' && text.at(end) == u'\n')
                 ++end;
+            else if (end + 1 < n && text.at(end - 1) != u'\n' && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
+                end += 2;
         } else if (end < n && text.at(end - 1).isHighSurrogate()) {
             ++end; // never between the halves of a character
         }

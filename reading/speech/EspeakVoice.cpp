@@ -274,7 +274,10 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
             break;
         }
         engine->setRateAndVolume(wordsPerMinuteForRate(rate.load()), volume.load());
-        if (!engine->synthesize(segment.text.toUtf8(), sink))
+        // A text spoken into a file ends with the pause its last mark makes inside a text, so
+        // that lines spoken one by one sound as the whole text would.
+        const bool last = &segment == &job.segments.back();
+        if (!engine->synthesize(segment.text.toUtf8(), sink, file && last))
             failed = true;
     }
 
