@@ -209,7 +209,7 @@ void SoundOutPart::outsoundfile(const QString &text, bool cantonese)
             line = prepareForCantonese(line, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
     }
     const Settings settings = m_context->settings();
-    request.jobs = settings.exportJobs() > 0 ? settings.exportJobs() : defaultExportJobs();
+    request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
     request.worker = findExportWorker();
     request.subtitles = settings.exportSubtitles();
     request.prefix = languagePrefix(exportLanguageId(voice, c.flatComboBox1->currentText()));

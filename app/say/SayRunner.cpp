@@ -152,14 +152,23 @@ void SayRunner::endWriting()
 bool SayRunner::speakLines(const QStringList &lines, const QString &prefix, QList<qint64> *starts,
                            const std::function<void(qint64 start)> &lineStarts)
 {
-    for (const QString &line : lines) {
-        const qint64 start = m_voice.fileStreamSamples();
-        if (starts)
-            starts->append(start);
-        if (lineStarts)
-            lineStarts(start);
-        if (m_interrupted || !m_voice.speak(prefix + line, SpeakIntoFileOnly))
+    // A few lines queued ahead, the last of them waited for: the engine never waits for the next
+    // line. Each line's start is marked and told once its group is done.
+    constexpr qsizetype kAhead = 16;
+    const qsizetype n = lines.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool last = i + 1 == n || (i + 1) % kAhead == 0;
+        const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
+        if (m_interrupted || !m_voice.speak(prefix + lines[i], flags))
             return false;
+        if (last) {
+            for (const qint64 start : m_voice.takeMarkedStarts()) {
+                if (starts)
+                    starts->append(start);
+                if (lineStarts)
+                    lineStarts(start);
+            }
+        }
     }
     return true;
 }

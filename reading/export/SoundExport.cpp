@@ -15,6 +15,10 @@
 
 namespace velmora {
 
+namespace {
+constexpr qsizetype kLinesAhead = 16;
+} // namespace
+
 SoundExport::SoundExport(SpeechVoice &voice, std::mutex *readingLock, QObject *parent)
     : QObject(parent)
     , m_voice(voice)
@@ -229,21 +233,29 @@ SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, At
         return Failed;
     }
 
+    // A few lines queued ahead and the last of them waited for: the engine never waits for the
+    // next line, and a cancel is seen within a few lines. Each line's start is marked.
     qsizetype done = 0;
     bool spoken = true;
-    for (const QString &line : request.lines) {
+    const qsizetype n = request.lines.size();
+    for (qsizetype i = 0; i < n && spoken; ++i) {
         if (m_cancel.load())
             break;
-        starts->append(m_voice.fileStreamSamples());
-        if (!m_voice.speak(request.prefix + line, SpeakIntoFileOnly)) {
+        const bool last = i + 1 == n || (i + 1) % kLinesAhead == 0;
+        const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
+        if (!m_voice.speak(request.prefix + request.lines[i], flags)) {
             spoken = false;
             break;
         }
-        const int before = int(done * 100 / total);
-        done += line.size();
-        if (int(done * 100 / total) != before)
-            Q_EMIT progress(int(done * 100 / total));
+        if (last) {
+            const int before = int(done * 100 / total);
+            for (qsizetype j = i + 1 - ((i % kLinesAhead) + 1); j <= i; ++j)
+                done += request.lines[j].size();
+            if (int(done * 100 / total) != before)
+                Q_EMIT progress(int(done * 100 / total));
+        }
     }
+    *starts = m_voice.takeMarkedStarts();
     *samples = m_voice.fileStreamSamples();
     const bool closed = m_voice.closeFileStream();
     const QString why = m_voice.fileStreamError();

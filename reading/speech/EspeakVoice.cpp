@@ -33,6 +33,7 @@ struct Job {
     quint64 epoch = 0;
     QList<EngineSegment> segments;         // Speak
     bool intoFileOnly = false;             // Speak: dropped when no file stream is open
+    bool markStart = false;                // Speak: its start goes to markedStarts
     std::unique_ptr<FileStreamWriter> writer; // OpenFile
     std::shared_ptr<Completion> done;      // null: nobody waits
 };
@@ -81,6 +82,7 @@ struct EspeakVoice::Private {
     std::function<void(const EngineSegment &)> observer;
 
     std::atomic<qint64> fileSamples{0}; // handed to the open file stream since it was opened
+    QList<qint64> markedStarts;          // guarded by mutex
     std::atomic<int> rate{0};
     std::atomic<int> volume{100};
 
@@ -178,6 +180,10 @@ bool EspeakVoice::Private::run(Job &job)
             fileWriter->close();
         fileWriter = std::move(job.writer);
         fileSamples.store(0);
+        {
+            std::lock_guard lock(mutex);
+            markedStarts.clear();
+        }
         return true;
     case Job::Kind::CloseFile: {
         if (!fileWriter)
@@ -237,6 +243,10 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     FileStreamWriter *file = fileWriter.get();
     if (!file && job.intoFileOnly)
         return false;
+    if (job.markStart) {
+        std::lock_guard lock(mutex);
+        markedStarts.append(fileSamples.load());
+    }
     PcmStream *device = nullptr;
     if (!file) {
         device = deviceStream();
@@ -392,11 +402,13 @@ bool EspeakVoice::speak(const QString &text, int flags)
     const bool intoFileOnly = flags & SpeakIntoFileOnly;
     if (intoFileOnly && !d->fileStreamOpen)
         return false;
-    if (segments.isEmpty())
+    // A text without sound still marks its start, in its place among the texts queued.
+    if (segments.isEmpty() && !((flags & SpeakMarkStart) && intoFileOnly))
         return true;
     Job job;
     job.kind = Job::Kind::Speak;
     job.intoFileOnly = intoFileOnly;
+    job.markStart = flags & SpeakMarkStart;
     job.epoch = d->epoch.load();
     job.segments = std::move(segments);
     std::shared_ptr<Completion> done;
@@ -461,6 +473,12 @@ bool EspeakVoice::closeFileStream()
 }
 
 qint64 EspeakVoice::fileStreamSamples() const { return d->fileSamples.load(); }
+
+QList<qint64> EspeakVoice::takeMarkedStarts()
+{
+    std::lock_guard lock(d->mutex);
+    return std::exchange(d->markedStarts, {});
+}
 
 QString EspeakVoice::fileStreamError() const
 {

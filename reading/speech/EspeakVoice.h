@@ -40,6 +40,7 @@ public:
     bool closeFileStream() override;
     QString fileStreamError() const override;
     qint64 fileStreamSamples() const override;
+    QList<qint64> takeMarkedStarts() override;
     void reconnect() override;
 
     // The pieces, with their engine voices and exact texts, that speak(text) would hand to the

@@ -23,6 +23,8 @@ enum SpeakFlags : int {
     // Only into the open file stream: with none open (a reconnect closed it) the text is dropped
     // and speak() returns false, so that what was meant for a file is never heard instead.
     SpeakIntoFileOnly = 4,
+    // The file stream's sample count when the text starts is kept, for takeMarkedStarts().
+    SpeakMarkStart = 8,
 };
 
 class SpeechVoice {
@@ -61,6 +63,9 @@ public:
     // The engine's samples that went into the open file stream so far (at the engine's rate; a
     // speak() that returned has all of its own in); -1 when the voice cannot tell.
     virtual qint64 fileStreamSamples() const { return -1; }
+    // The starts kept for texts spoken with SpeakMarkStart, in order, since the last call; empty
+    // when the voice cannot tell. Lets a caller queue texts ahead and still know where each began.
+    virtual QList<qint64> takeMarkedStarts() { return {}; }
     // The engine's sample rate: the rate of fileStreamSamples() and of the copy's stream.
     virtual int engineSampleRate() const { return 22050; }
 
