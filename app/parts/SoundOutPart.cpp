@@ -18,6 +18,7 @@
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ParallelExport.h"
 #include "reading/export/SoundExport.h"
 #include "reading/speech/AudioFormats.h"
 #include "reading/voices/VoiceList.h"
@@ -143,13 +144,11 @@ void SoundOutPart::shutdown()
 
 void SoundOutPart::SB_outwavClick()
 {
-    QString text = m_context->window.ui().Memo1->toPlainText();
-    if (isCantoneseVoice(m_context->window.ui().flatComboBox1->currentText()))
-        text = prepareForCantonese(text, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
-    outsoundfile(text);
+    outsoundfile(m_context->window.ui().Memo1->toPlainText(),
+                 isCantoneseVoice(m_context->window.ui().flatComboBox1->currentText()));
 }
 
-void SoundOutPart::N14Click() { outsoundfile(m_context->window.editor().selectedText()); }
+void SoundOutPart::N14Click() { outsoundfile(m_context->window.editor().selectedText(), false); }
 
 void SoundOutPart::SB_outwav2Click()
 {
@@ -179,7 +178,7 @@ void SoundOutPart::restoreVoice()
     m_context->voice.setVolume(c.TrackBar1->value());
 }
 
-void SoundOutPart::outsoundfile(const QString &text)
+void SoundOutPart::outsoundfile(const QString &text, bool cantonese)
 {
     if (m_export->isRunning())
         return;
@@ -207,7 +206,20 @@ void SoundOutPart::outsoundfile(const QString &text)
     if (chosen.isEmpty())
         return;
     ExportRequest request;
-    request.text = text;
+    // Cut as written, so that the subtitles show the editor's text; each line prepared for the
+    // voice on its own.
+    request.shownLines = exportLines(text);
+    if (request.shownLines.isEmpty())
+        request.shownLines = {QString()};
+    request.lines = request.shownLines;
+    if (cantonese) {
+        for (QString &line : request.lines)
+            line = prepareForCantonese(line, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
+    }
+    const Settings settings = m_context->settings();
+    request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
+    request.worker = findExportWorker();
+    request.subtitles = settings.exportSubtitles();
     request.prefix = languagePrefix(exportLanguageId(voice, c.flatComboBox1->currentText()));
     request.stem = soundFileStem(chosen);
     request.mp3 = filter == kMp3FilterIndex;
