@@ -49,6 +49,10 @@ inline constexpr SettingKey Delay2{"System", "Delay2", SettingType::Integer, 800
 // Default: the program folder (computed, see Settings::mp3Folder).
 inline constexpr SettingKey Mp3bj{"System", "Mp3bj", SettingType::String, 0, ""};
 inline constexpr SettingKey TtsInformation{"System", "Tts_information", SettingType::Boolean, 0, ""};
+// Worker processes of a sound-file export; 0: the processors, at most 8.
+inline constexpr SettingKey ExportJobs{"System", "Exportjobs", SettingType::Integer, 0, ""};
+// LRC and SRT subtitles beside an exported sound file.
+inline constexpr SettingKey ExportSubtitles{"System", "Exportsubtitles", SettingType::Boolean, 0, ""};
 // A modified text kept before the program ended without asking; the next start says where it is.
 inline constexpr SettingKey RecoveryFile{"System", "Recoveryfile", SettingType::String, 0, ""};
 // The folder the user last chose a document in, where the open and save dialogs start when no
@@ -114,6 +118,10 @@ public:
     void setDefaultVolume(int v) { setInteger(SettingKeys::DefaultVolume, v); }
     int defaultVolume1() const { return integer(SettingKeys::DefaultVolume1); }
     void setDefaultVolume1(int v) { setInteger(SettingKeys::DefaultVolume1, v); }
+    int exportJobs() const { return integer(SettingKeys::ExportJobs); }
+    void setExportJobs(int v) { setInteger(SettingKeys::ExportJobs, v); }
+    bool exportSubtitles() const { return boolean(SettingKeys::ExportSubtitles); }
+    void setExportSubtitles(bool v) { setBoolean(SettingKeys::ExportSubtitles, v); }
     int yinping() const { return integer(SettingKeys::Yinping); }
     void setYinping(int v) { setInteger(SettingKeys::Yinping, v); }
     int readTimes() const { return integer(SettingKeys::Readtimes); }

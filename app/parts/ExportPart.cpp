@@ -12,6 +12,7 @@
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ParallelExport.h"
 #include "reading/export/SoundExport.h"
 #include "reading/speech/AudioFormats.h"
 #include "reading/voices/VoiceList.h"
@@ -74,15 +75,12 @@ void ExportPart::shutdown()
 
 void ExportPart::SB_outwavClick()
 {
-    QString text = m_view.Memo1->toPlainText();
-    if (isCantoneseVoice(m_reading.voiceLabel()))
-        text = prepareForCantonese(text, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
-    outsoundfile(text);
+    outsoundfile(m_view.Memo1->toPlainText(), isCantoneseVoice(m_reading.voiceLabel()));
 }
 
-void ExportPart::N14Click() { outsoundfile(m_context.window.editor().selectedText()); }
+void ExportPart::N14Click() { outsoundfile(m_context.window.editor().selectedText(), false); }
 
-void ExportPart::outsoundfile(const QString &text)
+void ExportPart::outsoundfile(const QString &text, bool cantonese)
 {
     if (m_export->isRunning())
         return;
@@ -106,7 +104,20 @@ void ExportPart::outsoundfile(const QString &text)
     if (chosen.isEmpty())
         return;
     ExportRequest request;
-    request.text = text;
+    // Cut as written, so that the subtitles show the editor's text; each line prepared for the
+    // voice on its own.
+    request.shownLines = exportLines(text);
+    if (request.shownLines.isEmpty())
+        request.shownLines = {QString()};
+    request.lines = request.shownLines;
+    if (cantonese) {
+        for (QString &line : request.lines)
+            line = prepareForCantonese(line, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
+    }
+    const Settings settings = m_context.settings();
+    request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
+    request.worker = findExportWorker();
+    request.subtitles = settings.exportSubtitles();
     request.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
     request.stem = soundFileStem(chosen);
     request.mp3 = filter == kMp3FilterIndex;

@@ -39,7 +39,7 @@ public:
     QProgressDialog *progressDialog() { return m_progress; }
 
 private:
-    void outsoundfile(const QString &text);
+    void outsoundfile(const QString &text, bool cantonese);
     void exportFinished(int outcome, const QString &file, const QString &error);
 
     AppContext &m_context;

@@ -19,20 +19,25 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX]\n"
-        "                   [--out FILE.wav|FILE.mp3] [--show] [--list-voices] [TEXT|-]\n"
+        "                   [--out FILE.wav|FILE.mp3] [--jobs N] [--subtitles] [--show]\n"
+        "                   [--list-voices] [TEXT|-]\n"
         "Reads TEXT aloud (standard input, UTF-8, when TEXT is - or missing).\n"
         "  --voice N|NAME  voice number or name (see --list-voices); default: the first voice\n"
         "  --rate R        speaking rate, %1 to %2 (default 0)\n"
         "  --volume V      volume, 0 to 100 (default 100)\n"
         "  --format IDX    WAV format index 0 to 35 for --out (default %3: 22 kHz 16-bit mono)\n"
         "  --out FILE      write FILE.wav, or FILE.mp3 through the lame encoder, instead of speaking\n"
+        "  --jobs N        for --out: speak the text in N processes at once, 1 to %4 (default 1);\n"
+        "                  the pieces are joined into one file\n"
+        "  --subtitles     for --out: also write FILE.lrc and FILE.srt, a line per sentence\n"
         "  --show          print each segment's language and the text the engine receives; no sound\n"
         "  --list-voices   print the voices with their numbers\n"
         "The editor's reading markup (pauses, 【角色N】, 【语速N】, %Date%) is not applied here: it is\n"
         "spoken as written.\n")
         .arg(kMinRate)
         .arg(kMaxRate)
-        .arg(kDefaultFormatIndex);
+        .arg(kDefaultFormatIndex)
+        .arg(kMaxJobs);
 }
 
 ParseResult parseArguments(const QStringList &args)
@@ -65,8 +70,19 @@ ParseResult parseArguments(const QStringList &args)
             (name == u"--show" ? o.show : name == u"--help" ? o.help : o.listVoices) = true;
             continue;
         }
-        if (name != u"--voice" && name != u"--rate" && name != u"--volume" && name != u"--format"
-            && name != u"--out")
+        if (name == u"--subtitles") {
+            if (value)
+                return fail(QStringLiteral("%1 takes no value").arg(name));
+            o.subtitles = true;
+            continue;
+        }
+        static const QStringList valued{QStringLiteral("--voice"),     QStringLiteral("--rate"),
+                                        QStringLiteral("--volume"),    QStringLiteral("--format"),
+                                        QStringLiteral("--out"),       QStringLiteral("--jobs"),
+                                        QStringLiteral("--piece"),     QStringLiteral("--piece-wav"),
+                                        QStringLiteral("--piece-mp3"), QStringLiteral("--lame"),
+                                        QStringLiteral("--prefix"),    QStringLiteral("--stall")};
+        if (!valued.contains(name))
             return fail(QStringLiteral("unknown option \"%1\"").arg(name));
         if (!value) {
             if (i + 1 >= args.size())
@@ -96,6 +112,26 @@ ParseResult parseArguments(const QStringList &args)
                 return fail(QStringLiteral("bad format \"%1\": give an index from 0 to 35").arg(*value));
             o.formatIndex = *v;
             formatGiven = true;
+        } else if (name == u"--jobs") {
+            const std::optional<int> v = toInt(*value);
+            if (!v || *v < 1 || *v > kMaxJobs)
+                return fail(QStringLiteral("bad job count \"%1\": give a whole number from 1 to %2").arg(*value).arg(kMaxJobs));
+            o.jobs = *v;
+        } else if (name == u"--stall") {
+            const std::optional<int> v = toInt(*value);
+            if (!v || *v < 1)
+                return fail(QStringLiteral("bad stall time \"%1\"").arg(*value));
+            o.stallMs = *v;
+        } else if (name == u"--piece") {
+            o.pieceText = *value;
+        } else if (name == u"--piece-wav") {
+            o.pieceWav = *value;
+        } else if (name == u"--piece-mp3") {
+            o.pieceMp3 = *value;
+        } else if (name == u"--lame") {
+            o.lame = *value;
+        } else if (name == u"--prefix") {
+            o.prefix = *value;
         } else {
             const QString lower = value->toLower();
             if (lower.endsWith(u".wav"))
@@ -107,10 +143,22 @@ ParseResult parseArguments(const QStringList &args)
             o.outPath = *value;
         }
     }
+    if (o.isPiece()) {
+        if (o.pieceWav.isEmpty() && o.pieceMp3.isEmpty())
+            return fail(QStringLiteral("--piece needs --piece-wav or --piece-mp3"));
+        if (o.output != Output::Speaker || o.show || o.subtitles || o.jobs != 1)
+            return fail(QStringLiteral("--piece goes without --out, --show, --jobs and --subtitles"));
+        o.readStandardInput = false;
+        return {o, {}};
+    }
+    if (!o.pieceWav.isEmpty() || !o.pieceMp3.isEmpty() || !o.prefix.isEmpty() || !o.lame.isEmpty())
+        return fail(QStringLiteral("--piece-wav, --piece-mp3, --prefix and --lame belong to --piece"));
     if (o.show && o.output != Output::Speaker)
         return fail(QStringLiteral("--show only prints; leave out --out"));
     if (formatGiven && o.output == Output::Speaker)
         return fail(QStringLiteral("--format applies to --out only"));
+    if ((o.jobs != 1 || o.subtitles) && o.output == Output::Speaker)
+        return fail(QStringLiteral("--jobs and --subtitles apply to --out only"));
     o.readStandardInput = texts.isEmpty() || texts == QStringList{QStringLiteral("-")};
     if (!o.readStandardInput)
         o.text = texts.join(u' ');

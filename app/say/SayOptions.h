@@ -1,7 +1,10 @@
 #pragma once
 // The command line of velmora-say:
 //   velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX] [--out FILE.wav|FILE.mp3]
-//               [--show] [--list-voices] [TEXT|-]
+//               [--jobs N] [--subtitles] [--show] [--list-voices] [TEXT|-]
+// and, for the program's parallel export, the piece mode of a worker:
+//   velmora-say --piece TEXTFILE [--piece-wav FILE --format IDX] [--piece-mp3 FILE --lame PROGRAM]
+//               [--voice N] [--rate R] [--volume V] [--prefix TEXT] [--stall MS]
 
 #include "reading/speech/SpeechVoice.h"
 
@@ -33,7 +36,16 @@ struct SayOptions {
     bool help = false;
     bool readStandardInput = true; // no TEXT, or TEXT "-"
     QString text;                  // the TEXT arguments, joined by blanks
+    int jobs = 1;                  // worker processes for --out
+    bool subtitles = false;        // FILE.lrc and FILE.srt beside --out
+
+    // The piece mode: the lines of TEXTFILE (each ended by a NUL) into the piece files.
+    QString pieceText, pieceWav, pieceMp3, lame, prefix;
+    int stallMs = 30000;
+    bool isPiece() const { return !pieceText.isEmpty(); }
 };
+
+constexpr int kMaxJobs = 64;
 
 struct ParseResult {
     std::optional<SayOptions> options;

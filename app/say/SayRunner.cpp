@@ -3,9 +3,15 @@
 #include "core/FunctionUnit.h"
 #include "audio/AudioLibrary.h"
 #include "audio/encoder/Mp3Encoder.h"
+#include "audio/encoder/SoundFileName.h"
 #include "core/AtomicFile.h"
+#include "reading/export/ExportPlan.h"
+#include "reading/export/ParallelExport.h"
+#include "reading/export/Subtitles.h"
 #include "reading/speech/EspeakVoice.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -55,6 +61,9 @@ int SayRunner::runSteps(const SayOptions &options,
         return fail(voices.isEmpty() ? ExitFailed : ExitUsage, error);
     if (!m_voice.setVoice(index) || !m_voice.setRate(options.rate) || !m_voice.setVolume(options.volume))
         return fail(ExitFailed, QStringLiteral("the speech engine refused voice %1").arg(index));
+
+    if (options.isPiece())
+        return writePiece(options);
 
     // Everything that can be known before the text is: the encoder and the output file.
     QString lame;
@@ -114,11 +123,53 @@ bool SayRunner::interrupt()
     std::lock_guard lock(m_mutex);
     if (!m_writing)
         return false;
-    if (m_encoder)
-        m_encoder->terminate();
-    // Cuts the speech and closes the file stream; what was written stays in our new file, which
-    // is dropped.
+    for (const auto &stop : m_stops)
+        stop();
+    // Cuts the speech and closes the file stream; what was written stays in our new files, which
+    // are dropped.
     m_voice.reconnect();
+    return true;
+}
+
+bool SayRunner::beginWriting(std::function<void()> stop)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_interrupted)
+        return false;
+    m_writing = true;
+    if (stop)
+        m_stops.push_back(std::move(stop));
+    return true;
+}
+
+void SayRunner::endWriting()
+{
+    std::lock_guard lock(m_mutex);
+    m_writing = false;
+    m_stops.clear();
+}
+
+bool SayRunner::speakLines(const QStringList &lines, const QString &prefix, QList<qint64> *starts,
+                           const std::function<void(qint64 start)> &lineStarts)
+{
+    // A few lines queued ahead, the last of them waited for: the engine never waits for the next
+    // line. Each line's start is marked and told once its group is done.
+    constexpr qsizetype kAhead = 16;
+    const qsizetype n = lines.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const bool last = i + 1 == n || (i + 1) % kAhead == 0;
+        const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
+        if (m_interrupted || !m_voice.speak(prefix + lines[i], flags))
+            return false;
+        if (last) {
+            for (const qint64 start : m_voice.takeMarkedStarts()) {
+                if (starts)
+                    starts->append(start);
+                if (lineStarts)
+                    lineStarts(start);
+            }
+        }
+    }
     return true;
 }
 
@@ -126,71 +177,151 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
 {
     const QString &path = options.outPath;
     const bool mp3 = options.output == Output::Mp3;
+    const QStringList lines = exportLines(text);
     // The new file beside the user's takes its place only when it is complete: a failure, a full
     // disk or a termination signal leaves the old file as it was and nothing beside it.
     AtomicFile target(path);
     if (!target.open())
         return fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString()));
-    // For MP3 the WAV goes to a private folder of ours while the encoder reads it as it grows.
-    std::unique_ptr<QTemporaryDir> work;
-    QString wav = target.temporaryPath();
-    std::unique_ptr<Mp3Encoder> encoder;
-    QString error;
-    if (mp3) {
-        work = std::make_unique<QTemporaryDir>(TempDir() + QStringLiteral("say-XXXXXX"));
-        if (!work->isValid())
-            return fail(ExitFailed, QStringLiteral("cannot make a temporary folder in %1").arg(TempDir()));
-        wav = work->filePath(QStringLiteral("speech.wav"));
-        Mp3EncoderOptions encoding;
-        encoding.shownPath = path;
-        encoder = Mp3Encoder::start(lame, QString(), target.temporaryPath(), &error, encoding);
-        if (!encoder)
-            return fail(ExitFailed, error);
-    }
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_interrupted)
-            return ExitFailed;
-        m_writing = true;
-        m_encoder = encoder.get();
-    }
+
+    QList<qint64> starts;
+    qint64 total = 0;
     const auto done = [&](int code) {
-        std::lock_guard lock(m_mutex);
-        m_writing = false;
-        m_encoder = nullptr;
+        endWriting();
         return code;
     };
-    SpeechVoice::WavCopy copy;
-    if (encoder)
-        copy = [e = encoder.get()](const char *data, qint64 length) { return e->write(data, length); };
-    if (!m_voice.openFileStream(wav, options.formatIndex, std::move(copy))) {
-        // The encoder may have refused the very first bytes: its words say why.
-        QString said;
-        if (encoder && !encoder->finish(&said))
-            return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
-        return done(fail(ExitFailed, QStringLiteral("cannot write %1").arg(path)));
+    if (options.jobs > 1) {
+        ParallelJob job;
+        job.lines = lines;
+        job.voiceIndex = m_voice.voiceIndex();
+        job.rate = options.rate;
+        job.volume = options.volume;
+        job.formatIndex = options.formatIndex;
+        job.worker = QCoreApplication::applicationFilePath();
+        job.lame = lame;
+        job.jobs = options.jobs;
+        std::atomic<bool> cancel{false};
+        if (!beginWriting([&cancel] { cancel = true; }))
+            return ExitFailed;
+        ParallelExport parallel;
+        QString error;
+        if (!parallel.run(job, mp3 ? nullptr : &target, mp3 ? &target : nullptr, cancel, {}, &error))
+            return done(m_interrupted ? ExitFailed : fail(ExitFailed, QStringLiteral("writing %1 failed: %2").arg(path, error)));
+        starts = mp3 ? parallel.mp3Starts : parallel.wavStarts;
+        total = mp3 ? parallel.mp3Samples : parallel.wavSamples;
+    } else {
+        std::unique_ptr<Mp3Encoder> encoder;
+        QString error;
+        if (mp3) {
+            Mp3EncoderOptions encoding;
+            encoding.shownPath = path;
+            encoder = Mp3Encoder::start(lame, QString(), target.temporaryPath(), &error, encoding);
+            if (!encoder)
+                return fail(ExitFailed, error);
+        }
+        if (!beginWriting([e = encoder.get()] {
+                if (e)
+                    e->terminate();
+            }))
+            return ExitFailed;
+        // For MP3 the encoder gets the engine's stream alone: no WAV is written at all.
+        SpeechVoice::WavCopy copy;
+        if (encoder)
+            copy = [e = encoder.get()](const char *data, qint64 length) { return e->write(data, length); };
+        if (!m_voice.openFileStream(mp3 ? QString() : target.temporaryPath(), options.formatIndex, std::move(copy))) {
+            // The encoder may have refused the very first bytes: its words say why.
+            QString said;
+            if (encoder && !encoder->finish(&said))
+                return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
+            return done(fail(ExitFailed, QStringLiteral("cannot write %1").arg(path)));
+        }
+        const bool spoken = speakLines(lines, QString(), &starts, {});
+        total = m_voice.fileStreamSamples();
+        const bool closed = m_voice.closeFileStream();
+        if (m_interrupted)
+            return done(ExitFailed);
+        if (!closed) {
+            const QString why = m_voice.fileStreamError();
+            QString said;
+            if (encoder && !encoder->finish(&said) && !said.isEmpty())
+                return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
+            return done(fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
+                                             .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
+        }
+        if (!spoken)
+            return done(fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path)));
+        if (encoder && !encoder->finish(&error))
+            return done(m_interrupted ? ExitFailed
+                                      : fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, error)));
     }
-    const bool spoken = m_voice.speak(text, SpeakAsync | SpeakIntoFileOnly) && m_voice.waitUntilDone(-1);
-    const bool closed = m_voice.closeFileStream();
-    if (m_interrupted)
-        return done(ExitFailed);
-    if (!closed) {
-        const QString why = m_voice.fileStreamError();
-        QString said;
-        if (encoder && !encoder->finish(&said) && !said.isEmpty())
-            return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
-        return done(fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
-                                         .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
-    }
-    if (!spoken)
-        return done(fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path)));
-    if (encoder && !encoder->finish(&error))
-        return done(m_interrupted ? ExitFailed
-                                  : fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, error)));
     if (m_interrupted)
         return done(ExitFailed);
     if (!target.commit())
         return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString())));
+    if (options.subtitles) {
+        QString error;
+        const QList<SubtitleLine> cues = subtitleLines(lines, starts, total, m_voice.engineSampleRate());
+        if (!writeSubtitles(soundFileStem(path), cues, &error))
+            return done(fail(ExitFailed, error));
+    }
+    return done(ExitOk);
+}
+
+int SayRunner::writePiece(const SayOptions &options)
+{
+    QFile in(options.pieceText);
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(ExitFailed, QStringLiteral("cannot read %1").arg(options.pieceText));
+    QStringList lines = QString::fromUtf8(in.readAll()).split(QChar(u'\0'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+
+    std::unique_ptr<Mp3PieceEncoder> encoder;
+    QString error;
+    if (!options.pieceMp3.isEmpty()) {
+        encoder = Mp3PieceEncoder::start(options.lame, options.pieceMp3, &error, options.stallMs);
+        if (!encoder)
+            return fail(ExitFailed, error);
+    }
+    const auto done = [&](int code) {
+        endWriting();
+        return code;
+    };
+    if (!beginWriting([e = encoder.get()] {
+            if (e)
+                e->terminate();
+        }))
+        return ExitFailed;
+    SpeechVoice::WavCopy copy;
+    if (encoder)
+        copy = [e = encoder.get()](const char *data, qint64 length) { return e->write(data, length); };
+    if (!m_voice.openFileStream(options.pieceWav, options.formatIndex, std::move(copy))) {
+        QString said;
+        if (encoder && !encoder->finish(&said))
+            return done(fail(ExitFailed, said));
+        return done(fail(ExitFailed, QStringLiteral("无法建立声音文件 %1").arg(options.pieceWav)));
+    }
+    // Where each line starts, for the progress and the subtitles of the whole.
+    const bool spoken = speakLines(lines, options.prefix, nullptr, [this](qint64 start) {
+        m_out << "L " << start << '\n';
+        m_out.flush();
+    });
+    const qint64 samples = m_voice.fileStreamSamples();
+    const bool closed = m_voice.closeFileStream();
+    if (m_interrupted)
+        return done(ExitFailed);
+    if (!closed || !spoken) {
+        QString said;
+        if (encoder && !encoder->finish(&said) && !said.isEmpty())
+            return done(fail(ExitFailed, said));
+        const QString why = m_voice.fileStreamError();
+        return done(fail(ExitFailed, why.isEmpty() ? QStringLiteral("语音引擎没能读完这段文本")
+                                                   : QStringLiteral("写入声音文件失败: %1").arg(why)));
+    }
+    if (encoder && !encoder->finish(&error))
+        return done(fail(ExitFailed, error));
+    m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << '\n';
+    m_out.flush();
     return done(ExitOk);
 }
 

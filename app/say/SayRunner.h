@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace velmora {
 class EspeakVoice;
@@ -40,6 +41,14 @@ private:
     bool checkWritable(const QString &path, QString *error) const;
     int speakToDevice(const QString &text);
     int writeFile(const QString &text, const SayOptions &options, const QString &lame);
+    int writePiece(const SayOptions &options);
+    // Each line in a speak of its own into the open file stream; starts gets the sample each
+    // begins at. False when one failed or the run was interrupted.
+    bool speakLines(const QStringList &lines, const QString &prefix, QList<qint64> *starts,
+                    const std::function<void(qint64 start)> &lineStarts);
+    // False when already interrupted; stop is what interrupt() does to the running work.
+    bool beginWriting(std::function<void()> stop);
+    void endWriting();
 
     AudioLibrary &m_audio;
     EspeakVoice &m_voice;
@@ -47,7 +56,7 @@ private:
     QTextStream &m_err;
     std::mutex m_mutex; // the two below against interrupt()
     bool m_writing = false;
-    Mp3Encoder *m_encoder = nullptr;
+    std::vector<std::function<void()>> m_stops;
     std::atomic<bool> m_interrupted{false};
 };
 

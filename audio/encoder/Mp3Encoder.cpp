@@ -301,3 +301,66 @@ bool Mp3Encoder::encodeFile(const QString &lame, const QString &wavPath, const Q
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+namespace {
+constexpr qint64 kHeldBytes = 2 * (Mp3PieceEncoder::kDelaySamples + Mp3PieceEncoder::kFrameSamples);
+constexpr qsizetype kWavHeaderBytes = 44;
+} // namespace
+
+std::unique_ptr<Mp3PieceEncoder> Mp3PieceEncoder::start(const QString &lame, const QString &mp3Path, QString *error,
+                                                        int stallMs)
+{
+    Mp3EncoderOptions options;
+    options.arguments = {QStringLiteral("-t")}; // no tag frame
+    options.stallMs = stallMs;
+    std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::start(lame, QString(), mp3Path, error, options);
+    if (!encoder)
+        return nullptr;
+    std::unique_ptr<Mp3PieceEncoder> piece(new Mp3PieceEncoder);
+    piece->m_encoder = std::move(encoder);
+    return piece;
+}
+
+bool Mp3PieceEncoder::write(const char *data, qint64 length)
+{
+    if (m_header.size() < kWavHeaderBytes) {
+        const qint64 take = std::min<qint64>(length, kWavHeaderBytes - m_header.size());
+        m_header.append(data, take);
+        data += take;
+        length -= take;
+        if (m_header.size() == kWavHeaderBytes && !m_encoder->write(m_header.constData(), m_header.size()))
+            return false;
+    }
+    if (length <= 0)
+        return true;
+    m_samples += length / 2;
+    m_held.append(data, length);
+    // Everything but the tail the trim may take goes on at once.
+    const qint64 passOn = (m_held.size() - kHeldBytes) & ~qint64(1);
+    if (passOn <= 0)
+        return true;
+    const bool ok = m_encoder->write(m_held.constData(), passOn);
+    m_held.remove(0, passOn);
+    return ok;
+}
+
+bool Mp3PieceEncoder::finish(QString *error)
+{
+    // The encoder makes floor((n + delay) / frame) + 1 frames of n samples: give it an n in the
+    // middle of the range that makes them last as long as the sound did.
+    m_frames = std::max<qint64>(3, (m_samples + kFrameSamples / 2) / kFrameSamples);
+    const qint64 keep = std::clamp<qint64>((m_frames - 1) * kFrameSamples - kDelaySamples + kFrameSamples / 2, 0,
+                                           m_samples);
+    const qint64 trimmed = m_samples - keep;
+    const qint64 heldKept = std::max<qint64>(0, m_held.size() - 2 * trimmed);
+    if (heldKept > 0 && !m_encoder->write(m_held.constData(), heldKept)) {
+        m_encoder->finish(error);
+        return false;
+    }
+    m_held.clear();
+    return m_encoder->finish(error);
+}
+
+} // namespace velmora

@@ -82,3 +82,39 @@ private:
 };
 
 } // namespace velmora
+
+namespace velmora {
+
+// One piece of an MP3 that is made of pieces encoded side by side and then put one after the
+// other. A piece has no tag frame (a tag in the middle of a file is heard as a gap), and its end
+// is trimmed by the encoder's delay and padding, so that its frames last as long as its sound to
+// within half a frame: the joined file plays like one encoded whole, without a gap at a join.
+// The trimmed samples are the end of the piece's closing pause, which must be at least
+// kDelaySamples + kFrameSamples / 2 long (a piece ends at a sentence end).
+class Mp3PieceEncoder {
+public:
+    static constexpr int kFrameSamples = 576;  // MPEG-2 layer III, the layer of 22,050 Hz
+    static constexpr int kDelaySamples = 1105; // the encoder's 576 and the decoder's 529
+
+    // Input: a WAV stream of 16-bit mono at 22,050 Hz, as SpeechVoice's copy gives it.
+    static std::unique_ptr<Mp3PieceEncoder> start(const QString &lame, const QString &mp3Path, QString *error,
+                                                  int stallMs = 30000);
+    bool write(const char *data, qint64 length);
+    // Trims, ends the input and checks the encoder's work.
+    bool finish(QString *error);
+    void terminate() { m_encoder->terminate(); }
+    pid_t pid() const { return m_encoder->pid(); }
+
+    qint64 inputSamples() const { return m_samples; }
+    // The frames the piece was given: its sound lasts frames() * kFrameSamples when decoded.
+    qint64 frames() const { return m_frames; }
+
+private:
+    std::unique_ptr<Mp3Encoder> m_encoder;
+    QByteArray m_header;  // the stream's header, until it is whole
+    QByteArray m_held;    // the last samples, which the trim may take
+    qint64 m_samples = 0; // samples come in so far
+    qint64 m_frames = 0;
+};
+
+} // namespace velmora

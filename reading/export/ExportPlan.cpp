@@ -75,4 +75,89 @@ QStringList exportPieces(const QString &text, int maxChars)
     return pieces;
 }
 
+namespace {
+
+bool isSentenceEnd(QChar c) { return QStringView(u"。！？；!?;\n").contains(c); }
+bool isComma(QChar c) { return QStringView(u"，、,：:").contains(c); }
+// What may follow a sentence's mark and still belong to it.
+bool isTrailer(QChar c) { return QStringView(u"”’」』）)\"' \t\r\u3000").contains(c); }
+
+} // namespace
+
+bool endsSentence(const QString &line)
+{
+    for (qsizetype i = line.size() - 1; i >= 0; --i) {
+        if (isSentenceEnd(line.at(i)))
+            return true;
+        if (!isTrailer(line.at(i)))
+            return false;
+    }
+    return false;
+}
+
+QStringList exportLines(const QString &text, int maxLine, int maxChars)
+{
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        // The sentence's end, with what trails its mark.
+        qsizetype end = start;
+        while (end < n && !isSentenceEnd(text.at(end)) && end - start < maxChars)
+            ++end;
+        if (end < n && isSentenceEnd(text.at(end))) {
+            ++end;
+            while (end < n && isTrailer(text.at(end)) && text.at(end - 1) != u'\n')
+                ++end;
+            // The line break that ends the line goes with it.
+            if (end < n && text.at(end - 1) != u'\n' && text.at(end) == u'\n')
+                ++end;
+            else if (end + 1 < n && text.at(end - 1) != u'\n' && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
+                end += 2;
+        } else if (end < n && text.at(end - 1).isHighSurrogate()) {
+            ++end; // never between the halves of a character
+        }
+        // A long sentence: parts of about maxLine, each ending after a comma where there is one.
+        qsizetype from = start;
+        while (end - from > maxLine) {
+            qsizetype cut = -1;
+            for (qsizetype i = from + 1; i < end - 1; ++i) {
+                if (isComma(text.at(i))) {
+                    cut = i + 1;
+                    if (cut - from >= maxLine / 2)
+                        break;
+                }
+                if (i - from >= maxLine && cut > 0)
+                    break;
+            }
+            if (cut < 0 || end - cut < 2)
+                break;
+            lines.append(text.mid(from, cut - from));
+            from = cut;
+        }
+        lines.append(text.mid(from, end - from));
+        start = end;
+    }
+    return lines;
+}
+
+QList<qsizetype> exportRuns(const QStringList &lines, int runs)
+{
+    QList<qsizetype> firsts{0};
+    if (lines.isEmpty() || runs <= 1)
+        return firsts;
+    qsizetype total = 0;
+    for (const QString &line : lines)
+        total += line.size();
+    const double share = double(total) / runs;
+    qsizetype done = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        done += lines[i].size();
+        // A run ends at the first sentence end past its share of the text.
+        if (done >= share * double(firsts.size()) && endsSentence(lines[i]) && firsts.size() < runs)
+            firsts.append(i + 1);
+    }
+    return firsts;
+}
+
 } // namespace velmora

@@ -31,4 +31,18 @@ QString languagePrefix(const QString &languageId);
 // pieces. Joined, the pieces give the text back; an empty text gives one empty piece.
 QStringList exportPieces(const QString &text, int maxChars = 1000);
 
+// The text cut into the lines it is spoken in, one speak each, which are also the lines of its
+// subtitles: a sentence each (up to a full stop, question or exclamation mark, semicolon or line
+// break, with the closing quotes and blanks after it), a sentence longer than maxLine characters
+// split after its commas into parts of about maxLine, and a stretch without any mark cut after
+// maxChars. Joined, the lines give the text back; an empty text gives no line.
+QStringList exportLines(const QString &text, int maxLine = 30, int maxChars = 1000);
+// Whether a line ends a sentence (not a part of one cut at a comma or by length).
+bool endsSentence(const QString &line);
+
+// The lines shared out into at most `runs` runs of consecutive lines of similar length, each
+// ending at a sentence end where the text has one: the first line index of each run, ascending,
+// starting with 0. The pieces of a parallel export, spoken by workers of their own.
+QList<qsizetype> exportRuns(const QStringList &lines, int runs);
+
 } // namespace velmora

@@ -3,6 +3,8 @@
 #include "audio/encoder/Mp3Encoder.h"
 #include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ParallelExport.h"
+#include "reading/export/Subtitles.h"
 
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
@@ -13,6 +15,10 @@
 #include <memory>
 
 namespace velmora {
+
+namespace {
+constexpr qsizetype kLinesAhead = 16;
+} // namespace
 
 SoundExport::SoundExport(SpeechVoice &voice, std::mutex *readingLock, QObject *parent)
     : QObject(parent)
@@ -69,40 +75,128 @@ void SoundExport::run(ExportRequest request)
     if (m_readingLock)
         reading = std::unique_lock(*m_readingLock);
 
+    if (request.lines.isEmpty()) {
+        request.lines = exportLines(request.text);
+        if (request.lines.isEmpty())
+            request.lines = {QString()}; // an empty text still makes a file
+    }
+    if (request.shownLines.size() != request.lines.size())
+        request.shownLines = request.lines;
+    qsizetype total = 0;
+    for (const QString &line : request.lines)
+        total += line.size();
+    total = std::max<qsizetype>(1, total);
+
     const QString wavTarget = request.stem + QStringLiteral(".wav");
     const QString mp3Target = request.stem + QStringLiteral(".mp3");
     const bool wavWanted = !request.mp3 || request.keepWav;
 
-    // The new files, beside the old ones until they are complete. An MP3 made without its WAV
-    // gets the sound through a file in our private folder instead.
-    std::unique_ptr<QTemporaryDir> privateDir;
-    QString wavPath = wavTarget;
-    if (!wavWanted) {
-        privateDir = std::make_unique<QTemporaryDir>(TempDir() + QStringLiteral("export-XXXXXX"));
-        wavPath = privateDir->filePath(QStringLiteral("sound.wav"));
+    // The new files, beside the old ones until they are complete.
+    std::unique_ptr<AtomicFile> wav, mp3;
+    if (wavWanted) {
+        wav = std::make_unique<AtomicFile>(wavTarget);
+        if (!wav->open()) {
+            finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(wavTarget, wav->errorString()));
+            return;
+        }
     }
-    AtomicFile wav(wavPath);
-    if (!wav.open()) {
-        finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(wavTarget, wav.errorString()));
-        return;
-    }
-    std::unique_ptr<AtomicFile> mp3;
-    std::unique_ptr<Mp3Encoder> encoder;
-    QString error;
     if (request.mp3) {
         mp3 = std::make_unique<AtomicFile>(mp3Target);
         if (!mp3->open()) {
             finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(mp3Target, mp3->errorString()));
             return;
         }
-        Mp3EncoderOptions options;
-        options.stallMs = request.encoderStallMs;
-        options.shownPath = mp3Target;
-        encoder = Mp3Encoder::start(request.lame, QString(), mp3->temporaryPath(), &error, options);
-        if (!encoder) {
+        if (request.lame.isEmpty()) {
+            finish(Failed, QString(), QStringLiteral("找不到MP3编码器 lame（请安装 lame 软件包）"));
+            return;
+        }
+    }
+
+    QList<qint64> starts;
+    qint64 samples = 0;
+    QString error;
+    bool encoderFailed = false; // the sound is complete, only the MP3 is not
+    Q_EMIT progress(0);
+    if (request.jobs > 1 && !request.worker.isEmpty()) {
+        ParallelJob job;
+        job.lines = request.lines;
+        job.prefix = request.prefix;
+        job.voiceIndex = std::max(0, m_voice.voiceIndex());
+        job.rate = m_voice.rate();
+        job.volume = m_voice.volume();
+        job.formatIndex = request.formatIndex;
+        job.worker = request.worker;
+        job.lame = request.lame;
+        job.jobs = request.jobs;
+        job.encoderStallMs = request.encoderStallMs;
+        ParallelExport parallel;
+        const bool ok = parallel.run(job, wav.get(), mp3.get(), m_cancel, [&](qsizetype done) {
+            Q_EMIT progress(int(done * 100 / total));
+        }, &error);
+        if (m_cancel.load()) {
+            finish(Cancelled, QString(), QString());
+            return;
+        }
+        if (!ok) {
             finish(Failed, QString(), error);
             return;
         }
+        // The subtitles go with the file that has the sound's own time line.
+        starts = wav ? parallel.wavStarts : parallel.mp3Starts;
+        samples = wav ? parallel.wavSamples : parallel.mp3Samples;
+    } else {
+        const Outcome outcome = speakSerially(request, wav.get(), mp3.get(), total, &starts, &samples, &error,
+                                              &encoderFailed);
+        if (outcome == Cancelled) {
+            finish(Cancelled, QString(), QString());
+            return;
+        }
+        if (outcome == Failed && !encoderFailed) {
+            finish(Failed, QString(), error);
+            return;
+        }
+    }
+    if (m_cancel.load()) {
+        finish(Cancelled, QString(), QString());
+        return;
+    }
+
+    // The WAV is complete whatever the encoder did: the user keeps the sound.
+    if (wav && !wav->commit()) {
+        finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(wavTarget, wav->errorString()));
+        return;
+    }
+    if (encoderFailed) {
+        finish(Failed, QString(), wav ? error + QStringLiteral("\n声音已保存在 %1").arg(wavTarget) : error);
+        return;
+    }
+    if (mp3 && !mp3->commit()) {
+        finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3Target, mp3->errorString()));
+        return;
+    }
+    if (request.subtitles) {
+        const QList<SubtitleLine> cues = subtitleLines(request.shownLines, starts, samples, m_voice.engineSampleRate());
+        if (!writeSubtitles(request.stem, cues, &error)) {
+            finish(Failed, QString(), error);
+            return;
+        }
+    }
+    finish(Done, mp3 ? mp3Target : wavTarget, QString());
+}
+
+SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3,
+                                                qsizetype total, QList<qint64> *starts, qint64 *samples,
+                                                QString *error, bool *encoderFailed)
+{
+    const QString wavTarget = request.stem + QStringLiteral(".wav");
+    std::unique_ptr<Mp3Encoder> encoder;
+    if (mp3) {
+        Mp3EncoderOptions options;
+        options.stallMs = request.encoderStallMs;
+        options.shownPath = mp3->targetPath();
+        encoder = Mp3Encoder::start(request.lame, QString(), mp3->temporaryPath(), error, options);
+        if (!encoder)
+            return Failed;
         std::lock_guard lock(m_encoderMutex);
         m_encoder = encoder.get();
     }
@@ -115,21 +209,22 @@ void SoundExport::run(ExportRequest request)
         releaseEncoder();
         if (encoder)
             encoder->kill();
-        finish(Cancelled, QString(), QString());
+        return Cancelled;
     };
 
     // An encoder that has failed or hung takes no more; the WAV is still finished for the user,
-    // unless the MP3 was all that was wanted.
+    // unless the MP3 was all that was wanted. The encoder gets the engine's own 22,050 Hz stream,
+    // whatever the WAV's format.
     bool encoderGone = false;
     SpeechVoice::WavCopy copy;
     if (encoder) {
         copy = [&, e = encoder.get()](const char *data, qint64 length) {
             if (!encoderGone && !e->write(data, length))
                 encoderGone = true;
-            return !encoderGone || wavWanted;
+            return !encoderGone || wav != nullptr;
         };
     }
-    if (!m_voice.openFileStream(wav.temporaryPath(), request.formatIndex, std::move(copy))) {
+    if (!m_voice.openFileStream(wav ? wav->temporaryPath() : QString(), request.formatIndex, std::move(copy))) {
         releaseEncoder();
         // An encoder that refused the first bytes says why.
         QString said;
@@ -137,34 +232,41 @@ void SoundExport::run(ExportRequest request)
             said.clear();
         const QString why = m_voice.fileStreamError();
         const QString ours = why.isEmpty() ? QStringLiteral("无法建立声音文件 %1").arg(wavTarget) : cannotCreateText(wavTarget, why);
-        finish(Failed, QString(), said.isEmpty() ? ours : said);
-        return;
+        *error = said.isEmpty() ? ours : said;
+        return Failed;
     }
 
-    const QStringList pieces = exportPieces(request.text);
-    const qsizetype total = std::max<qsizetype>(1, request.text.size());
+    // A few lines queued ahead and the last of them waited for: the engine never waits for the
+    // next line, and a cancel is seen within a few lines. Each line's start is marked.
     qsizetype done = 0;
     bool spoken = true;
-    Q_EMIT progress(0);
-    for (const QString &piece : pieces) {
+    const qsizetype n = request.lines.size();
+    for (qsizetype i = 0; i < n && spoken; ++i) {
         if (m_cancel.load())
             break;
-        if (!m_voice.speak(request.prefix + piece, SpeakIntoFileOnly)) {
+        const bool last = i + 1 == n || (i + 1) % kLinesAhead == 0;
+        const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
+        if (!m_voice.speak(request.prefix + request.lines[i], flags)) {
             spoken = false;
             break;
         }
-        done += piece.size();
-        Q_EMIT progress(int(done * 100 / total));
+        if (last) {
+            const int before = int(done * 100 / total);
+            for (qsizetype j = i + 1 - ((i % kLinesAhead) + 1); j <= i; ++j)
+                done += request.lines[j].size();
+            if (int(done * 100 / total) != before)
+                Q_EMIT progress(int(done * 100 / total));
+        }
     }
+    *starts = m_voice.takeMarkedStarts();
+    *samples = m_voice.fileStreamSamples();
     const bool closed = m_voice.closeFileStream();
     const QString why = m_voice.fileStreamError();
 
-    if (m_cancel.load() || (!closed && why.isEmpty())) {
+    if (m_cancel.load() || (!closed && why.isEmpty()))
         // Cancelled, or the voice was taken back (a reconnect closed the file): either way the
         // export ends here, quietly.
-        cancelled();
-        return;
-    }
+        return cancelled();
     if (!spoken || !closed) {
         // A file that could not be written because the encoder stopped reading: the encoder's own
         // words say more than ours.
@@ -176,40 +278,21 @@ void SoundExport::run(ExportRequest request)
         }
         const QString ours = closed ? QStringLiteral("语音引擎没能把文本读进声音文件 %1").arg(wavTarget)
                                     : cannotWriteText(wavTarget, why);
-        finish(Failed, QString(), said.isEmpty() ? ours : said);
-        return;
+        *error = said.isEmpty() ? ours : said;
+        return Failed;
     }
-    if (!encoder) {
-        if (!wav.commit()) {
-            finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(wavTarget, wav.errorString()));
-            return;
-        }
-        finish(Done, wavTarget, QString());
-        return;
-    }
+    if (!encoder)
+        return Done;
     Q_EMIT encoding();
-    const bool encoded = encoder->finish(&error);
+    const bool encoded = encoder->finish(error);
     releaseEncoder();
-    if (m_cancel.load()) {
-        finish(Cancelled, QString(), QString());
-        return;
-    }
-    // The WAV is complete whatever the encoder did: the user keeps the sound.
-    const bool wavKept = wavWanted && wav.commit();
-    if (wavWanted && !wavKept) {
-        finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(wavTarget, wav.errorString()));
-        return;
-    }
+    if (m_cancel.load())
+        return Cancelled;
     if (!encoded) {
-        finish(Failed, QString(),
-               wavKept ? error + QStringLiteral("\n声音已保存在 %1").arg(wavTarget) : error);
-        return;
+        *encoderFailed = true;
+        return Failed;
     }
-    if (!mp3->commit()) {
-        finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3Target, mp3->errorString()));
-        return;
-    }
-    finish(Done, mp3Target, QString());
+    return Done;
 }
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <mutex>
@@ -17,10 +18,14 @@
 
 namespace velmora {
 
+class AtomicFile;
 class Mp3Encoder;
 
 struct ExportRequest {
-    QString text;   // as it is to be spoken (prepared for the voice already)
+    QString text;   // as it is to be spoken (prepared for the voice already), when lines is empty
+    // The text cut into lines (exportLines), as spoken, and as written in the editor for the
+    // subtitles (the same number); empty: cut from text.
+    QStringList lines, shownLines;
     QString prefix; // the language element in front of every piece
     QString stem;   // the files are stem + ".wav" and, for MP3, stem + ".mp3"
     bool mp3 = false;
@@ -30,6 +35,10 @@ struct ExportRequest {
     // without the WAV beside it.
     bool keepWav = true;
     int encoderStallMs = 30000; // an encoder that makes no progress this long is ended
+    // Worker processes speaking pieces of the text at once; 1, or no worker program: all here.
+    int jobs = 1;
+    QString worker;
+    bool subtitles = false; // stem.lrc and stem.srt beside the sound file
 };
 
 class SoundExport final : public QObject {
@@ -59,6 +68,8 @@ Q_SIGNALS:
 
 private:
     void run(ExportRequest request);
+    Outcome speakSerially(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, qsizetype total,
+                          QList<qint64> *starts, qint64 *samples, QString *error, bool *encoderFailed);
     void finish(Outcome outcome, const QString &file, const QString &error);
 
     SpeechVoice &m_voice;

@@ -33,6 +33,7 @@ struct Job {
     quint64 epoch = 0;
     QList<EngineSegment> segments;         // Speak
     bool intoFileOnly = false;             // Speak: dropped when no file stream is open
+    bool markStart = false;                // Speak: its start goes to markedStarts
     std::unique_ptr<FileStreamWriter> writer; // OpenFile
     std::shared_ptr<Completion> done;      // null: nobody waits
 };
@@ -80,6 +81,8 @@ struct EspeakVoice::Private {
     int voiceIndex = -1;
     std::function<void(const EngineSegment &)> observer;
 
+    std::atomic<qint64> fileSamples{0}; // handed to the open file stream since it was opened
+    QList<qint64> markedStarts;          // guarded by mutex
     std::atomic<int> rate{0};
     std::atomic<int> volume{100};
 
@@ -176,6 +179,11 @@ bool EspeakVoice::Private::run(Job &job)
         if (fileWriter)
             fileWriter->close();
         fileWriter = std::move(job.writer);
+        fileSamples.store(0);
+        {
+            std::lock_guard lock(mutex);
+            markedStarts.clear();
+        }
         return true;
     case Job::Kind::CloseFile: {
         if (!fileWriter)
@@ -235,6 +243,10 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     FileStreamWriter *file = fileWriter.get();
     if (!file && job.intoFileOnly)
         return false;
+    if (job.markStart) {
+        std::lock_guard lock(mutex);
+        markedStarts.append(fileSamples.load());
+    }
     PcmStream *device = nullptr;
     if (!file) {
         device = deviceStream();
@@ -245,6 +257,8 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     bool failed = false;
     const auto write = [&](const qint16 *samples, size_t count) {
         const bool written = file ? file->write(samples, count) : device->write(samples, count);
+        if (file && written)
+            fileSamples.fetch_add(qint64(count), std::memory_order_relaxed);
         if (!written && !cutSince(job.epoch))
             failed = true;
         return written;
@@ -270,7 +284,10 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
             break;
         }
         engine->setRateAndVolume(wordsPerMinuteForRate(rate.load()), volume.load());
-        if (!engine->synthesize(segment.text.toUtf8(), sink))
+        // A text spoken into a file ends with the pause its last mark makes inside a text, so
+        // that lines spoken one by one sound as the whole text would.
+        const bool last = &segment == &job.segments.back();
+        if (!engine->synthesize(segment.text.toUtf8(), sink, file && last))
             failed = true;
     }
 
@@ -385,11 +402,13 @@ bool EspeakVoice::speak(const QString &text, int flags)
     const bool intoFileOnly = flags & SpeakIntoFileOnly;
     if (intoFileOnly && !d->fileStreamOpen)
         return false;
-    if (segments.isEmpty())
+    // A text without sound still marks its start, in its place among the texts queued.
+    if (segments.isEmpty() && !((flags & SpeakMarkStart) && intoFileOnly))
         return true;
     Job job;
     job.kind = Job::Kind::Speak;
     job.intoFileOnly = intoFileOnly;
+    job.markStart = flags & SpeakMarkStart;
     job.epoch = d->epoch.load();
     job.segments = std::move(segments);
     std::shared_ptr<Completion> done;
@@ -422,7 +441,9 @@ bool EspeakVoice::openFileStream(const QString &path, int formatIndex, WavCopy c
         return false;
     QString error;
     std::unique_ptr<WavFileWriter> wav =
-        WavFileWriter::create(path, *format, kSampleRate, std::move(copy), WavFileWriter::kMaxDataBytes, &error);
+        path.isEmpty() && copy
+            ? WavFileWriter::createCopyOnly(kSampleRate, std::move(copy))
+            : WavFileWriter::create(path, *format, kSampleRate, std::move(copy), WavFileWriter::kMaxDataBytes, &error);
     if (!wav) {
         std::lock_guard lock(d->mutex);
         d->fileError = error;
@@ -454,6 +475,14 @@ bool EspeakVoice::closeFileStream()
     d->enqueueLocked(std::move(job));
     d->changed.wait(lock, [&] { return done->finished; });
     return wasOpen && done->ok;
+}
+
+qint64 EspeakVoice::fileStreamSamples() const { return d->fileSamples.load(); }
+
+QList<qint64> EspeakVoice::takeMarkedStarts()
+{
+    std::lock_guard lock(d->mutex);
+    return std::exchange(d->markedStarts, {});
 }
 
 QString EspeakVoice::fileStreamError() const

@@ -41,6 +41,8 @@ public:
     // Why the last file stream closed failed (disk full, the format's size limit, ...); empty
     // after a success.
     QString fileStreamError() const override;
+    qint64 fileStreamSamples() const override;
+    QList<qint64> takeMarkedStarts() override;
     void reconnect() override;
 
     // The pieces, with their engine voices and exact texts, that speak(text) would hand to the

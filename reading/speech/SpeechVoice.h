@@ -23,6 +23,8 @@ enum SpeakFlags : int {
     // Only into the open file stream: with none open (a reconnect closed it) the text is dropped
     // and speak() returns false, so that what was meant for a file is never heard instead.
     SpeakIntoFileOnly = 4,
+    // The file stream's sample count when the text starts is kept, for takeMarkedStarts().
+    SpeakMarkStart = 8,
 };
 
 class SpeechVoice {
@@ -45,17 +47,27 @@ public:
     // Returns when all queued speech has been rendered; false on timeout (timeoutMs < 0: none).
     virtual bool waitUntilDone(int timeoutMs = -1) = 0;
 
-    // Receives, in order, every byte of the WAV file as it is first written: the header with its
-    // sizes still 0 (unknown), then the samples. Returning false fails the file.
+    // Receives, in order, the engine's own sound as a WAV stream (16-bit mono at the engine's
+    // rate, whatever the file's format): the header with its sizes 0 (unknown), then the samples.
+    // Returning false fails the file.
     using WavCopy = std::function<bool(const char *data, qint64 length)>;
     // Sends speech into a WAV file in the format of index formatIndex (0 .. 35) until
     // closeFileStream(), and to copy when one is given (an encoder reading as the file grows).
-    // False when the file cannot be created or the index is out of range.
+    // An empty path with a copy writes no file: the copy gets the sound alone. False when the
+    // file cannot be created or the index is out of range.
     virtual bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) = 0;
     virtual bool closeFileStream() = 0;
     // Why the last file stream closed failed (a full disk, the format's size limit, ...); empty
     // after a success, and when the stream was closed by reconnect() rather than by a failure.
     virtual QString fileStreamError() const { return {}; }
+    // The engine's samples that went into the open file stream so far (at the engine's rate; a
+    // speak() that returned has all of its own in); -1 when the voice cannot tell.
+    virtual qint64 fileStreamSamples() const { return -1; }
+    // The starts kept for texts spoken with SpeakMarkStart, in order, since the last call; empty
+    // when the voice cannot tell. Lets a caller queue texts ahead and still know where each began.
+    virtual QList<qint64> takeMarkedStarts() { return {}; }
+    // The engine's sample rate: the rate of fileStreamSamples() and of the copy's stream.
+    virtual int engineSampleRate() const { return 22050; }
 
     // Ends whatever is spoken or queued, closes a file stream and sends output to the sound device
     // again. Voice, rate and volume go back to the engine's defaults; callers set them anew.

@@ -214,16 +214,17 @@ void SynthesisThread::setRateAndVolume(int wordsPerMinute, int volume)
         e.currentVolume = volume;
 }
 
-bool SynthesisThread::synthesize(const QByteArray &utf8, const SampleSink &sink)
+bool SynthesisThread::synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause)
 {
     EngineState &e = engine();
     if (!e.ok)
         return false;
     e.sink = &sink;
-    // No ENDPAUSE: pieces of one utterance follow each other without an added sentence pause, and
-    // the reading engine adds the pauses it wants itself. No SSML flag: "<" and "&" are text.
-    const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER,
-                                             0, espeakCHARS_UTF8, nullptr, nullptr);
+    // No ENDPAUSE unless asked: pieces of one utterance follow each other without an added
+    // sentence pause, and the reading engine adds the pauses it wants itself. No SSML flag: "<"
+    // and "&" are text.
+    const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                             espeakCHARS_UTF8 | (endPause ? espeakENDPAUSE : 0), nullptr, nullptr);
     e.sink = nullptr;
     return result == EE_OK;
 }

@@ -46,7 +46,8 @@ public:
     void setRateAndVolume(int wordsPerMinute, int volume);
     // Synthesises a UTF-8 text and hands its samples to sink; returns when done or cut. False when
     // the engine refused the text.
-    bool synthesize(const QByteArray &utf8, const SampleSink &sink);
+    // endPause: the pause of the text's last mark at its end too, as inside a text.
+    bool synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause = false);
 
 private:
     SynthesisThread();

@@ -13,7 +13,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kHeaderBytes = 44;
 constexpr qsizetype kFlushThreshold = 256 * 1024;
 
 void putU32(char *at, quint32 value) { qToLittleEndian(value, at); }
@@ -39,9 +38,7 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
     writer->m_file = std::make_unique<AtomicFile>(path);
     writer->m_copy = std::move(copy);
     const QByteArray provisional = writer->header();
-    // Only the provisional header is copied: a reader of the copy cannot seek back.
-    if (!writer->m_file->open() || !writer->m_file->write(provisional)
-        || (writer->m_copy && !writer->m_copy(provisional.constData(), provisional.size()))) {
+    if (!writer->m_file->open() || !writer->m_file->write(provisional) || !writer->startCopy()) {
         if (error)
             *error = writer->m_file->failed() ? writer->m_file->errorString() : QStringLiteral("MP3编码器不再接收声音");
         writer->m_file->discard();
@@ -53,7 +50,7 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
         soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
         // Without dither the same speech gives the same file; at 16 bits it would not be heard.
         io.flags |= SOXR_NO_DITHER;
-        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+        const soxr_quality_spec_t quality = soxr_quality_spec(resamplerQuality(format), 0);
         // One thread: the export runs beside speech and should not fan out over every core.
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         writer->m_resampler = soxr_create(double(inputRate), double(format.sampleRate), 1, &error, &io,
@@ -65,6 +62,35 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
         }
     }
     return writer;
+}
+
+std::unique_ptr<WavFileWriter> WavFileWriter::createCopyOnly(int inputRate, Copy copy)
+{
+    if (inputRate <= 0 || !copy)
+        return nullptr;
+    const AudioFormat input{-1, "", "", inputRate, 16, 1};
+    std::unique_ptr<WavFileWriter> writer(new WavFileWriter(input, inputRate));
+    writer->m_copy = std::move(copy);
+    if (!writer->startCopy()) {
+        writer->m_closed = true;
+        return nullptr;
+    }
+    return writer;
+}
+
+unsigned long WavFileWriter::resamplerQuality(const AudioFormat &format)
+{
+    return format.bitsPerSample <= 8 ? SOXR_LQ : SOXR_MQ;
+}
+
+bool WavFileWriter::startCopy()
+{
+    if (!m_copy)
+        return true;
+    // Only the provisional header: a reader of the copy cannot seek back.
+    WavFileWriter input(AudioFormat{-1, "", "", m_inputRate, 16, 1}, m_inputRate);
+    const QByteArray head = input.header();
+    return m_copy(head.constData(), head.size());
 }
 
 WavFileWriter::~WavFileWriter()
@@ -83,23 +109,25 @@ bool WavFileWriter::fail(const QString &reason)
     return false;
 }
 
-QByteArray WavFileWriter::header() const
+QByteArray WavFileWriter::header() const { return headerFor(m_format, m_dataBytes); }
+
+QByteArray WavFileWriter::headerFor(const AudioFormat &format, qint64 dataBytes)
 {
     QByteArray bytes(kHeaderBytes, '\0');
     char *header = bytes.data();
-    const qint64 riffSize = 4 + 8 + 16 + 8 + m_dataBytes + (m_dataBytes & 1);
+    const qint64 riffSize = 4 + 8 + 16 + 8 + dataBytes + (dataBytes & 1);
     std::copy_n("RIFF", 4, header);
     putU32(header + 4, quint32(riffSize));
     std::copy_n("WAVEfmt ", 8, header + 8);
     putU32(header + 16, 16);
     putU16(header + 20, 1); // PCM
-    putU16(header + 22, quint16(m_format.channels));
-    putU32(header + 24, quint32(m_format.sampleRate));
-    putU32(header + 28, quint32(m_format.bytesPerSecond()));
-    putU16(header + 32, quint16(m_format.bytesPerFrame()));
-    putU16(header + 34, quint16(m_format.bitsPerSample));
+    putU16(header + 22, quint16(format.channels));
+    putU32(header + 24, quint32(format.sampleRate));
+    putU32(header + 28, quint32(format.bytesPerSecond()));
+    putU16(header + 32, quint16(format.bytesPerFrame()));
+    putU16(header + 34, quint16(format.bitsPerSample));
     std::copy_n("data", 4, header + 36);
-    putU32(header + 40, quint32(m_dataBytes));
+    putU32(header + 40, quint32(dataBytes));
     return bytes;
 }
 
@@ -109,6 +137,16 @@ bool WavFileWriter::write(const qint16 *samples, size_t count)
         return false;
     if (count == 0)
         return true;
+    if (m_copy) {
+        m_copyBuffer.resize(qsizetype(count) * 2);
+        char *out = m_copyBuffer.data();
+        for (size_t i = 0; i < count; ++i, out += 2)
+            qToLittleEndian(samples[i], out);
+        if (!m_copy(m_copyBuffer.constData(), m_copyBuffer.size()))
+            return fail(QStringLiteral("the encoder stopped taking the sound"));
+    }
+    if (!m_file)
+        return true; // the copy is all there is
     if (!m_resampler)
         return emitFrames(samples, count);
 
@@ -171,8 +209,6 @@ bool WavFileWriter::flushBuffer()
         return !m_failed;
     if (!m_file->write(m_buffer))
         fail(m_file->errorString());
-    else if (m_copy && !m_copy(m_buffer.constData(), m_buffer.size()))
-        fail(QStringLiteral("MP3编码器不再接收声音"));
     m_buffer.clear();
     return !m_failed;
 }
@@ -182,6 +218,8 @@ bool WavFileWriter::close()
     if (m_closed)
         return !m_failed;
     m_closed = true;
+    if (!m_file)
+        return !m_failed;
     if (m_resampler && !m_failed) {
         m_resampled.resize(4096);
         for (;;) {

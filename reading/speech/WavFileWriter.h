@@ -25,16 +25,26 @@ public:
     // and a pad byte too); a longer export fails instead of getting a wrong header.
     static constexpr qint64 kMaxDataBytes = qint64(0xFFFFFFFFu) - 36 - 1;
 
-    // Every byte as it is first written, the provisional header included; false fails the file.
+    // The input as it comes, before any conversion, as a WAV stream of its own (16-bit mono at
+    // the input rate; the header's sizes are 0: unknown); false fails the file. An encoder reads
+    // it, so that it gets the engine's own sound whatever format the file has.
     using Copy = std::function<bool(const char *data, qint64 length)>;
 
     // Starts the new file with a provisional header; nullptr when it cannot be created. copy, when
-    // given, sees the same bytes, so that a reader of a pipe gets the file as it grows (its
-    // header's sizes stay 0: unknown). dataLimit below kMaxDataBytes only for tests of what happens
-    // at the limit. *error (when given) says why a file could not be created.
+    // given, gets the input stream described above. dataLimit below kMaxDataBytes only for tests
+    // of what happens at the limit. *error (when given) says why a file could not be created.
     static std::unique_ptr<WavFileWriter> create(const QString &path, const AudioFormat &format,
                                                  int inputRate, Copy copy = {}, qint64 dataLimit = kMaxDataBytes,
                                                  QString *error = nullptr);
+    // No file at all: only the input stream, to copy.
+    static std::unique_ptr<WavFileWriter> createCopyOnly(int inputRate, Copy copy);
+
+    // The rate converter's quality for a target: what the target's sample width can show, and no
+    // more (an 8-bit file gains nothing from a filter made for 20 bits).
+    static unsigned long resamplerQuality(const AudioFormat &format);
+    // The 44-byte RIFF header of a PCM file of the format holding dataBytes of sound.
+    static QByteArray headerFor(const AudioFormat &format, qint64 dataBytes);
+    static constexpr int kHeaderBytes = 44;
     ~WavFileWriter(); // closes the file when close() was not called
 
     WavFileWriter(const WavFileWriter &) = delete;
@@ -58,6 +68,7 @@ private:
     bool fail(const QString &reason);
     bool emitFrames(const qint16 *mono, size_t frames);
     bool flushBuffer();
+    bool startCopy();
 
     AudioFormat m_format;
     int m_inputRate;
@@ -68,6 +79,7 @@ private:
     soxr *m_resampler = nullptr;
     std::vector<qint16> m_resampled;
     QByteArray m_buffer;
+    QByteArray m_copyBuffer;
     qint64 m_dataBytes = 0;
     bool m_failed = false;
     bool m_closed = false;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -419,4 +420,36 @@ TEST(Say, ATerminationSignalEndsTheEncoderAndLeavesNothingBeside)
             EXPECT_TRUE(test::waitUntil([&] { return ::kill(lame, 0) != 0; }, 5000)) << "the encoder was left running";
         }
     }
+}
+
+TEST(Say, JobsAndSubtitlesMakeTheSameFileWithItsLines)
+{
+    test::ProgramFolder folder;
+    const QByteArray text = QStringLiteral("我们一起去公园散步，看看湖边的风景，再回家吃晚饭。春天来了，花开了，小鸟在树上唱歌！")
+                                .repeated(20)
+                                .toUtf8();
+    const QString serial = folder.file(QStringLiteral("serial.wav"));
+    const QString parallel = folder.file(QStringLiteral("parallel.wav"));
+    SayRun r = runSay({QStringLiteral("--out"), serial}, text);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = runSay({QStringLiteral("--jobs"), QStringLiteral("3"), QStringLiteral("--subtitles"), QStringLiteral("--out"), parallel}, text);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const auto s = readWav(serial), p = readWav(parallel);
+    ASSERT_TRUE(s && p);
+    EXPECT_EQ(p->sampleRate, s->sampleRate);
+    EXPECT_NEAR(double(p->dataBytes), double(s->dataBytes), double(s->dataBytes) * 0.01);
+    const QStringList lrc = QString::fromUtf8(test::fileBytes(folder.file(QStringLiteral("parallel.lrc")))).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lrc.size(), 40);
+    EXPECT_EQ(lrc[0], QStringLiteral("[00:00.00]我们一起去公园散步，看看湖边的风景，再回家吃晚饭。"));
+    EXPECT_TRUE(lrc[39].endsWith(QStringLiteral("]春天来了，花开了，小鸟在树上唱歌！")));
+    EXPECT_TRUE(test::fileBytes(folder.file(QStringLiteral("parallel.srt"))).startsWith("1\n00:00:00,000 --> "));
+
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    r = runSay({QStringLiteral("--jobs=4"), QStringLiteral("--out"), folder.file(QStringLiteral("book.mp3"))}, text);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_GT(QFileInfo(folder.file(QStringLiteral("book.mp3"))).size(), 10000);
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("book.wav"))));
+    EXPECT_EQ(runSay({QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("--out"), serial}).exitCode, 2);
+    EXPECT_EQ(runSay({QStringLiteral("--subtitles"), QStringLiteral("你好")}).exitCode, 2) << "subtitles need a file";
 }

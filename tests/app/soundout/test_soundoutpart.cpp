@@ -8,7 +8,6 @@
 #include "app/parts/MusicPart.h"
 #include "app/parts/RecorderPart.h"
 #include "app/ui/AppController.h"
-#include "reading/readings/MandarinReadings.h"
 #include "reading/engine/ReadingService.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/music/MusicPlayer.h"
@@ -28,7 +27,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -52,30 +50,6 @@ using namespace velmora;
 using velmora::test::waitUntil;
 
 namespace {
-
-// The reading tables the program is delivered with, for the whole run: the program takes their
-// places once per process, at its first start, and the real voice's Mandarin uses them.
-class DeliveredReadingTables final : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        for (const char *name : {"mandarin-words.bin", "polyphones.bin"}) {
-            const QString table = QString::fromLatin1(name);
-            QFile::copy(test::buildDir() + QLatin1Char('/') + table, m_dir.filePath(table));
-        }
-        const QByteArray home = qgetenv("VELMORA_HOME");
-        qputenv("VELMORA_HOME", QFile::encodeName(m_dir.path()));
-        readings::MandarinReadings::shared();
-        if (home.isNull())
-            qunsetenv("VELMORA_HOME");
-        else
-            qputenv("VELMORA_HOME", home);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
-const ::testing::Environment *const deliveredTables = ::testing::AddGlobalTestEnvironment(new DeliveredReadingTables);
 
 class SoundOut : public ::testing::Test {
 protected:

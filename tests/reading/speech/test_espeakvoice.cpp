@@ -233,7 +233,12 @@ TEST_F(EspeakVoiceTest, PurgeDropsWhatIsQueued)
     QStringList spoken;
     for (const EngineSegment &s : log.segments())
         spoken << s.text;
-    EXPECT_EQ(spoken, (QStringList{longText(), u(u"现在说。")}));
+    // The long text as the engine is given it (with the word readings), then the new one: the
+    // queued sentence between them never reaches the engine.
+    ASSERT_EQ(spoken.size(), 2) << spoken.join(u'|').toStdString();
+    EXPECT_TRUE(spoken[0].contains(u(u"公园散步"))) << spoken[0].toStdString();
+    EXPECT_EQ(spoken[1], u(u"现在说。"));
+    EXPECT_FALSE(spoken.join(QString()).contains(u(u"听到")));
     EXPECT_TRUE(voice.waitUntilDone(1000));
 }
 

@@ -1,0 +1,383 @@
+#include "reading/export/ParallelExport.h"
+
+#include "audio/encoder/Mp3Encoder.h"
+#include "core/AtomicFile.h"
+#include "core/FunctionUnit.h"
+#include "reading/export/ExportPlan.h"
+#include "reading/speech/WavFileWriter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace velmora {
+
+namespace {
+
+constexpr int kMaxDefaultJobs = 8;
+constexpr int kRunsPerWorker = 3; // more runs than workers, so that none waits long for the last
+constexpr qint64 kCopyChunk = 1 << 20;
+constexpr auto kTermGrace = std::chrono::seconds(2);
+
+struct Run {
+    qsizetype firstLine = 0, lineCount = 0;
+    qsizetype charsDone = 0;
+    QList<qint64> starts; // of its lines, in its own samples
+    qint64 samples = -1, frames = 0; // from its worker's last word; -1 until then
+    bool done = false;
+    QString text, wav, mp3, err; // its files in the private folder
+};
+
+struct Worker {
+    qsizetype run = -1;
+    pid_t pid = -1;
+    int out = -1;
+    QByteArray pending;
+};
+
+void endWorker(Worker &w)
+{
+    if (w.out >= 0)
+        ::close(w.out);
+    w.out = -1;
+    if (w.pid <= 0)
+        return;
+    // Its own group: the worker and its encoder. Asked first, so that it removes its files.
+    ::kill(-w.pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
+    int status = 0;
+    while (waitpid(w.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(-w.pid, SIGKILL);
+            while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::kill(-w.pid, SIGKILL); // an encoder left behind in the group
+    w.pid = -1;
+}
+
+QString tail(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    f.seek(std::max<qint64>(0, f.size() - 2000));
+    return QString::fromUtf8(f.readAll()).trimmed().right(600);
+}
+
+bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, Worker *w, QString *error)
+{
+    QStringList args{QStringLiteral("--piece"), run.text,
+                     QStringLiteral("--voice"), QString::number(job.voiceIndex),
+                     QStringLiteral("--rate"), QString::number(job.rate),
+                     QStringLiteral("--volume"), QString::number(job.volume),
+                     QStringLiteral("--prefix"), job.prefix,
+                     QStringLiteral("--stall"), QString::number(job.encoderStallMs)};
+    if (wav)
+        args << QStringLiteral("--piece-wav") << run.wav << QStringLiteral("--format") << QString::number(job.formatIndex);
+    if (mp3)
+        args << QStringLiteral("--piece-mp3") << run.mp3 << QStringLiteral("--lame") << job.lame;
+    QList<QByteArray> bytes{QFile::encodeName(job.worker)};
+    for (const QString &a : args)
+        bytes << a.toUtf8();
+    std::vector<char *> argv;
+    for (QByteArray &b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        *error = QStringLiteral("无法启动导出进程: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        return false;
+    }
+    const QByteArray err = QFile::encodeName(run.err);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (const int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+    const int spawned = posix_spawn(&w->pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    if (spawned != 0) {
+        ::close(pipeFds[0]);
+        w->pid = -1;
+        *error = QStringLiteral("无法启动导出进程 %1: %2").arg(job.worker, QString::fromLocal8Bit(strerror(spawned)));
+        return false;
+    }
+    w->out = pipeFds[0];
+    return true;
+}
+
+// The worker's words on its standard output: "L <sample>" as each line starts, "E <samples>
+// <frames>" at its end.
+void hear(Run &run, const QByteArray &line, const QStringList &lines)
+{
+    const QList<QByteArray> f = line.split(' ');
+    if (f.value(0) == "L" && f.size() >= 2) {
+        run.starts.append(f[1].toLongLong());
+        const qsizetype begun = run.starts.size() - 1; // the lines before it are done
+        run.charsDone = 0;
+        for (qsizetype i = 0; i < begun; ++i)
+            run.charsDone += lines[run.firstLine + i].size();
+    } else if (f.value(0) == "E" && f.size() >= 3) {
+        run.samples = f[1].toLongLong();
+        run.frames = f[2].toLongLong();
+        run.charsDone = 0;
+        for (qsizetype i = 0; i < run.lineCount; ++i)
+            run.charsDone += lines[run.firstLine + i].size();
+    }
+}
+
+bool appendFile(AtomicFile *to, const QString &path, qint64 offset, qint64 length, QString *error)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || !in.seek(offset)) {
+        *error = QStringLiteral("无法读取导出的片段 %1").arg(path);
+        return false;
+    }
+    QByteArray buffer;
+    while (length != 0) {
+        buffer = in.read(length < 0 ? kCopyChunk : std::min(length, kCopyChunk));
+        if (buffer.isEmpty())
+            break;
+        if (!to->write(buffer)) {
+            *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(to->targetPath(), to->errorString());
+            return false;
+        }
+        if (length > 0)
+            length -= buffer.size();
+    }
+    if (length > 0) {
+        *error = QStringLiteral("导出的片段 %1 不完整").arg(path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int defaultExportJobs()
+{
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxDefaultJobs);
+}
+
+QString findExportWorker()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/velmora-say");
+    return QFileInfo(beside).isExecutable() ? beside : QString();
+}
+
+bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp3, const std::atomic<bool> &cancel,
+                         const std::function<void(qsizetype)> &progress, QString *error)
+{
+    error->clear();
+    wavStarts.clear();
+    mp3Starts.clear();
+    wavSamples = mp3Samples = 0;
+    const AudioFormat *format = audioFormat(job.formatIndex);
+    if (!format || (!wav && !mp3)) {
+        *error = QStringLiteral("导出的格式无效");
+        return false;
+    }
+    QTemporaryDir work(TempDir() + QStringLiteral("parallel-XXXXXX"));
+    if (!work.isValid()) {
+        *error = QStringLiteral("无法在 %1 建立临时文件夹").arg(TempDir());
+        return false;
+    }
+
+    const int jobs = std::max(1, job.jobs);
+    const QList<qsizetype> firsts = exportRuns(job.lines, jobs * kRunsPerWorker);
+    std::vector<Run> runs(size_t(firsts.size()));
+    for (size_t k = 0; k < runs.size(); ++k) {
+        Run &r = runs[k];
+        r.firstLine = firsts[qsizetype(k)];
+        r.lineCount = (k + 1 < runs.size() ? firsts[qsizetype(k + 1)] : job.lines.size()) - r.firstLine;
+        const QString base = work.filePath(QString::number(k));
+        r.text = base + QStringLiteral(".txt");
+        r.wav = base + QStringLiteral(".wav");
+        r.mp3 = base + QStringLiteral(".mp3");
+        r.err = base + QStringLiteral(".err");
+        // The run's lines, each ended by a NUL (which no text holds).
+        QByteArray text;
+        for (qsizetype i = 0; i < r.lineCount; ++i)
+            text += job.lines[r.firstLine + i].toUtf8() + '\0';
+        QString why;
+        if (!AtomicFile::writeAll(r.text, text, &why)) {
+            *error = QStringLiteral("无法写入临时文件 %1: %2").arg(r.text, why);
+            return false;
+        }
+    }
+
+    if (wav && !wav->write(WavFileWriter::headerFor(*format, 0))) {
+        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(wav->targetPath(), wav->errorString());
+        return false;
+    }
+
+    std::vector<Worker> active;
+    const auto endAll = [&] {
+        for (Worker &w : active)
+            endWorker(w);
+        active.clear();
+    };
+    size_t next = 0, joined = 0;
+    qint64 wavBytes = 0, wavBase = 0, mp3Base = 0;
+    qsizetype reported = -1;
+    while (joined < runs.size()) {
+        if (cancel.load()) {
+            endAll();
+            return false;
+        }
+        while (active.size() < size_t(jobs) && next < runs.size()) {
+            Worker w;
+            w.run = qsizetype(next);
+            if (!spawnWorker(job, runs[next], wav != nullptr, mp3 != nullptr, &w, error)) {
+                endAll();
+                return false;
+            }
+            active.push_back(w);
+            ++next;
+        }
+        std::vector<pollfd> fds;
+        for (const Worker &w : active)
+            fds.push_back({w.out, POLLIN, 0});
+        if (!fds.empty() && ::poll(fds.data(), nfds_t(fds.size()), 100) < 0 && errno != EINTR) {
+            *error = QStringLiteral("导出进程无法等待: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            endAll();
+            return false;
+        }
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            Worker &w = active[i];
+            Run &r = runs[size_t(w.run)];
+            char buffer[4096];
+            const ssize_t got = ::read(w.out, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got > 0) {
+                w.pending.append(buffer, got);
+                qsizetype nl;
+                while ((nl = w.pending.indexOf('\n')) >= 0) {
+                    hear(r, w.pending.left(nl), job.lines);
+                    w.pending.remove(0, nl + 1);
+                }
+                continue;
+            }
+            // The end of its output: the worker has ended, or is ending.
+            ::close(w.out);
+            w.out = -1;
+            int status = 0;
+            while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            ::kill(-w.pid, SIGKILL); // nothing of its group outlives it
+            w.pid = -1;
+            if (cancel.load()) {
+                endAll();
+                return false;
+            }
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || r.samples < 0) {
+                const QString said = tail(r.err);
+                *error = said.isEmpty() ? QStringLiteral("导出进程异常结束") : said;
+                endAll();
+                return false;
+            }
+            r.done = true;
+        }
+        std::erase_if(active, [](const Worker &w) { return w.out < 0 && w.pid < 0; });
+
+        qsizetype done = 0;
+        for (const Run &r : runs)
+            done += r.charsDone;
+        if (done != reported && progress) {
+            reported = done;
+            progress(done);
+        }
+
+        // The pieces go into the joined files in order, as soon as they are there.
+        while (joined < runs.size() && runs[joined].done) {
+            Run &r = runs[joined];
+            if (wav) {
+                QFile piece(r.wav);
+                QByteArray head;
+                if (piece.open(QIODevice::ReadOnly))
+                    head = piece.read(WavFileWriter::kHeaderBytes);
+                piece.close();
+                if (head.size() < WavFileWriter::kHeaderBytes) {
+                    *error = QStringLiteral("导出的片段 %1 不完整").arg(r.wav);
+                    endAll();
+                    return false;
+                }
+                const qint64 data = qFromLittleEndian<quint32>(head.constData() + 40);
+                if (wavBytes + data > WavFileWriter::kMaxDataBytes) {
+                    *error = QStringLiteral("声音太长，WAV 文件装不下（%1 MiB）；请选择采样率更低、8 位或单声道的格式，或者少导出一些文本")
+                                 .arg(WavFileWriter::kMaxDataBytes >> 20);
+                    endAll();
+                    return false;
+                }
+                if (!appendFile(wav, r.wav, WavFileWriter::kHeaderBytes, data, error)) {
+                    endAll();
+                    return false;
+                }
+                wavBytes += data;
+                QFile::remove(r.wav);
+            }
+            if (mp3) {
+                if (!appendFile(mp3, r.mp3, 0, -1, error)) {
+                    endAll();
+                    return false;
+                }
+                QFile::remove(r.mp3);
+            }
+            for (const qint64 s : r.starts) {
+                wavStarts.append(wavBase + s);
+                mp3Starts.append(mp3Base + Mp3PieceEncoder::kDelaySamples + s);
+            }
+            wavBase += r.samples;
+            mp3Base += r.frames * Mp3PieceEncoder::kFrameSamples;
+            ++joined;
+        }
+    }
+    if (wav) {
+        const QByteArray header = WavFileWriter::headerFor(*format, wavBytes);
+        if (((wavBytes & 1) && !wav->write("\0", 1)) || !wav->writeAt(0, header.constData(), header.size())) {
+            *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(wav->targetPath(), wav->errorString());
+            return false;
+        }
+    }
+    wavSamples = wavBase;
+    mp3Samples = mp3Base;
+    return true;
+}
+
+} // namespace velmora

@@ -1,0 +1,31 @@
+#pragma once
+// The subtitles of an exported sound file: an LRC file for music players and an SRT file for video
+// editors, of the sound file's stem, one entry per spoken line, timed by the samples that were
+// written before it.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+struct SubtitleLine {
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    QString text; // as written in the editor, on one line
+};
+
+// The entries for lines spoken from the given sample offsets (starts[i] for lines[i], ascending),
+// the sound lasting totalSamples at sampleRate. Lines with nothing to show (blanks, marks only)
+// give no entry; each entry lasts until the next one starts.
+QList<SubtitleLine> subtitleLines(const QStringList &lines, const QList<qint64> &starts, qint64 totalSamples,
+                                  int sampleRate);
+
+QString lrcText(const QList<SubtitleLine> &lines); // "[mm:ss.xx]text" a line
+QString srtText(const QList<SubtitleLine> &lines); // numbered cues "hh:mm:ss,mmm --> hh:mm:ss,mmm"
+
+// Writes stem.lrc and stem.srt (UTF-8), each beside the file it replaces; false with the reason
+// when either could not be written (a file written before then stays complete).
+bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QString *error);
+
+} // namespace velmora
