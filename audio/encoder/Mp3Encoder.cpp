@@ -1,6 +1,7 @@
 #include "audio/encoder/Mp3Encoder.h"
 
 #include "core/FunctionUnit.h"
+#include "core/SpawnAttributes.h"
 #include "core/SystemErrorText.h"
 
 #include <QFile>
@@ -87,20 +88,8 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.constData(), O_WRONLY | O_TRUNC, 0600);
-    // The encoder starts with no signal blocked or ignored, whatever the caller's threads block
-    // (a program that waits for its termination signals on a thread of its own blocks them).
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    const int spawned = posix_spawn(&e->m_pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const SpawnAttributes attributes;
+    const int spawned = posix_spawn(&e->m_pid, argv[0], &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (fromInput)
         ::close(sockets[1]);

@@ -3,6 +3,8 @@
 #include "audio/encoder/Mp3Encoder.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
+#include "core/SpawnAttributes.h"
+#include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/speech/WavFileWriter.h"
 
@@ -105,7 +107,7 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, Wor
 
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-        *error = QStringLiteral("无法启动导出进程: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+        *error = QStringLiteral("无法启动导出进程: %1").arg(systemErrorText(errno));
         return false;
     }
     const QByteArray err = QFile::encodeName(run.err);
@@ -114,25 +116,14 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, Wor
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int sig : {SIGINT, SIGTERM, SIGPIPE, SIGHUP})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-    const int spawned = posix_spawn(&w->pid, argv[0], &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
+    const SpawnAttributes attributes(true); // a worker is ended with the encoders it starts
+    const int spawned = posix_spawn(&w->pid, argv[0], &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
     if (spawned != 0) {
         ::close(pipeFds[0]);
         w->pid = -1;
-        *error = QStringLiteral("无法启动导出进程 %1: %2").arg(job.worker, QString::fromLocal8Bit(strerror(spawned)));
+        *error = QStringLiteral("无法启动导出进程 %1: %2").arg(job.worker, systemErrorText(spawned));
         return false;
     }
     w->out = pipeFds[0];
@@ -272,7 +263,7 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
         for (const Worker &w : active)
             fds.push_back({w.out, POLLIN, 0});
         if (!fds.empty() && ::poll(fds.data(), nfds_t(fds.size()), 100) < 0 && errno != EINTR) {
-            *error = QStringLiteral("导出进程无法等待: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+            *error = QStringLiteral("导出进程无法等待: %1").arg(systemErrorText(errno));
             endAll();
             return false;
         }
