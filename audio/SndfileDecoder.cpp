@@ -1,5 +1,7 @@
 #include "audio/SndfileDecoder.h"
 
+#include "audio/CodecLibraries.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -9,24 +11,30 @@ namespace velmora {
 
 std::unique_ptr<SndfileDecoder> SndfileDecoder::openFile(const QString &path)
 {
+    SndfileApi &api = SndfileApi::instance();
+    if (!api.complete())
+        return nullptr;
     std::unique_ptr<SndfileDecoder> d(new SndfileDecoder);
-    d->m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &d->m_info);
+    d->m_file = api.sf_open(QFile::encodeName(path).constData(), SFM_READ, &d->m_info);
     return d->usable() ? std::move(d) : nullptr;
 }
 
 std::unique_ptr<SndfileDecoder> SndfileDecoder::openMemory(const QByteArray &image)
 {
+    SndfileApi &api = SndfileApi::instance();
+    if (!api.complete())
+        return nullptr;
     std::unique_ptr<SndfileDecoder> d(new SndfileDecoder);
     d->m_image = image;
     SF_VIRTUAL_IO io{&vioLength, &vioSeek, &vioRead, &vioWrite, &vioTell};
-    d->m_file = sf_open_virtual(&io, SFM_READ, &d->m_info, d.get());
+    d->m_file = api.sf_open_virtual(&io, SFM_READ, &d->m_info, d.get());
     return d->usable() ? std::move(d) : nullptr;
 }
 
 SndfileDecoder::~SndfileDecoder()
 {
     if (m_file)
-        sf_close(m_file);
+        SndfileApi::instance().sf_close(m_file);
 }
 
 bool SndfileDecoder::usable() const
@@ -38,15 +46,16 @@ bool SndfileDecoder::usable() const
 
 qint64 SndfileDecoder::read(qint16 *out, qint64 maxFrames)
 {
-    const sf_count_t n = sf_readf_short(m_file, out, maxFrames);
-    if (n == 0 && sf_error(m_file) != SF_ERR_NO_ERROR)
+    SndfileApi &api = SndfileApi::instance();
+    const sf_count_t n = api.sf_readf_short(m_file, out, maxFrames);
+    if (n == 0 && api.sf_error(m_file) != SF_ERR_NO_ERROR)
         return -1;
     return n;
 }
 
 bool SndfileDecoder::seek(qint64 frame)
 {
-    return sf_seek(m_file, std::clamp<qint64>(frame, 0, m_info.frames), SEEK_SET) >= 0;
+    return SndfileApi::instance().sf_seek(m_file, std::clamp<qint64>(frame, 0, m_info.frames), SEEK_SET) >= 0;
 }
 
 sf_count_t SndfileDecoder::vioLength(void *self) { return static_cast<SndfileDecoder *>(self)->m_image.size(); }

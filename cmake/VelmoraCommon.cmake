@@ -87,3 +87,17 @@ function(velmora_check_no_widgets)
     endforeach()
   endforeach()
 endfunction()
+
+# velmora_lazy_library(target PREFIX define): target compiles against the headers of the pkg-config
+# module PREFIX (found with pkg_check_modules) without linking it, and gets its SONAME as the string
+# <define>, for LazyLibrary to load it on first use.
+function(velmora_lazy_library target prefix define)
+  target_include_directories(${target} PRIVATE ${${prefix}_INCLUDE_DIRS})
+  list(GET ${prefix}_LINK_LIBRARIES 0 _file)
+  execute_process(COMMAND objdump -p ${_file} OUTPUT_VARIABLE _dump RESULT_VARIABLE _rc)
+  string(REGEX MATCH "SONAME +([^\n ]+)" _match "${_dump}")
+  if(NOT _rc EQUAL 0 OR NOT CMAKE_MATCH_1)
+    message(FATAL_ERROR "no SONAME found in ${_file}")
+  endif()
+  target_compile_definitions(${target} PRIVATE ${define}="${CMAKE_MATCH_1}")
+endfunction()

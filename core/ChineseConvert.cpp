@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include "core/LazyLibrary.h"
+
 #include <opencc.h>
 
 #include <mutex>
@@ -9,6 +11,23 @@
 namespace velmora {
 
 namespace {
+
+// The part of OpenCC the converter uses, loaded with its dictionaries' library on first use.
+struct OpenCcApi {
+    OpenCcApi()
+        : library(VELMORA_OPENCC_SONAME)
+        , open(library.resolve<decltype(&opencc_open)>("opencc_open"))
+        , convert(library.resolve<decltype(&opencc_convert_utf8)>("opencc_convert_utf8"))
+        , free(library.resolve<decltype(&opencc_convert_utf8_free)>("opencc_convert_utf8_free"))
+    {
+    }
+    bool complete() const { return open && convert && free; }
+
+    LazyLibrary library;
+    decltype(&opencc_open) open;
+    decltype(&opencc_convert_utf8) convert;
+    decltype(&opencc_convert_utf8_free) free;
+};
 
 // One converter for the whole program: loading the dictionaries takes far longer than a
 // conversion, and the reading thread converts chunk by chunk.
@@ -29,11 +48,11 @@ public:
     {
         const QByteArray utf8 = text.toUtf8();
         std::lock_guard<std::mutex> lock(m_mutex);
-        char *result = opencc_convert_utf8(m_handle, utf8.constData(), size_t(utf8.size()));
+        char *result = m_api.convert(m_handle, utf8.constData(), size_t(utf8.size()));
         if (!result)
             return text;
         const QString converted = QString::fromUtf8(result);
-        opencc_convert_utf8_free(result);
+        m_api.free(result);
         return converted;
     }
 
@@ -42,9 +61,11 @@ private:
     {
         // OpenCC finds a bare configuration name in its own data folder; the full path covers a
         // library built without that search.
-        m_handle = opencc_open("s2t.json");
+        if (!m_api.complete())
+            return;
+        m_handle = m_api.open("s2t.json");
         if (m_handle == invalidHandle())
-            m_handle = opencc_open("/usr/share/opencc/s2t.json");
+            m_handle = m_api.open("/usr/share/opencc/s2t.json");
     }
     // Deliberately never closed: the reading thread may still convert while static objects are
     // destroyed at exit.
@@ -52,6 +73,7 @@ private:
 
     static opencc_t invalidHandle() { return reinterpret_cast<opencc_t>(-1); }
 
+    OpenCcApi m_api;
     std::mutex m_mutex;
     opencc_t m_handle = invalidHandle();
 };

@@ -194,17 +194,30 @@ bool WaitMsUnless(int ms, const std::function<bool()> &cancelled)
 {
     QElapsedTimer clock; // monotonic
     clock.start();
-    const bool hasDispatcher = QThread::currentThread()->eventDispatcher() != nullptr
-        || QCoreApplication::instance() != nullptr;
     for (;;) {
-        if (hasDispatcher)
-            QCoreApplication::processEvents(QEventLoop::AllEvents);
         if (cancelled && cancelled())
             return false;
         const qint64 left = qint64(ms) - clock.elapsed();
         if (left <= 0)
             return true;
-        const int slice = cancelled ? int(std::min<qint64>(left, 20)) : int(std::min<qint64>(left, 1000));
+        const qint64 slice = cancelled ? std::min<qint64>(left, 20) : left;
+        QThread::msleep(static_cast<unsigned long>(slice));
+    }
+}
+
+void WaitMs(int ms)
+{
+    QElapsedTimer clock; // monotonic
+    clock.start();
+    const bool hasDispatcher = QThread::currentThread()->eventDispatcher() != nullptr
+        || QCoreApplication::instance() != nullptr;
+    for (;;) {
+        if (hasDispatcher)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const qint64 left = qint64(ms) - clock.elapsed();
+        if (left <= 0)
+            return;
+        const int slice = int(std::min<qint64>(left, 1000));
         if (hasDispatcher && QThread::currentThread()->eventDispatcher()) {
             // Sleep in the thread's own event loop so that its events are delivered while we wait.
             QEventLoop loop;
@@ -219,7 +232,5 @@ bool WaitMsUnless(int ms, const std::function<bool()> &cancelled)
         }
     }
 }
-
-void WaitMs(int ms) { WaitMsUnless(ms, {}); }
 
 } // namespace velmora

@@ -75,10 +75,12 @@ QString TempDir();
 
 // Returns once at least ms milliseconds have passed on a monotonic clock, without spinning, while
 // the calling thread's own events keep being delivered. ms <= 0 delivers pending events once.
+// For tests and tools: in a command it would let timers and input run in the command's middle.
 void WaitMs(int ms);
 
-// The same, but returns early (false) as soon as cancelled() answers true; it is asked at least
-// every 20 ms. Returns true when the full time has passed.
+// For worker threads (the reading's pauses): sleeps at least ms milliseconds on a monotonic clock,
+// delivering no events, and returns early (false) as soon as cancelled() answers true; it is asked
+// at least every 20 ms. Returns true when the full time has passed.
 bool WaitMsUnless(int ms, const std::function<bool()> &cancelled);
 
 } // namespace velmora

@@ -42,16 +42,12 @@ void HotKeyCommands::WMHotKey(int fKey)
     runCommand([&] {
         switch (fKey) {
         case 7:
-            if (m_flags.f7) {
-                call(m_actions.stopReading);
-                call(m_actions.readFromStart);
-            }
+            if (m_flags.f7)
+                call(m_actions.readFromTop);
             break;
         case 9:
-            if (m_flags.f9) {
-                call(m_actions.stopReading);
+            if (m_flags.f9)
                 call(m_actions.cycleAll);
-            }
             break;
         case 11:
             if (m_flags.f11)

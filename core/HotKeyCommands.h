@@ -13,9 +13,9 @@ struct HotKeyFlags {
 };
 
 struct HotKeyActions {
-    std::function<void()> stopReading;  // the stop command
-    std::function<void()> readFromStart; // F7, after the stop
-    std::function<void()> cycleAll;      // F9, after the stop
+    std::function<void()> stopReading; // F11: the stop command
+    std::function<void()> readFromTop; // F7: stop what reads, then read from the top
+    std::function<void()> cycleAll;    // F9: stop what reads, then repeat the whole text
     std::function<void()> toggleMusic;   // F5: stop the music when it plays, else start it
 };
 

@@ -1,8 +1,9 @@
 #pragma once
 // One subsystem's share of the program: the objects it owns, their wiring to the main window, its
-// steps in the window's creation, the exit check it may veto, and the end of its threads. The
-// controller keeps the parts in one ordered list, creates them in that order and destroys them in
-// the reverse one.
+// steps in the window's creation, the exit check it may veto, and the end of its threads. A part
+// makes its objects and wires them in its constructor, which also receives the other parts' objects
+// it uses; nothing else joins parts. The controller keeps the parts in one ordered list, makes them
+// in that order and destroys them in the reverse one.
 
 #include "core/IniFile.h"
 #include "core/Settings.h"
@@ -15,12 +16,11 @@
 
 namespace velmora {
 
-class AppPart;
 class AudioLibrary;
+class Clock;
 class DesktopOpener;
 class FileDialogs;
 class FontColorDialogs;
-class ReadingActivity;
 class ReadingState;
 class SpeechMarkup;
 class SpeechVoice;
@@ -44,39 +44,32 @@ private:
     std::vector<Step> m_steps;
 };
 
-// What the assembly hands every part: the shared objects, the desktop services and the others parts.
+// What the assembly hands every part: the shared objects and the desktop services.
 struct AppContext {
     Tf_vocarn &window;
     TDM &dm;
     AudioLibrary &audio;
     SpeechVoice &voice;
     ReadingState &state;
-    ReadingActivity &activity;
     SpeechMarkup &markup;
     FileDialogs &fileDialogs;
     FontColorDialogs &fontColorDialogs;
     DesktopOpener &opener;
+    const Clock &clock;
     // The settings file every part reads and writes through (the typed accessors of Settings).
     IniFile settingsFile;
     // Filled by the creation step that reads the settings (7); parts read their start values here.
     StartupSettings startup;
     // Whether the sound layer's output and recording started (step 15).
     bool audioStarted = false;
-    const std::vector<std::unique_ptr<AppPart>> *parts = nullptr;
 
     Settings settings() const { return Settings(settingsFile); }
-
-    // Another part of the program, or nullptr when it is not part of this assembly.
-    template <class P>
-    P *part() const;
 };
 
 class AppPart {
 public:
     virtual ~AppPart() = default;
 
-    // Makes the part's objects and wires them to the window. Runs once, in the list's order.
-    virtual void create(AppContext &context) = 0;
     // The part's steps of the window's creation.
     virtual void addStartSteps(StartSteps &steps, AppContext &context)
     {
@@ -89,18 +82,8 @@ public:
     virtual bool canExit() { return true; }
     // Ends the part's threads; runs for every part before any part is destroyed.
     virtual void shutdown() {}
+    // The exit command's settings that this part keeps (its share of "setinfo.ini").
+    virtual void exitSettings(ExitSettings &settings) { (void)settings; }
 };
-
-template <class P>
-P *AppContext::part() const
-{
-    if (parts) {
-        for (const auto &p : *parts) {
-            if (auto *found = dynamic_cast<P *>(p.get()))
-                return found;
-        }
-    }
-    return nullptr;
-}
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include "documents/files/HistoryStore.h"
 #include "documents/files/WordConverter.h"
 #include "documents/ui/BusyIndicatorWork.h"
+#include "documents/ui/HistoryList.h"
 #include "reading/engine/ReadingState.h"
 
 #include <QAction>
@@ -54,13 +55,13 @@ private:
 
 } // namespace
 
-DocumentsPart::DocumentsPart() = default;
 DocumentsPart::~DocumentsPart() = default;
 
-void DocumentsPart::create(AppContext &context)
+DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
+    : m_view(view)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
+    const DocumentsView &c = m_view;
     m_history = std::make_unique<HistoryStore>(context.dm);
     m_text = std::make_unique<MemoText>(c.Memo1);
     ReadingState *state = &context.state;
@@ -73,7 +74,7 @@ void DocumentsPart::create(AppContext &context)
     m_converter = std::make_unique<WordConverter>();
     m_work = std::make_unique<BusyIndicatorWork>(&window);
     OpenServices open{*m_files, *m_text, context.fileDialogs, *m_history, *m_converter, *m_work,
-                      [state] { state->requestStop(); }, [state] { return state->readingActive.load(); },
+                      [state] { state->requestStop(); }, [state] { return state->isActive(); },
                       [&window](const QString &name) { window.setStatusText(2, name); }};
     m_commands = std::make_unique<DocumentCommands>(std::move(open));
     DocumentCommands *commands = m_commands.get();
@@ -95,7 +96,7 @@ void DocumentsPart::create(AppContext &context)
 void DocumentsPart::wireHistoryList(AppContext &context)
 {
     Tf_vocarn &window = context.window;
-    QListWidget *list = window.ui().ListBox1;
+    QListWidget *list = m_view.ListBox1;
     DocumentCommands *commands = m_commands.get();
     const auto selected = [list]() -> std::optional<QString> {
         QListWidgetItem *item = list->currentItem();
@@ -105,8 +106,8 @@ void DocumentsPart::wireHistoryList(AppContext &context)
     };
     const auto open = guarded([commands, selected] { commands->openFromHistory(selected()); });
     QObject::connect(list, &QListWidget::itemDoubleClicked, &window, [open] { open(); });
-    QObject::connect(window.ui().O1, &QAction::triggered, &window, open);
-    QObject::connect(window.ui().D2, &QAction::triggered, &window, guarded([commands, list, selected] {
+    QObject::connect(m_view.O1, &QAction::triggered, &window, open);
+    QObject::connect(m_view.D2, &QAction::triggered, &window, guarded([commands, list, selected] {
                          const std::optional<QString> name = selected();
                          if (!name)
                              return;
@@ -126,8 +127,8 @@ void DocumentsPart::addStartSteps(StartSteps &steps, AppContext &context)
         runCommand([&] { m_files->setNameOfUnloadedFile(recordFirstRunDocument(context.settings(), *m_history)); });
         return true;
     });
-    steps.add(9, [this, &context] {
-        runCommand([&] { fillHistory(context.window.ui(), m_history->historyFileNames()); });
+    steps.add(9, [this] {
+        runCommand([&] { fillHistoryList(m_view.ListBox1, m_history->historyFileNames()); });
         return true;
     });
 }

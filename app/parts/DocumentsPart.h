@@ -3,6 +3,7 @@
 // word-processor documents, and the file history.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/DocumentsView.h"
 
 #include <memory>
 
@@ -17,10 +18,9 @@ class WordConverter;
 
 class DocumentsPart final : public AppPart {
 public:
-    DocumentsPart();
+    DocumentsPart(AppContext &context, const DocumentsView &view);
     ~DocumentsPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
     DocumentFiles &files() { return *m_files; }
@@ -29,6 +29,8 @@ public:
 
 private:
     void wireHistoryList(AppContext &context);
+
+    DocumentsView m_view;
 
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<DocumentEditor> m_text;

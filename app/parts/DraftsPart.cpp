@@ -1,7 +1,5 @@
 #include "app/parts/DraftsPart.h"
 
-#include "app/parts/DocumentsPart.h"
-#include "app/parts/MarkupInsertPart.h"
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
@@ -51,14 +49,17 @@ private:
 
 } // namespace
 
-DraftsPart::DraftsPart() = default;
 DraftsPart::~DraftsPart() = default;
 
-void DraftsPart::create(AppContext &context)
+DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentCommands &documents,
+                       TFinsertrate &rateWindow)
+    : m_context(context)
+    , m_view(view)
+    , m_documents(documents)
+    , m_rateWindow(rateWindow)
 {
-    m_context = &context;
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
+    const DraftsView &c = m_view;
     m_store = std::make_unique<DraftStore>(context.dm);
     // The list editor is a hidden window: made once the main window is on the screen.
     FirstPaintQueue::of(window).add([this] { dialog(); });
@@ -73,24 +74,29 @@ void DraftsPart::create(AppContext &context)
 TFadddraft &DraftsPart::dialog()
 {
     if (!m_dialog) {
-        AppContext &context = *m_context;
-        MarkupInsertPart *inserts = context.part<MarkupInsertPart>();
+        AppContext &context = m_context;
         m_dialog = std::make_unique<TFadddraft>(DraftDialogServices{*m_store, context.fileDialogs, context.markup,
-                                                                    inserts->rateWindow(), context.settingsFile},
+                                                                    m_rateWindow, context.settingsFile},
                                                 &context.window);
     }
     return *m_dialog;
 }
 
-void DraftsPart::addStartSteps(StartSteps &steps, AppContext &)
+void DraftsPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
+    // The grid shows as the settings say (after the controller's own step 7).
+    steps.add(7, [this, &context] {
+        m_view.SGrid1->setVisible(context.startup.showGrid);
+        m_view.chk_showgrid->setChecked(context.startup.showGrid);
+        return true;
+    });
     steps.add(14, [this] {
         runCommand([this] { FillDraftGrid(); });
         return true;
     });
 }
 
-void DraftsPart::FillDraftGrid() { fillDraftGrid(m_context->window.ui().SGrid1, m_store->draftsByOrder()); }
+void DraftsPart::FillDraftGrid() { fillDraftGrid(m_view.SGrid1, m_store->draftsByOrder()); }
 
 void DraftsPart::N42Click()
 {
@@ -103,29 +109,22 @@ void DraftsPart::N42Click()
 
 void DraftsPart::N43Click()
 {
-    VocarnControls &c = m_context->window.ui();
+    const DraftsView &c = m_view;
     const std::optional<QString> body = selectedDraftBody(c.SGrid1);
     if (!body)
         return;
     // The save question and the replacing are the document commands', which stop when the text
     // the user wanted saved was not.
-    if (DocumentsPart *documents = m_context->part<DocumentsPart>()) {
-        documents->commands().openDraft(*body);
-        return;
-    }
-    m_context->state.requestStop();
-    // The current file name stays: Save still goes where it went.
-    c.Memo1->setPlainText(*body);
-    c.Memo1->document()->setModified(false);
+    m_documents.openDraft(*body);
 }
 
 void DraftsPart::chk_showgridClick()
 {
-    VocarnControls &c = m_context->window.ui();
+    const DraftsView &c = m_view;
     const bool show = c.chk_showgrid->isChecked();
     // The start-up setting of the box from the stored value writes nothing.
-    if (m_context->settings().showGrid() != show)
-        m_context->settings().setShowGrid(show);
+    if (m_context.settings().showGrid() != show)
+        m_context.settings().setShowGrid(show);
     c.SGrid1->setVisible(show);
 }
 

@@ -3,20 +3,23 @@
 // edit the list, show or hide the grid) and the draft dialog.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/DraftsView.h"
 
 #include <memory>
 
 namespace velmora {
 
+class DocumentCommands;
 class DraftStore;
 class TFadddraft;
+class TFinsertrate;
 
 class DraftsPart final : public AppPart {
 public:
-    DraftsPart();
+    // documents: a draft opened replaces the text as they do; rateWindow: the body editor's rate tags.
+    DraftsPart(AppContext &context, const DraftsView &view, DocumentCommands &documents, TFinsertrate &rateWindow);
     ~DraftsPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
     // The list editor, made on first need (at the latest right after the main window was first
@@ -30,7 +33,10 @@ public:
     void chk_showgridClick();
 
 private:
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
+    DraftsView m_view;
+    DocumentCommands &m_documents;
+    TFinsertrate &m_rateWindow;
     std::unique_ptr<DraftStore> m_store;
     std::unique_ptr<TFadddraft> m_dialog;
 };

@@ -32,13 +32,11 @@ private:
 
 } // namespace
 
-EditorToolsPart::EditorToolsPart() = default;
 EditorToolsPart::~EditorToolsPart() = default;
 
-void EditorToolsPart::create(AppContext &context)
+EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
     m_tools = std::make_unique<EditorTools>(c.Memo1, context.fontColorDialogs, context.settingsFile);
     m_tools->setAlignmentActions(c.N27, c.N28, c.N29);
     EditorTools *tools = m_tools.get();
@@ -66,7 +64,7 @@ void EditorToolsPart::create(AppContext &context)
     QToolButton *timeButton = c.SB_time;
     m_dateFormat = std::make_unique<MarkupDateFormat>(context.markup);
     m_dateWindow = std::make_unique<Tfdateformat>(
-        *m_dateFormat, context.settingsFile, [memo](const QString &text) { inserttime(memo, text); }, systemClock(),
+        *m_dateFormat, context.settingsFile, [memo](const QString &text) { inserttime(memo, text); }, context.clock,
         [timeButton] { return Tfdateformat::placeBelowToolBar(timeButton); });
     Tfdateformat *dateWindow = m_dateWindow.get();
     QObject::connect(c.SB_time, &QToolButton::clicked, &window, guarded([dateWindow] { dateWindow->open(); }));

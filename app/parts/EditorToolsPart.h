@@ -3,6 +3,7 @@
 // window with its insertion.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/EditorToolsView.h"
 
 #include <memory>
 
@@ -14,10 +15,8 @@ class Tfdateformat;
 
 class EditorToolsPart final : public AppPart {
 public:
-    EditorToolsPart();
+    EditorToolsPart(AppContext &context, const EditorToolsView &view);
     ~EditorToolsPart() override;
-
-    void create(AppContext &context) override;
 
     Tfdateformat &dateWindow() { return *m_dateWindow; }
 

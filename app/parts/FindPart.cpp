@@ -1,6 +1,5 @@
 #include "app/parts/FindPart.h"
 
-#include "app/ui/Tf_vocarn.h"
 #include "documents/ui/FindStrip.h"
 
 #include <QFrame>
@@ -9,9 +8,10 @@
 
 namespace velmora {
 
-void FindPart::create(AppContext &context)
+FindPart::FindPart(const FindView &view)
+    : m_view(view)
 {
-    VocarnControls &c = context.window.ui();
+    const FindView &c = m_view;
     m_strip = new FindStrip(c.Memo1, c.Panel7);
     auto *layout = new QVBoxLayout(c.Panel7);
     layout->setContentsMargins(0, 0, 0, 0);

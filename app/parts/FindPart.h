@@ -3,6 +3,7 @@
 // the main editor, and the two pictures of its title bar that open and close it.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/FindView.h"
 
 namespace velmora {
 
@@ -10,11 +11,12 @@ class FindStrip;
 
 class FindPart final : public AppPart {
 public:
-    void create(AppContext &context) override;
+    explicit FindPart(const FindView &view);
 
     FindStrip *strip() const { return m_strip; }
 
 private:
+    FindView m_view;
     FindStrip *m_strip = nullptr; // a child of the strip's body
 };
 

@@ -9,14 +9,12 @@
 
 namespace velmora {
 
-MarkupInsertPart::MarkupInsertPart() = default;
 // The commands go before their window; the window is a child of the main window and goes before it.
 MarkupInsertPart::~MarkupInsertPart() = default;
 
-void MarkupInsertPart::create(AppContext &context)
+MarkupInsertPart::MarkupInsertPart(AppContext &context, const EditorToolsView &c)
 {
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
     m_rateWindow = std::make_unique<TFinsertrate>(&window);
     m_inserts = std::make_unique<MarkupInsertCommands>(c.Memo1, *m_rateWindow);
     MarkupInsertCommands *inserts = m_inserts.get();

@@ -2,6 +2,7 @@
 // The editor menu's markup insertions: delay symbols, role tags and rate tags with their window.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/EditorToolsView.h"
 
 #include <memory>
 
@@ -12,10 +13,8 @@ class TFinsertrate;
 
 class MarkupInsertPart final : public AppPart {
 public:
-    MarkupInsertPart();
+    MarkupInsertPart(AppContext &context, const EditorToolsView &view);
     ~MarkupInsertPart() override;
-
-    void create(AppContext &context) override;
 
     // The one rate window; the draft dialog's body editor inserts through it too.
     TFinsertrate &rateWindow() { return *m_rateWindow; }

@@ -9,6 +9,7 @@
 #include "core/UiThreadInvoker.h"
 #include "reading/engine/PauseStore.h"
 #include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/readings/MandarinReadings.h"
@@ -34,30 +35,27 @@ QList<DelayRecord> delayRecordsOf(const QList<DelayTimeRecord> &rows)
 
 } // namespace
 
-ReadingPart::ReadingPart() = default;
 ReadingPart::~ReadingPart() = default;
 
-VoiceSelection &ReadingPart::voiceSelection() { return *m_voiceSelection; }
+ReadingCommands &ReadingPart::commands() { return m_service->commands(); }
 
-void ReadingPart::selectListedVoice() { velmora::selectListedVoice(*m_voiceSelection, m_context->voice); }
-
-void ReadingPart::create(AppContext &context)
+ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
+    : m_context(context)
+    , m_view(view)
 {
-    m_context = &context;
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
     m_pauses = std::make_unique<PauseStore>(context.dm);
     m_invoker = std::make_unique<UiThreadInvoker>(&window);
-    m_voiceSelection = std::make_unique<ComboVoiceSelection>(c.flatComboBox1, c.comb_temp);
-    m_controls = std::make_unique<WindowReadingControls>(window);
-    m_cycleTimer = std::make_unique<QtCycleTimer>(c.readcycled);
-    ReadingServices services{context.state,   context.markup,   window.editor(), context.voice, *m_voiceSelection,
-                             *m_controls,     *m_cycleTimer,    *m_invoker};
+    m_controls = std::make_unique<WindowReadingControls>(window, view);
+    m_cycleTimer = std::make_unique<QtCycleTimer>(view.readcycled);
+    ReadingServices services{context.state, context.markup, window.editor(), context.voice,
+                             *m_controls,   *m_cycleTimer,  *m_invoker,     context.clock};
     services.settingsFile = context.settingsFile;
     m_interlude = std::make_unique<SpeechInterlude>(context.voice);
     services.interlude = m_interlude.get();
-    m_commands = std::make_unique<ReadingCommands>(services);
-    wireReadingCommands(window, *m_commands, *m_controls);
+    m_service = std::make_unique<ReadingService>(services);
+    bindReadingControls(view, *m_service);
+    wireReadingCommands(window, view, m_service->commands(), *m_controls);
 
     // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
     // whichever thread read the list.
@@ -69,29 +67,25 @@ void ReadingPart::create(AppContext &context)
 
 bool ReadingPart::loadPauseTable()
 {
-    return runCommand([this] { m_context->markup.getdelaystring(delayRecordsOf(m_pauses->delayTimes())); });
+    return runCommand([this] { m_context.markup.getdelaystring(delayRecordsOf(m_pauses->delayTimes())); });
 }
 
 void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
-    steps.add(2, [&context] {
-        context.state.singleReading = true;
-        return true;
-    });
-    steps.add(7, [&context] {
+    steps.add(7, [this, &context] {
+        applyStartupReading(*m_service, m_view, context.startup);
         context.markup.setDateFormat(context.startup.datetimeType);
         context.markup.setDelaySymbolMs(context.startup.delay2);
         return true;
     });
-    steps.add(10, [&context] {
-        VocarnControls &c = context.window.ui();
-        c.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
+    steps.add(10, [this, &context] {
+        m_view.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
         QStringList descriptions;
         for (const VoiceInfo &v : context.voice.voices())
             descriptions.append(v.description);
         const VoiceLists lists = buildVoiceLists(descriptions);
-        fillVoiceLists(c, lists.raw, lists.shown,
-                       selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
+        m_service->setVoiceList(lists.raw, lists.shown);
+        m_service->setVoice(selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
         return true;
     });
     // A table that cannot be read ends only this step: the reading then has no pause symbols.
@@ -100,19 +94,28 @@ void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
         return true;
     });
     // The role bindings need the started sound layer (its voices are those of the bindings).
-    steps.add(16, [&context] {
+    steps.add(16, [this, &context] {
         if (context.audioStarted)
-            runCommand([&] { setRoleCaptions(context.window.ui(), context.markup.getreader(context.settingsFile)); });
+            runCommand([&] { showRoleCaptions(context.markup.getreader(context.settingsFile)); });
         return true;
     });
+}
+
+void ReadingPart::showRoleCaptions(const QStringList &captions) { setRoleCaptions(m_view.Nreader, captions); }
+
+void ReadingPart::exitSettings(ExitSettings &e)
+{
+    e.vocarn = m_service->voice();
+    e.rate = m_service->rate();
+    e.volume = m_service->volume();
 }
 
 void ReadingPart::shutdown()
 {
     // Reading threads use the editor, the voice lists and the voice: they end first.
     readings::MandarinReadings::shared().setProblemReporter({});
-    if (m_commands)
-        m_commands->shutdown();
+    if (m_service)
+        m_service->commands().shutdown();
     readings::MandarinReadings::shared().shutdown(); // no loader thread left to end at exit
 }
 

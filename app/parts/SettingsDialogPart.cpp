@@ -1,5 +1,6 @@
 #include "app/parts/SettingsDialogPart.h"
 
+#include "app/parts/ExportPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/StartupSteps.h"
@@ -7,6 +8,8 @@
 #include "dialogs/AnnouncementTable.h"
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFdelaytime.h"
+#include "timeservices/TellTimeMirror.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechMarkup.h"
 
 #include <QComboBox>
@@ -33,16 +36,19 @@ private:
     TellTimeStore m_store;
 };
 
-SettingsDialogPart::SettingsDialogPart() = default;
 SettingsDialogPart::~SettingsDialogPart()
 {
     // The windows go before the models they show.
     m_dialog.reset();
 }
 
-void SettingsDialogPart::create(AppContext &context)
+SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter,
+                                       TellTimeMirror &announcements)
+    : m_context(context)
+    , m_reading(reading)
+    , m_export(exporter)
+    , m_announcements(announcements)
 {
-    m_context = &context;
     m_pauses = std::make_unique<PauseStore>(context.dm);
     m_tellTimes = std::make_unique<TellTimeSource>(context.dm);
     m_pauseModel = std::make_unique<PauseTableModel>(*m_pauses);
@@ -60,32 +66,24 @@ TFdelaytime &SettingsDialogPart::dialog()
 {
     if (m_dialog)
         return *m_dialog;
-    AppContext &context = *m_context;
-    VocarnControls &c = context.window.ui();
+    AppContext &context = m_context;
 
     SettingsEngine engine;
     engine.setDelaySymbolMs = [&context](int ms) { context.markup.setDelaySymbolMs(ms); };
-    engine.reloadPauseTable = [&context] {
-        if (ReadingPart *reading = context.part<ReadingPart>())
-            reading->loadPauseTable();
-    };
-    engine.setExportFormat = [&c](int index) { c.ComboBox1->setCurrentIndex(index); };
+    engine.reloadPauseTable = [this] { m_reading.loadPauseTable(); };
+    engine.setExportFormat = [this](int index) { m_export.setFormatIndex(index); };
     engine.refillAnnouncements = [this] {
-        if (!refillAnnouncements)
-            return;
         QList<TellTimeRecord> records;
         for (const AnnouncementRow &r : m_announcementModel->rows())
             records.append({r.id, r.stime, r.text, r.vocarn, r.isPlay});
-        refillAnnouncements(records);
+        m_announcements.fill(records);
     };
-    engine.applyRoleBindings = [&context, &c](const QStringList &bindings) {
-        setRoleCaptions(c, context.markup.applyRoleBindings(bindings));
+    engine.applyRoleBindings = [this, &context](const QStringList &bindings) {
+        m_reading.showRoleCaptions(context.markup.applyRoleBindings(bindings));
     };
 
     // The role lists keep the voice list's entries of this moment.
-    QStringList entries;
-    for (int i = 0; i < c.flatComboBox1->count(); ++i)
-        entries.append(c.flatComboBox1->itemText(i));
+    const QStringList entries = m_reading.service().voiceLabels();
     m_dialog = std::make_unique<TFdelaytime>(*m_pauseModel, *m_announcementModel, entries, context.settingsFile,
                                              std::move(engine));
     return *m_dialog;

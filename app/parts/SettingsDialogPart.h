@@ -14,30 +14,34 @@
 namespace velmora {
 
 class AnnouncementTableModel;
+class ExportPart;
 class PauseStore;
 class PauseTableModel;
+class ReadingPart;
 class TFdelaytime;
+class TellTimeMirror;
 class TellTimeSource;
 
 class SettingsDialogPart final : public AppPart {
 public:
-    SettingsDialogPart();
+    // reading: the voice list of the role lists, the pause table; announcements: the hidden table
+    // that the hourly announcement reads, refilled from telltime (ordered by time) when the
+    // announcement page is saved.
+    // exporter: the WAV format chosen on the dialog.
+    SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter, TellTimeMirror &announcements);
     ~SettingsDialogPart() override;
 
-    void create(AppContext &context) override;
     void shown(AppContext &context) override;
-
-    // The hidden announcement table that the hourly announcement reads, refilled from telltime
-    // (ordered by time) when the dialog is made and when its announcement page is saved. The
-    // announcement's part sets it; until then nothing listens.
-    std::function<void(const QList<TellTimeRecord> &records)> refillAnnouncements;
 
     // Made on first need (at the latest right after the main window was first painted).
     TFdelaytime &dialog();
     void showDialog();
 
 private:
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
+    ReadingPart &m_reading;
+    ExportPart &m_export;
+    TellTimeMirror &m_announcements;
     std::unique_ptr<PauseStore> m_pauses;
     std::unique_ptr<TellTimeSource> m_tellTimes;
     std::unique_ptr<PauseTableModel> m_pauseModel;

@@ -1,7 +1,6 @@
 #include "app/parts/TimeServicesPart.h"
 
-#include "app/parts/ReadingPart.h"
-#include "app/parts/TerminationSignal.h"
+#include "app/ui/TerminationSignal.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
@@ -9,10 +8,9 @@
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechInterlude.h"
-#include "reading/engine/VoiceSelection.h"
+#include "reading/engine/ReadingService.h"
 #include "timeservices/Chime.h"
 #include "timeservices/HourlyAnnouncer.h"
-#include "timeservices/LogindPowerControl.h"
 #include "timeservices/RecoveryFile.h"
 #include "timeservices/ScheduledTask.h"
 #include "timeservices/TellTimeMirror.h"
@@ -31,20 +29,14 @@
 
 namespace velmora {
 
-TimeServicesPart::TimeServicesPart(TimeServicesPlatform platform)
-    : m_platform(std::move(platform))
-{
-}
-
 TimeServicesPart::~TimeServicesPart() = default;
 
-void TimeServicesPart::create(AppContext &context)
+TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, ReadingService &reading,
+                                   SpeechInterlude &interlude, PowerControl &power)
+    : m_context(context)
 {
-    m_context = &context;
     Tf_vocarn &window = context.window;
-    VocarnControls &c = window.ui();
-    const Clock &clock = m_platform.clock ? *m_platform.clock : systemClock();
-    ReadingPart *reading = context.part<ReadingPart>();
+    const Clock &clock = context.clock;
 
     m_store = std::make_unique<TellTimeStore>(context.dm);
     m_mirror = std::make_unique<TellTimeMirror>();
@@ -52,21 +44,21 @@ void TimeServicesPart::create(AppContext &context)
     AnnouncerServices announcing{clock, *m_mirror, {}, {}, {}};
     announcing.showClock = [&window](const QString &text) { window.setStatusText(1, text); };
     announcing.playChime = [this] { m_chime->play(); };
-    const auto say = [reading](const QString &phrase) {
-        // The voice list's current voice, handed to the phrase alone: a reading keeps its own.
-        if (!reading || !reading->interlude().say(phrase, reading->voiceSelection().shownIndex()))
+    const auto say = [&reading, &interlude](const QString &phrase) {
+        // The chosen voice, handed to the phrase alone: a reading keeps its own.
+        if (!interlude.say(phrase, reading.voice()))
             throw std::runtime_error("The speech engine could not speak the time.");
     };
     m_afterExport = std::make_unique<QTimer>();
     m_afterExport->setInterval(250);
     QObject::connect(m_afterExport.get(), &QTimer::timeout, &window, [this, say] {
-        if (m_context->state.exporting)
+        if (m_context.state.isExporting())
             return;
         m_afterExport->stop();
         runCommand([&] { say(std::exchange(m_pendingPhrase, QString())); });
     });
     announcing.say = [this, say](const QString &phrase) {
-        if (m_context->state.exporting) {
+        if (m_context.state.isExporting()) {
             m_pendingPhrase = phrase; // a later time replaces one that is still waiting
             m_afterExport->start();
             return;
@@ -75,13 +67,12 @@ void TimeServicesPart::create(AppContext &context)
     };
     m_announcer = std::make_unique<HourlyAnnouncer>(announcing);
 
-    m_power = m_platform.makePowerControl ? m_platform.makePowerControl() : std::make_unique<LogindPowerControl>();
     m_recovery = std::make_unique<RecoveryFile>(AppDir(), context.settingsFile, [](const QString &path, const QString &text) {
         writeFileAtomically(path, encodeTextFile(text, TextFileEncoding::Gb18030));
     });
     QPlainTextEdit *memo = c.Memo1;
     m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
-        *m_power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
+        power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
         [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); },
         [this] {
             if (m_prompt)
@@ -89,10 +80,7 @@ void TimeServicesPart::create(AppContext &context)
         }});
 
     TaskServices tasks{clock, {}, {}, {}};
-    tasks.stopReading = [reading] {
-        if (reading)
-            reading->commands().SB_stopClick();
-    };
+    tasks.stopReading = [&reading] { reading.stop(); };
     tasks.showWarning = [this, &window](const QString &taskTime) {
         if (!m_prompt)
             m_prompt = std::make_unique<Tf_shutprompt>(&window);
@@ -147,7 +135,7 @@ void TimeServicesPart::shown(AppContext &context)
 
 void TimeServicesPart::endSession()
 {
-    if (m_unattended && !m_context->window.exiting())
+    if (m_unattended && !m_context.window.exiting())
         m_unattended->endSession();
 }
 

@@ -4,6 +4,7 @@
 // shutdown task's power-off, the end of the desktop session).
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/TimeView.h"
 
 #include <QString>
 #include <QTimer>
@@ -17,7 +18,9 @@ class AudioChime;
 class Clock;
 class HourlyAnnouncer;
 class PowerControl;
+class ReadingService;
 class RecoveryFile;
+class SpeechInterlude;
 class ScheduledTask;
 class TellTimeMirror;
 class TellTimeStore;
@@ -26,17 +29,15 @@ class Tf_sch;
 class Tf_shutprompt;
 class UnattendedExit;
 
-struct TimeServicesPlatform {
-    Clock *clock = nullptr; // nullptr: the system clock
-    std::function<std::unique_ptr<PowerControl>()> makePowerControl; // not set: the login manager
-};
-
 class TimeServicesPart final : public AppPart {
 public:
-    explicit TimeServicesPart(TimeServicesPlatform platform = {});
+    // reading: the chosen voice of the announcements, the stop of the scheduled task;
+    // interlude: the announcements spoken between two chunks of a reading; power: the
+    // scheduled task's power-off.
+    TimeServicesPart(AppContext &context, const TimeView &view, ReadingService &reading, SpeechInterlude &interlude,
+                     PowerControl &power);
     ~TimeServicesPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
     void shown(AppContext &context) override;
     void shutdown() override;
@@ -57,13 +58,11 @@ public:
     void endSession();
 
 private:
-    TimeServicesPlatform m_platform;
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
     std::unique_ptr<TellTimeStore> m_store;
     std::unique_ptr<TellTimeMirror> m_mirror;
     std::unique_ptr<AudioChime> m_chime;
     std::unique_ptr<HourlyAnnouncer> m_announcer;
-    std::unique_ptr<PowerControl> m_power;
     std::unique_ptr<RecoveryFile> m_recovery;
     std::unique_ptr<UnattendedExit> m_unattended;
     std::unique_ptr<ScheduledTask> m_task;

@@ -1,45 +1,29 @@
 #include "app/parts/TrayHotKeysPart.h"
 
-#include "app/parts/ReadingPart.h"
-#include "app/ui/X11GlobalHotKeys.h"
+#include "audio/music/MusicPlayer.h"
+#include "core/GlobalHotKeys.h"
 #include "core/HotKeyCommands.h"
-#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 
 namespace velmora {
 
-TrayHotKeysPart::TrayHotKeysPart(MakeHotKeys makeHotKeys)
-    : m_make(std::move(makeHotKeys))
+TrayHotKeysPart::TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, MusicPlayer &music)
 {
+    HotKeyActions actions;
+    actions.stopReading = [&reading] { reading.stop(); };
+    actions.readFromTop = [&reading] { reading.readFromTop(); };
+    actions.cycleAll = [&reading] { reading.cycleAll(); };
+    // F5: stops the background music when it plays, else starts it.
+    actions.toggleMusic = [&music] {
+        if (music.isPlaying())
+            music.stop();
+        else
+            music.play();
+    };
+    m_commands = std::make_unique<HotKeyCommands>(keys, std::move(actions));
 }
 
 TrayHotKeysPart::~TrayHotKeysPart() = default;
-
-void TrayHotKeysPart::create(AppContext &context)
-{
-    m_keys = m_make ? m_make() : std::make_unique<X11GlobalHotKeys>();
-    const auto reading = [&context]() -> ReadingCommands * {
-        ReadingPart *part = context.part<ReadingPart>();
-        return part ? &part->commands() : nullptr;
-    };
-    HotKeyActions actions;
-    actions.stopReading = [reading] {
-        if (ReadingCommands *r = reading())
-            r->SB_stopClick();
-    };
-    actions.readFromStart = [reading] {
-        if (ReadingCommands *r = reading())
-            r->SB_jexuClick();
-    };
-    actions.cycleAll = [reading] {
-        if (ReadingCommands *r = reading())
-            r->N22Click();
-    };
-    actions.toggleMusic = [this] {
-        if (toggleMusic)
-            toggleMusic();
-    };
-    m_commands = std::make_unique<HotKeyCommands>(*m_keys, std::move(actions));
-}
 
 void TrayHotKeysPart::addStartSteps(StartSteps &steps, AppContext &context)
 {

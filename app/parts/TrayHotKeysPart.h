@@ -11,25 +11,20 @@ namespace velmora {
 
 class GlobalHotKeys;
 class HotKeyCommands;
+class MusicPlayer;
+class ReadingService;
 
 class TrayHotKeysPart final : public AppPart {
 public:
-    using MakeHotKeys = std::function<std::unique_ptr<GlobalHotKeys>()>;
-    // makeHotKeys: the key service; empty: X11 key grabs.
-    explicit TrayHotKeysPart(MakeHotKeys makeHotKeys = {});
+    // keys: the key service; F7, F9 and F11 act on the reading, F5 on the music.
+    TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, MusicPlayer &music);
     ~TrayHotKeysPart() override;
 
-    void create(AppContext &context) override;
     void addStartSteps(StartSteps &steps, AppContext &context) override;
-
-    // F5: stops the background music when it plays, else starts it. The music's part sets it.
-    std::function<void()> toggleMusic;
 
     HotKeyCommands &commands() { return *m_commands; }
 
 private:
-    MakeHotKeys m_make;
-    std::unique_ptr<GlobalHotKeys> m_keys;
     std::unique_ptr<HotKeyCommands> m_commands;
 };
 

@@ -10,10 +10,10 @@
 
 namespace velmora {
 
-void VoiceGuidePart::create(AppContext &context)
+VoiceGuidePart::VoiceGuidePart(AppContext &context, QAction *item)
+    : m_context(context)
 {
-    m_context = &context;
-    QObject::connect(context.window.ui().N44, &QAction::triggered, &context.window, [this] { N44Click(); });
+    QObject::connect(item, &QAction::triggered, &context.window, [this] { N44Click(); });
 }
 
 void VoiceGuidePart::shown(AppContext &context)
@@ -30,7 +30,7 @@ void VoiceGuidePart::shown(AppContext &context)
 
 TFttsinstall *VoiceGuidePart::N44Click()
 {
-    AppContext &context = *m_context;
+    AppContext &context = m_context;
     // Parented to the main window so that none outlives it; each frees itself when closed.
     auto *guide = new TFttsinstall(context.voice.voices(), context.audio, context.opener, context.settingsFile,
                                    &context.window);

@@ -7,11 +7,14 @@
 
 #include <QPointer>
 
+class QAction;
+
 namespace velmora {
 
 class VoiceGuidePart final : public AppPart {
 public:
-    void create(AppContext &context) override;
+    // item: "语音信息".
+    VoiceGuidePart(AppContext &context, QAction *item);
     void shown(AppContext &context) override;
 
     // "语音信息": a new guide, shown non-modally.
@@ -20,7 +23,7 @@ public:
     TFttsinstall *lastGuide() const { return m_last; }
 
 private:
-    AppContext *m_context = nullptr;
+    AppContext &m_context;
     QPointer<TFttsinstall> m_last;
 };
 

@@ -7,20 +7,22 @@
 #include "app/parts/MarkupInsertPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
-#include "app/parts/SoundOutPart.h"
+#include "app/parts/ExportPart.h"
+#include "app/parts/MusicPart.h"
+#include "app/parts/RecorderPart.h"
 #include "app/parts/SettingsDialogPart.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Icons.h"
-#include "app/ui/QtDesktopOpener.h"
-#include "app/ui/QtDialogs.h"
-#include "app/ui/QtMessageBoxes.h"
-#include "app/ui/QtTrayIcon.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
-#include "audio/PulseAudioLibrary.h"
+#include "app/ui/TrayIcon.h"
+#include "core/GlobalHotKeys.h"
+#include "core/PowerControl.h"
+#include "reading/speech/SpeechVoice.h"
+#include "audio/AudioLibrary.h"
 #include "audio/music/MusicPlayer.h"
 #include "timeservices/TellTimeMirror.h"
 #include "core/Clock.h"
@@ -29,34 +31,24 @@
 #include "core/FunctionUnit.h"
 #include "documents/files/DocumentCommands.h"
 #include "documents/files/DocumentFiles.h"
-#include "reading/engine/ReadingActivity.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
-#include "reading/speech/EspeakVoice.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 
+#include <stdexcept>
+
 namespace velmora {
 
-AppController::AppController(AppPlatform platform)
-    : m_platform(std::move(platform))
-    , m_fileDialogs(std::make_unique<QtFileDialogs>())
-    , m_fontColorDialogs(std::make_unique<QtFontColorDialogs>())
-    , m_opener(std::make_unique<QtDesktopOpener>())
+AppController::AppController(const AppPlatform &platform)
+    : m_platform(platform)
 {
-    if (!m_platform.boxes) {
-        m_ownBoxes = std::make_unique<QtMessageBoxes>();
-        m_platform.boxes = m_ownBoxes.get();
-    }
+    if (!m_platform.complete())
+        throw std::invalid_argument("AppController: a platform service is missing");
     setMessageBoxes(m_platform.boxes);
-    if (!m_platform.makeAudio)
-        m_platform.makeAudio = [] { return std::make_unique<PulseAudioLibrary>(); };
-    if (!m_platform.fileDialogs)
-        m_platform.fileDialogs = m_fileDialogs.get();
-    if (!m_platform.makeVoice)
-        m_platform.makeVoice = [](AudioLibrary &audio) { return std::make_unique<EspeakVoice>(audio); };
 }
 
 AppController::~AppController()
@@ -67,8 +59,9 @@ AppController::~AppController()
     while (!m_parts.empty())
         m_parts.pop_back();
     m_context.reset();
+    m_hotKeyService.reset();
+    m_power.reset();
     m_tray.reset(); // its menu belongs to the window
-    m_activity.reset();
     m_window.reset();
     m_voice.reset();
     if (m_audio) {
@@ -80,19 +73,13 @@ AppController::~AppController()
     setMessageBoxes(nullptr);
 }
 
-ReadingCommands *AppController::readingCommands()
-{
-    ReadingPart *reading = part<ReadingPart>();
-    return reading ? &reading->commands() : nullptr;
-}
+ReadingCommands *AppController::readingCommands() { return m_reading ? &m_reading->commands() : nullptr; }
 
-DocumentFiles &AppController::documents() { return part<DocumentsPart>()->files(); }
+ReadingService &AppController::reading() { return m_reading->service(); }
 
-QString AppController::currentFileName()
-{
-    DocumentsPart *documents = part<DocumentsPart>();
-    return documents ? documents->files().currentFileName() : QString();
-}
+DocumentFiles &AppController::documents() { return m_documents->files(); }
+
+QString AppController::currentFileName() { return m_documents ? m_documents->files().currentFileName() : QString(); }
 
 void AppController::openFiles(const QStringList &files)
 {
@@ -103,9 +90,8 @@ void AppController::openFiles(const QStringList &files)
     m_window->raise();
     m_window->activateWindow();
     // The editor holds one document: the first file given opens.
-    DocumentsPart *documents = part<DocumentsPart>();
-    if (documents && !files.isEmpty())
-        runCommand([&] { documents->commands().openFile(files.first()); });
+    if (m_documents && !files.isEmpty())
+        runCommand([&] { m_documents->commands().openFile(files.first()); });
 }
 
 bool AppController::start()
@@ -114,7 +100,9 @@ bool AppController::start()
     QString folderError;
     if (!preparePrivateDataFolder(&folderError))
         showStandardError(folderError);
-    m_dm = std::make_unique<TDM>();
+    DataModuleOptions data;
+    data.clock = m_platform.clock;
+    m_dm = std::make_unique<TDM>(data);
     if (!m_dm->open())
         return false;
 
@@ -125,29 +113,13 @@ bool AppController::start()
     m_markup = std::make_unique<SpeechMarkup>();
     FontConfigWarmUp::wait();
     createWindow();
-    m_activity = std::make_unique<ReadingActivity>(*m_state);
 
-    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_activity, *m_markup,
-                                   *m_platform.fileDialogs, *m_fontColorDialogs, *m_opener, IniFile::program(), {}, false,
-                                   &m_parts});
-
-
-    // The subsystems, in the order they are made; each brings its objects and its wiring.
-    m_parts.push_back(std::make_unique<ReadingPart>());
-    m_parts.push_back(std::make_unique<EditorToolsPart>());
-    m_parts.push_back(std::make_unique<DocumentsPart>());
-    m_parts.push_back(std::make_unique<MarkupInsertPart>());
-    m_parts.push_back(std::make_unique<FindPart>());
-    m_parts.push_back(std::make_unique<DraftsPart>());
-    m_parts.push_back(std::make_unique<TimeServicesPart>(TimeServicesPlatform{m_platform.clock, m_platform.makePowerControl}));
-    m_parts.push_back(std::make_unique<SoundOutPart>());
-    m_parts.push_back(std::make_unique<TrayHotKeysPart>(m_platform.makeHotKeys));
-    m_parts.push_back(std::make_unique<SettingsDialogPart>());
-    m_parts.push_back(std::make_unique<VoiceGuidePart>());
-
-    for (const auto &part : m_parts)
-        part->create(*m_context);
-    joinParts();
+    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_markup,
+                                   *m_platform.fileDialogs, *m_platform.fontColorDialogs, *m_platform.opener,
+                                   *m_platform.clock, IniFile::program(), {}, false});
+    m_power = m_platform.makePowerControl();
+    m_hotKeyService = m_platform.makeHotKeys();
+    makeParts();
 
     StartSteps steps;
     addOwnSteps(steps);
@@ -157,7 +129,7 @@ bool AppController::start()
         return false;
 
     m_window->showMaximized();
-    m_window->ui().Chk_prompt->setChecked(false);
+    m_window->setPromptTone(false);
     m_window->fitDraftGridToWindow();
     // The caret display is there from the first moment, not only after a click or a key.
     m_window->ShowCaretPos();
@@ -171,13 +143,12 @@ bool AppController::start()
 void AppController::createWindow()
 {
     m_window = std::make_unique<Tf_vocarn>();
-    m_tray = std::make_unique<QtTrayIcon>(programIcon(), m_window->ui().PopupMenu4);
+    m_tray = m_platform.makeTray(m_window->trayMenu());
     m_tray->onLeftClick = [w = m_window.get()] { w->iconclick(); };
 
     VocarnServices services;
     services.tray = m_tray.get();
-    services.opener = m_opener.get();
-    services.voice = m_voice.get();
+    services.opener = m_platform.opener;
     m_window->setServices(services);
 
     VocarnHooks &hooks = m_window->hooks();
@@ -193,22 +164,26 @@ void AppController::createWindow()
     hooks.quit = [] { QCoreApplication::quit(); };
 }
 
-// Parts that serve one another, joined once every part is made.
-void AppController::joinParts()
+// The subsystems, in the order they are made; each brings its objects and its wiring, and receives
+// in its constructor what it uses of the parts made before it.
+void AppController::makeParts()
 {
-    SoundOutPart *sound = part<SoundOutPart>();
-    if (TrayHotKeysPart *keys = part<TrayHotKeysPart>(); keys && sound) {
-        keys->toggleMusic = [sound] {
-            if (sound->music().isPlaying())
-                sound->music().stop();
-            else
-                sound->music().play();
-        };
-    }
-    TimeServicesPart *time = part<TimeServicesPart>();
-    if (SettingsDialogPart *settings = part<SettingsDialogPart>(); settings && time) {
-        settings->refillAnnouncements = [time](const QList<TellTimeRecord> &rows) { time->tellTimeMirror().fill(rows); };
-    }
+    AppContext &context = *m_context;
+    Tf_vocarn &w = *m_window;
+    m_reading = &add<ReadingPart>(context, w.readingView());
+    ReadingService &reading = m_reading->service();
+    add<EditorToolsPart>(context, w.editorToolsView());
+    m_documents = &add<DocumentsPart>(context, w.documentsView());
+    MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
+    add<FindPart>(w.findView());
+    add<DraftsPart>(context, w.draftsView(), m_documents->commands(), inserts.rateWindow());
+    m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
+    m_export = &add<ExportPart>(context, w.exportView(), reading, m_documents->files());
+    m_music = &add<MusicPart>(context, w.musicView(), reading);
+    m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
+    m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());
+    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror());
+    m_voiceGuide = &add<VoiceGuidePart>(context, w.voiceGuideItem());
 }
 
 // The window's own creation steps; the parts add theirs between them.
@@ -219,7 +194,7 @@ void AppController::addOwnSteps(StartSteps &steps)
         return true;
     });
     steps.add(5, [this] {
-        m_window->showStartDate(systemClock().now().date());
+        m_window->showStartDate(m_platform.clock->now().date());
         return true;
     });
     // A settings file that cannot be read or written ends the program, after saying why.
@@ -227,7 +202,7 @@ void AppController::addOwnSteps(StartSteps &steps)
         try {
             Settings settings(m_context->settingsFile);
             m_context->startup = readStartupSettings(settings);
-            applyStartupSettings(*m_window, m_context->startup);
+            m_window->applyStartupSettings(m_context->startup);
             return true;
         } catch (const std::exception &e) {
             showStandardError(QString::fromUtf8(e.what()));
@@ -262,7 +237,11 @@ void AppController::exitSettings()
 {
     Settings settings(m_context->settingsFile);
     // A settings file that cannot be written must not keep the program from ending.
-    runCommand([&] { writeExitSettings(settings, exitSettingsOf(m_window->ui())); });
+    ExitSettings e;
+    e.promptTone = m_window->promptTone();
+    for (const auto &part : m_parts)
+        part->exitSettings(e);
+    runCommand([&] { writeExitSettings(settings, e); });
 }
 
 } // namespace velmora

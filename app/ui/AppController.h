@@ -1,9 +1,10 @@
 #pragma once
-// Puts the program together: the platform defaults, the database, the sound layer and the voice,
-// the main window, and the ordered list of the subsystems' parts, each created in turn and
+// Puts the program together from the platform it is given: the database, the sound layer and the
+// voice, the main window, and the ordered list of the subsystems' parts, each created in turn and
 // destroyed in the reverse order.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/AppPlatform.h"
 
 #include <QObject>
 #include <QString>
@@ -17,42 +18,33 @@ namespace velmora {
 class AudioLibrary;
 class Clock;
 class DocumentFiles;
+class DocumentsPart;
+class ExportPart;
+class MusicPart;
 class PowerControl;
+class ReadingPart;
+class ReadingService;
+class RecorderPart;
+class SettingsDialogPart;
+class TimeServicesPart;
+class TrayHotKeysPart;
+class VoiceGuidePart;
 class MessageBoxes;
-class QtDesktopOpener;
-class QtFileDialogs;
-class QtFontColorDialogs;
-class QtTrayIcon;
-class ReadingActivity;
 class ReadingCommands;
 class ReadingState;
 class SpeechMarkup;
 class SpeechVoice;
 class TDM;
+class TrayIcon;
 class Tf_vocarn;
 class FileDialogs;
 class GlobalHotKeys;
 
-// The platform services a test replaces; by default the real ones.
-struct AppPlatform {
-    std::function<std::unique_ptr<AudioLibrary>()> makeAudio;
-    std::function<std::unique_ptr<SpeechVoice>(AudioLibrary &)> makeVoice;
-    // Installed for the program's life; nullptr: the real message boxes.
-    MessageBoxes *boxes = nullptr;
-    // nullptr: the real file dialogs.
-    FileDialogs *fileDialogs = nullptr;
-    // nullptr: the system clock (the status-bar clock, the announcements, the scheduled task).
-    Clock *clock = nullptr;
-    // Not set: the login manager's power-off.
-    std::function<std::unique_ptr<PowerControl>()> makePowerControl;
-    // Empty: X11 key grabs.
-    std::function<std::unique_ptr<GlobalHotKeys>()> makeHotKeys;
-};
-
 class AppController final : public QObject {
     Q_OBJECT
 public:
-    explicit AppController(AppPlatform platform = {});
+    // platform: every service complete (DesktopPlatform, or a test's fakes).
+    explicit AppController(const AppPlatform &platform);
     ~AppController() override;
 
     // Creates everything and shows the main window. False when the program must end (the
@@ -64,6 +56,7 @@ public:
     // and the window comes to the front.
     void openFiles(const QStringList &files);
     ReadingCommands *readingCommands();
+    ReadingService &reading();
     SpeechMarkup &markup() { return *m_markup; }
     ReadingState &state() { return *m_state; }
     AudioLibrary &audio() { return *m_audio; }
@@ -73,34 +66,54 @@ public:
     // Whether the sound layer's output and recording started (the roles are bound only then).
     bool audioStarted() const { return m_context && m_context->audioStarted; }
 
-    template <class P>
-    P *part() const
-    {
-        return m_context ? m_context->part<P>() : nullptr;
-    }
+    // The parts, once start() has made them.
+    ReadingPart &readingPart() { return *m_reading; }
+    DocumentsPart &documentsPart() { return *m_documents; }
+    TimeServicesPart &timeServices() { return *m_time; }
+    ExportPart &exportPart() { return *m_export; }
+    MusicPart &musicPart() { return *m_music; }
+    RecorderPart &recorderPart() { return *m_recorder; }
+    TrayHotKeysPart &hotKeys() { return *m_hotKeys; }
+    SettingsDialogPart &settingsDialog() { return *m_settingsDialog; }
+    VoiceGuidePart &voiceGuide() { return *m_voiceGuide; }
 
 private:
     void createWindow();
     void addOwnSteps(StartSteps &steps);
-    void joinParts();
+    void makeParts();
+    // Adds a part at the end of the list: made now, destroyed in the reverse order.
+    template <class P, class... Args>
+    P &add(Args &&...args)
+    {
+        auto part = std::make_unique<P>(std::forward<Args>(args)...);
+        P &made = *part;
+        m_parts.push_back(std::move(part));
+        return made;
+    }
     bool startAudio();
     void exitSettings();
 
     AppPlatform m_platform;
-    std::unique_ptr<MessageBoxes> m_ownBoxes;
-    std::unique_ptr<QtFileDialogs> m_fileDialogs;
-    std::unique_ptr<QtFontColorDialogs> m_fontColorDialogs;
-    std::unique_ptr<QtDesktopOpener> m_opener;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<AudioLibrary> m_audio;
     std::unique_ptr<SpeechVoice> m_voice;
     std::unique_ptr<ReadingState> m_state;
     std::unique_ptr<SpeechMarkup> m_markup;
     std::unique_ptr<Tf_vocarn> m_window;
-    std::unique_ptr<ReadingActivity> m_activity;
-    std::unique_ptr<QtTrayIcon> m_tray;
+    std::unique_ptr<TrayIcon> m_tray;
+    std::unique_ptr<PowerControl> m_power;
+    std::unique_ptr<GlobalHotKeys> m_hotKeyService;
     std::unique_ptr<AppContext> m_context;
     std::vector<std::unique_ptr<AppPart>> m_parts;
+    ReadingPart *m_reading = nullptr;
+    DocumentsPart *m_documents = nullptr;
+    TimeServicesPart *m_time = nullptr;
+    ExportPart *m_export = nullptr;
+    MusicPart *m_music = nullptr;
+    RecorderPart *m_recorder = nullptr;
+    TrayHotKeysPart *m_hotKeys = nullptr;
+    SettingsDialogPart *m_settingsDialog = nullptr;
+    VoiceGuidePart *m_voiceGuide = nullptr;
 };
 
 } // namespace velmora

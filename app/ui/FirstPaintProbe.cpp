@@ -1,9 +1,13 @@
 // For timing the start-up from outside the process: with VELMORA_EXIT_AT_FIRST_PAINT set, the
 // program writes "first paint" on its standard output as soon as the main window has been painted
-// for the first time, and ends at once. Without the variable nothing is installed.
+// for the first time, and ends at once. Set to "idle", it waits a second more and then writes the
+// shared libraries it has loaded and its resident memory ("libraries 52", "rss 31000" in KB)
+// before it ends. Without the variable nothing is installed.
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFile>
+#include <QSet>
 #include <QMainWindow>
 #include <QTimer>
 
@@ -11,6 +15,29 @@
 #include <cstdlib>
 
 namespace {
+
+void reportIdle()
+{
+    QSet<QByteArray> libraries;
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (maps.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const qsizetype slash = line.indexOf('/');
+            if (slash >= 0 && line.contains(".so"))
+                libraries.insert(line.mid(slash));
+        }
+    }
+    qint64 rss = -1;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:"))
+                rss = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        }
+    }
+    std::printf("libraries %lld\nrss %lld\n", static_cast<long long>(libraries.size()), static_cast<long long>(rss));
+    std::fflush(stdout);
+}
 
 class FirstPaintProbe final : public QObject {
 protected:
@@ -22,7 +49,12 @@ protected:
             QTimer::singleShot(0, [] {
                 std::fputs("first paint\n", stdout);
                 std::fflush(stdout);
-                std::_Exit(0);
+                if (qgetenv("VELMORA_EXIT_AT_FIRST_PAINT") != "idle")
+                    std::_Exit(0);
+                QTimer::singleShot(1000, [] {
+                    reportIdle();
+                    std::_Exit(0);
+                });
             });
         }
         return QObject::eventFilter(watched, event);

@@ -2,8 +2,12 @@
 
 #include "core/CommandGuard.h"
 #include "app/ui/Tf_vocarn.h"
+#include "app/ui/views/ReadingView.h"
+#include "reading/engine/ReadingService.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QSignalBlocker>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,31 +18,18 @@
 
 namespace velmora {
 
-ComboVoiceSelection::ComboVoiceSelection(QComboBox *shown, QComboBox *raw)
-    : m_shown(shown)
-    , m_raw(raw)
-{
-}
-
-int ComboVoiceSelection::shownIndex() const { return m_shown->currentIndex(); }
-QString ComboVoiceSelection::shownText() const { return m_shown->currentText(); }
-int ComboVoiceSelection::rawCount() const { return m_raw->count(); }
-QString ComboVoiceSelection::rawEntry(int index) const { return m_raw->itemText(index); }
-int ComboVoiceSelection::rawIndex() const { return m_raw->currentIndex(); }
-void ComboVoiceSelection::selectRaw(int index) { m_raw->setCurrentIndex(index); }
-
-WindowReadingControls::WindowReadingControls(Tf_vocarn &window)
+WindowReadingControls::WindowReadingControls(Tf_vocarn &window, const ReadingView &view)
     : m_window(window)
+    , m_count(view.SpinEdit1)
+    , m_interval(view.SpinEdit2)
 {
 }
 
 void WindowReadingControls::btn_enable() { m_window.btn_enable(); }
 void WindowReadingControls::btn_disable() { m_window.btn_disable(); }
 QString WindowReadingControls::caretDisplay() const { return m_window.statusText(0); }
-int WindowReadingControls::cycleCountValue() const { return m_window.ui().SpinEdit1->value(); }
-int WindowReadingControls::cycleIntervalValue() const { return m_window.ui().SpinEdit2->value(); }
-int WindowReadingControls::rateSliderValue() const { return m_window.ui().TrackBar2->value(); }
-int WindowReadingControls::volumeSliderValue() const { return m_window.ui().TrackBar1->value(); }
+int WindowReadingControls::cycleCountValue() const { return m_count->value(); }
+int WindowReadingControls::cycleIntervalValue() const { return m_interval->value(); }
 // The command once cleared the modified flag, and with it the only sign of unsaved edits; it
 // leaves the flag alone.
 void WindowReadingControls::conv_yyClick() {}
@@ -52,9 +43,54 @@ void QtCycleTimer::start() { m_timer->start(); }
 void QtCycleTimer::stop() { m_timer->stop(); }
 bool QtCycleTimer::isActive() const { return m_timer->isActive(); }
 
-void wireReadingCommands(Tf_vocarn &window, ReadingCommands &commands, ReadingControls &controls)
+void bindReadingControls(const ReadingView &c, ReadingService &reading)
 {
-    VocarnControls &c = window.ui();
+    QComboBox *shown = c.flatComboBox1;
+    QComboBox *raw = c.comb_temp;
+    const auto showVoices = [shown, raw, &reading] {
+        const QSignalBlocker blockShown(shown);
+        raw->clear();
+        shown->clear();
+        raw->addItems(reading.voiceDescriptions());
+        shown->addItems(reading.voiceLabels());
+        shown->setCurrentIndex(reading.voice());
+        raw->setCurrentIndex(reading.voice());
+    };
+    const auto showVoice = [shown, raw](int index) {
+        const QSignalBlocker blockShown(shown);
+        shown->setCurrentIndex(index);
+        raw->setCurrentIndex(index);
+    };
+    showVoices();
+    QObject::connect(&reading, &ReadingService::voicesChanged, shown, showVoices);
+    QObject::connect(&reading, &ReadingService::voiceChanged, shown, showVoice);
+    QObject::connect(shown, &QComboBox::currentIndexChanged, &reading, [&reading](int i) { reading.setVoice(i); });
+
+    // A slider's figure shows the service's value; moving the slider gives the editor the focus back.
+    const auto bindSlider = [&c, &reading](QSlider *slider, QLabel *figure, void (ReadingService::*set)(int),
+                                           int (ReadingService::*get)() const, auto changed) {
+        const auto show = [slider, figure](int value) {
+            const QSignalBlocker block(slider);
+            slider->setValue(value);
+            figure->setText(QString::number(value));
+        };
+        show((reading.*get)());
+        QObject::connect(&reading, changed, slider, show);
+        QPlainTextEdit *memo = c.Memo1;
+        QObject::connect(slider, &QSlider::valueChanged, &reading, [&reading, set, memo](int value) {
+            (reading.*set)(value);
+            memo->setFocus();
+        });
+    };
+    bindSlider(c.TrackBar2, c.StaticText6, &ReadingService::setRate, &ReadingService::rate,
+               &ReadingService::rateChanged);
+    bindSlider(c.TrackBar1, c.StaticText9, &ReadingService::setVolume, &ReadingService::volume,
+               &ReadingService::volumeChanged);
+}
+
+void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommands &commands,
+                         ReadingControls &controls)
+{
     ReadingCommands *r = &commands;
     const auto guarded = [r](void (ReadingCommands::*command)()) {
         return [r, command] { runCommand([r, command] { (r->*command)(); }); };

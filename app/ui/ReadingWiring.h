@@ -3,47 +3,31 @@
 // to the reading commands.
 
 #include "reading/engine/ReadingCommands.h"
-#include "reading/engine/VoiceSelection.h"
 
-class QComboBox;
+class QSpinBox;
 class QTimer;
 
 namespace velmora {
 
+class ReadingService;
 class Tf_vocarn;
-
-// The shown voice list flatComboBox1 and the raw list comb_temp.
-class ComboVoiceSelection final : public VoiceSelection {
-public:
-    ComboVoiceSelection(QComboBox *shown, QComboBox *raw);
-
-    int shownIndex() const override;
-    QString shownText() const override;
-    int rawCount() const override;
-    QString rawEntry(int index) const override;
-    int rawIndex() const override;
-    void selectRaw(int index) override;
-
-private:
-    QComboBox *m_shown;
-    QComboBox *m_raw;
-};
+struct ReadingView;
 
 class WindowReadingControls final : public ReadingControls {
 public:
-    explicit WindowReadingControls(Tf_vocarn &window);
+    WindowReadingControls(Tf_vocarn &window, const ReadingView &view);
 
     void btn_enable() override;
     void btn_disable() override;
     QString caretDisplay() const override;
     int cycleCountValue() const override;
     int cycleIntervalValue() const override;
-    int rateSliderValue() const override;
-    int volumeSliderValue() const override;
     void conv_yyClick() override;
 
 private:
     Tf_vocarn &m_window;
+    QSpinBox *m_count;
+    QSpinBox *m_interval;
 };
 
 class QtCycleTimer final : public CycleTimer {
@@ -57,8 +41,13 @@ private:
     QTimer *m_timer;
 };
 
+// The voice lists, the rate and the volume sliders with their figures follow the reading service,
+// and a user's change of one of them goes to it.
+void bindReadingControls(const ReadingView &c, ReadingService &reading);
+
 // Tool buttons, menu items, the option bar's "设为默认", the hidden "Yue" and the timer
 // readcycled to their reading commands.
-void wireReadingCommands(Tf_vocarn &window, ReadingCommands &commands, ReadingControls &controls);
+void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommands &commands,
+                         ReadingControls &controls);
 
 } // namespace velmora

@@ -1,31 +1,28 @@
 #pragma once
-// The start-up and exit steps that move values between the main window's controls and the
-// settings, the database and the voice lists.
+// The start-up steps that move settings onto the main window's controls, each on the controls of
+// one subsystem.
 
 #include "core/Settings.h"
 
+#include <QList>
 #include <QStringList>
+
+class QAction;
+class QPlainTextEdit;
 
 namespace velmora {
 
-struct VocarnControls;
-class Tf_vocarn;
+class ReadingService;
+struct ReadingView;
 
-// The controls' part of applying the settings at start, in the order of the keys: prompt tone,
-// editor colours and font, the draft grid, the rate slider (whose handler then runs once), the
-// volume slider, the cycle defaults, the export format, the play order, and last the two music
-// volumes.
-void applyStartupSettings(Tf_vocarn &window, const StartupSettings &settings);
+// The editor's colours and font.
+void applyEditorSettings(QPlainTextEdit *memo, const StartupSettings &settings);
 
-// Both voice lists, and the entry selected in each (-1: none).
-void fillVoiceLists(VocarnControls &c, const QStringList &raw, const QStringList &shown, int selected);
-
-void fillHistory(VocarnControls &c, const QStringList &fileNames);
+// The reading's part: the rate (which the voice takes also when it is the default), the volume
+// and the cycle defaults.
+void applyStartupReading(ReadingService &reading, const ReadingView &view, const StartupSettings &settings);
 
 // The role menu items "[角色&1]..." with their bindings (six captions).
-void setRoleCaptions(VocarnControls &c, const QStringList &captions);
-
-// What the exit command writes, from the controls.
-ExitSettings exitSettingsOf(const VocarnControls &c);
+void setRoleCaptions(const QList<QAction *> &roles, const QStringList &captions);
 
 } // namespace velmora

@@ -5,8 +5,9 @@
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/Icons.h"
+#include "app/ui/StartupSteps.h"
+#include "app/ui/WindowLayout.h"
 #include "app/ui/TrayIcon.h"
-#include "reading/speech/SpeechVoice.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -49,6 +50,8 @@ QString statusDateText(const QDate &date)
 
 Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
     : QMainWindow(parent)
+    , m_layout(std::make_unique<WindowLayout>())
+    , m_ui(*m_layout)
     , m_services(services)
 {
     setObjectName(QStringLiteral("f_vocarn"));
@@ -86,7 +89,7 @@ Tf_vocarn::~Tf_vocarn() = default;
 
 void Tf_vocarn::wireOwnCommands()
 {
-    VocarnControls &c = m_ui;
+    WindowLayout &c = m_ui;
     connect(c.SB_close, &QToolButton::clicked, this, &Tf_vocarn::SB_closeClick);
     connect(c.C1, &QAction::triggered, this, &Tf_vocarn::SB_closeClick);
     connect(c.SB_panel, &QToolButton::clicked, this, &Tf_vocarn::SB_panelClick);
@@ -98,8 +101,6 @@ void Tf_vocarn::wireOwnCommands()
     connect(c.N31, &QAction::triggered, this, &Tf_vocarn::N31Click);
     connect(c.N32, &QAction::triggered, this, &Tf_vocarn::N32Click);
     connect(c.Memo1, &QPlainTextEdit::textChanged, this, &Tf_vocarn::Memo1Change);
-    connect(c.TrackBar2, &QSlider::valueChanged, this, &Tf_vocarn::TrackBar2Change);
-    connect(c.TrackBar1, &QSlider::valueChanged, this, &Tf_vocarn::TrackBar1Change);
     connect(c.N5, &QAction::triggered, this, &Tf_vocarn::N5Click);
     connect(c.N18, &QAction::triggered, this, &Tf_vocarn::N18Click);
     connect(c.N7, &QAction::triggered, this, &Tf_vocarn::N7Click);
@@ -128,6 +129,67 @@ void Tf_vocarn::setStatusText(int panel, const QString &text)
     if (QLabel *label = m_ui.statusPanels.value(panel))
         label->setText(text);
 }
+
+ReadingView Tf_vocarn::readingView() const
+{
+    const WindowLayout &c = m_ui;
+    return ReadingView{c.Memo1,      c.SB_play,     c.SB_jexu,     c.SB_stop,     c.SB_repeat1, c.SB_repeat,
+                       c.N1,         c.L1,          c.N2,          c.N36,         c.N22,        c.N3,
+                       c.N41,        c.Nreader,     c.flatComboBox1, c.comb_temp, c.TrackBar2,  c.TrackBar1,
+                       c.StaticText6, c.StaticText9, c.SpinEdit1,  c.SpinEdit2,   c.btn_ok,     c.Memo_yyk,
+                       c.conv_yy,    c.readcycled};
+}
+
+DocumentsView Tf_vocarn::documentsView() const
+{
+    const WindowLayout &c = m_ui;
+    return DocumentsView{c.Memo1, c.SB_new, c.SB_open, c.SB_save, c.N35, c.N11, c.N12, c.N21, c.ListBox1, c.O1, c.D2};
+}
+
+DraftsView Tf_vocarn::draftsView() const
+{
+    return DraftsView{m_ui.Memo1, m_ui.SGrid1, m_ui.N42, m_ui.N43, m_ui.chk_showgrid};
+}
+
+FindView Tf_vocarn::findView() const
+{
+    return FindView{m_ui.Memo1, m_ui.Panel5, m_ui.Panel6, m_ui.Panel7, m_ui.Image1, m_ui.Image2};
+}
+
+MusicGroupView Tf_vocarn::musicView() const
+{
+    const WindowLayout &c = m_ui;
+    return MusicGroupView{c.BJListBox1, c.N47,  c.N48, c.bj_play, c.bj_stop,   c.bj_next,
+                          c.bj_prev,    c.bj_ok, c.bj_v, c.bj_v1,  c.ComBox1, c.bj_playtime};
+}
+
+RecorderView Tf_vocarn::recorderView() const { return RecorderView{m_ui.SB_outwav2}; }
+
+ExportView Tf_vocarn::exportView() const { return ExportView{m_ui.Memo1, m_ui.SB_outwav, m_ui.WAV1, m_ui.N14, m_ui.ComboBox1}; }
+
+TimeView Tf_vocarn::timeView() const { return TimeView{m_ui.Memo1, m_ui.SB_schedule}; }
+
+EditorToolsView Tf_vocarn::editorToolsView() const
+{
+    const WindowLayout &c = m_ui;
+    return EditorToolsView{c.Memo1,   c.N23,     c.N25,     c.N27,     c.N28,     c.N29,     c.CCtrlC2,
+                           c.VCtrlV3, c.XCtrlX1, c.ZCtrlZ1, c.A1,      c.HCtrlH1, c.VCtrlV1, c.XCtrlX2,
+                           c.DCtrlD1, c.ZCtrlZ2, c.N10,     c.SB_time, c.Y1,      c.N46,     c.Nreader};
+}
+
+QAction *Tf_vocarn::voiceGuideItem() const { return m_ui.N44; }
+
+QMenu *Tf_vocarn::trayMenu() const { return m_ui.PopupMenu4; }
+
+void Tf_vocarn::applyStartupSettings(const StartupSettings &s)
+{
+    m_ui.Chk_prompt->setChecked(s.promptTone);
+    applyEditorSettings(m_ui.Memo1, s);
+}
+
+bool Tf_vocarn::promptTone() const { return m_ui.Chk_prompt->isChecked(); }
+
+void Tf_vocarn::setPromptTone(bool on) { m_ui.Chk_prompt->setChecked(on); }
 
 void Tf_vocarn::showStartDate(const QDate &date) { setStatusText(1, statusDateText(date)); }
 
@@ -249,7 +311,7 @@ void Tf_vocarn::ShowCaretPos()
 
 QList<QWidget *> Tf_vocarn::commandStateControls() const
 {
-    const VocarnControls &c = m_ui;
+    const WindowLayout &c = m_ui;
     return {c.SB_new, c.SB_open, c.SB_save, c.SB_outwav, c.SB_outwav2, c.SB_jexu, c.SB_repeat, c.SB_repeat1,
             c.SB_top, c.SB_bott, c.SB_time, c.SB_play, c.sb_delay, c.btn_ok, c.SpinEdit1, c.SpinEdit2};
 }
@@ -274,24 +336,6 @@ void Tf_vocarn::N31Click()
 }
 
 void Tf_vocarn::N32Click() { m_about->showModal(); }
-
-void Tf_vocarn::TrackBar2Change()
-{
-    const int rate = m_ui.TrackBar2->value();
-    m_ui.StaticText6->setText(QString::number(rate));
-    if (m_services.voice)
-        m_services.voice->setRate(rate);
-    m_ui.Memo1->setFocus();
-}
-
-void Tf_vocarn::TrackBar1Change()
-{
-    const int volume = m_ui.TrackBar1->value();
-    m_ui.StaticText9->setText(QString::number(volume));
-    if (m_services.voice)
-        m_services.voice->setVolume(volume);
-    m_ui.Memo1->setFocus();
-}
 
 void Tf_vocarn::N5Click()
 {

@@ -1,32 +1,42 @@
 #pragma once
 // The main window: lays the controls out and runs the few commands that belong to the window
-// itself (exit, panel toggles, caret moves, caret display, help, about, rate and volume sliders,
-// the command states). Everything else is a subsystem's command that the wiring code connects to
+// itself (exit, panel toggles, caret moves, caret display, help, about, the command states). Its
+// controls are its own; each subsystem's part receives the view of that subsystem's controls. Everything else is a subsystem's command that the wiring code connects to
 // the controls.
 
-#include "app/ui/VocarnControls.h"
+#include "app/ui/views/DocumentsView.h"
+#include "app/ui/views/DraftsView.h"
+#include "app/ui/views/EditorToolsView.h"
+#include "app/ui/views/ExportView.h"
+#include "app/ui/views/FindView.h"
+#include "app/ui/views/MusicGroupView.h"
+#include "app/ui/views/ReadingView.h"
+#include "app/ui/views/RecorderView.h"
+#include "app/ui/views/TimeView.h"
+#include "core/Settings.h"
 
 #include <QMainWindow>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class QDate;
+class QMenu;
 
 namespace velmora {
 
 class DesktopOpener;
 class EditorAdapter;
-class SpeechVoice;
 class Tf_about;
 class TrayIcon;
+struct WindowLayout;
 
 // Services the window's own commands use. Any of them may be missing; the command then does
-// without (no tray: nothing to remove; no voice: the sliders only show their value).
+// without (no tray: nothing to remove).
 struct VocarnServices {
     TrayIcon *tray = nullptr;
     DesktopOpener *opener = nullptr;
-    SpeechVoice *voice = nullptr;
 };
 
 // Commands of other subsystems that the window's own commands run at their place.
@@ -45,8 +55,25 @@ public:
     explicit Tf_vocarn(const VocarnServices &services = {}, QWidget *parent = nullptr);
     ~Tf_vocarn() override;
 
-    VocarnControls &ui() { return m_ui; }
     EditorAdapter &editor() { return *m_editor; }
+
+    // The views of the subsystems' controls.
+    ReadingView readingView() const;
+    DocumentsView documentsView() const;
+    DraftsView draftsView() const;
+    FindView findView() const;
+    MusicGroupView musicView() const;
+    RecorderView recorderView() const;
+    ExportView exportView() const;
+    TimeView timeView() const;
+    EditorToolsView editorToolsView() const;
+    QAction *voiceGuideItem() const; // N44 "语音信息"
+    QMenu *trayMenu() const;         // PopupMenu4
+
+    // The settings of the window's own controls: the prompt tone, the editor's colours and font.
+    void applyStartupSettings(const StartupSettings &settings);
+    bool promptTone() const;
+    void setPromptTone(bool on);
     VocarnHooks &hooks() { return m_hooks; }
     void setServices(const VocarnServices &services) { m_services = services; }
     const VocarnServices &services() const { return m_services; }
@@ -79,8 +106,6 @@ public Q_SLOTS:
     void btn_disable();
     void N31Click();
     void N32Click();
-    void TrackBar2Change();
-    void TrackBar1Change();
     // The tray menu and a left click on the tray icon.
     void N5Click();
     void N18Click();
@@ -97,7 +122,8 @@ private:
     void finishExit(); // the exit's steps after its questions
     QList<QWidget *> commandStateControls() const;
 
-    VocarnControls m_ui;
+    std::unique_ptr<WindowLayout> m_layout;
+    WindowLayout &m_ui;
     VocarnServices m_services;
     VocarnHooks m_hooks;
     std::unique_ptr<EditorAdapter> m_editor;

@@ -1,7 +1,7 @@
 // The main menu and the context menus of the main window. The captions carry their key names as
 // plain text; no item has a shortcut of its own, so the editor keeps its keys.
 
-#include "app/ui/VocarnControls.h"
+#include "app/ui/WindowLayout.h"
 
 #include <QAction>
 #include <QMainWindow>
@@ -26,7 +26,7 @@ QMenu *submenu(QWidget *parent, const char *name, const QString &caption)
     return menu;
 }
 
-void buildMainMenu(QMainWindow *window, VocarnControls &c)
+void buildMainMenu(QMainWindow *window, WindowLayout &c)
 {
     c.MainMenu1 = new QMenuBar(window);
     c.MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -76,7 +76,7 @@ void buildMainMenu(QMainWindow *window, VocarnControls &c)
         c.MainMenu1->addMenu(m);
 }
 
-void buildEditorMenu(QMainWindow *window, VocarnControls &c)
+void buildEditorMenu(QMainWindow *window, WindowLayout &c)
 {
     c.PopupMenu1 = submenu(window, "PopupMenu1", QString());
     QMenu *m = c.PopupMenu1;
@@ -107,7 +107,7 @@ void buildEditorMenu(QMainWindow *window, VocarnControls &c)
     c.N46 = item(m, "N46", QStringLiteral("插入语速"));
 }
 
-void buildOtherMenus(QMainWindow *window, VocarnControls &c)
+void buildOtherMenus(QMainWindow *window, WindowLayout &c)
 {
     c.PopupMenu2 = submenu(window, "PopupMenu2", QString());
     c.O1 = item(c.PopupMenu2, "O1", QStringLiteral("打开 (&O)"));
@@ -132,7 +132,7 @@ void buildOtherMenus(QMainWindow *window, VocarnControls &c)
 
 } // namespace
 
-void buildMenus(QMainWindow *window, VocarnControls &c)
+void buildMenus(QMainWindow *window, WindowLayout &c)
 {
     buildMainMenu(window, c);
     buildEditorMenu(window, c);

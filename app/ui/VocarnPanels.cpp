@@ -2,7 +2,7 @@
 // controls that are never shown but used from code.
 
 #include "app/ui/Icons.h"
-#include "app/ui/VocarnControls.h"
+#include "app/ui/WindowLayout.h"
 #include "core/AccessibleText.h"
 #include "documents/ui/HistoryList.h"
 
@@ -74,7 +74,7 @@ void tealText(QWidget *w)
     w->setPalette(p);
 }
 
-QWidget *buildVoiceGroup(QWidget *parent, VocarnControls &c)
+QWidget *buildVoiceGroup(QWidget *parent, WindowLayout &c)
 {
     c.GroupBox1 = named(new QGroupBox(QStringLiteral("朗读选项"), parent), "GroupBox1");
     c.GroupBox1->setFixedHeight(112);
@@ -114,7 +114,7 @@ QWidget *buildVoiceGroup(QWidget *parent, VocarnControls &c)
     return c.GroupBox1;
 }
 
-QWidget *buildHistoryGroup(QWidget *parent, VocarnControls &c)
+QWidget *buildHistoryGroup(QWidget *parent, WindowLayout &c)
 {
     c.GroupBox2 = named(new QGroupBox(QStringLiteral("历史打开文件"), parent), "GroupBox2");
     c.GroupBox2->setFixedHeight(160);
@@ -128,7 +128,7 @@ QWidget *buildHistoryGroup(QWidget *parent, VocarnControls &c)
     return c.GroupBox2;
 }
 
-QWidget *buildMusicGroup(QWidget *parent, VocarnControls &c)
+QWidget *buildMusicGroup(QWidget *parent, WindowLayout &c)
 {
     c.GroupBox3 = named(new QGroupBox(QStringLiteral("MP3背景音乐播放"), parent), "GroupBox3");
     auto *grid = new QGridLayout(c.GroupBox3);
@@ -176,7 +176,7 @@ QWidget *buildMusicGroup(QWidget *parent, VocarnControls &c)
     return c.GroupBox3;
 }
 
-QWidget *buildFindStrip(QWidget *parent, VocarnControls &c)
+QWidget *buildFindStrip(QWidget *parent, WindowLayout &c)
 {
     const QString title = QStringLiteral("查找与替换");
     c.Panel5 = named(new QFrame(parent), "Panel5");
@@ -213,7 +213,7 @@ QWidget *buildFindStrip(QWidget *parent, VocarnControls &c)
     return c.Panel5;
 }
 
-QWidget *buildOptionBar(QWidget *parent, VocarnControls &c)
+QWidget *buildOptionBar(QWidget *parent, WindowLayout &c)
 {
     c.Panel9 = named(new QFrame(parent), "Panel9");
     c.Panel9->setFixedHeight(32);
@@ -261,7 +261,7 @@ void paintPanel(QWidget *panel)
     panel->setAutoFillBackground(true);
 }
 
-QWidget *buildRightPanel(QWidget *parent, VocarnControls &c)
+QWidget *buildRightPanel(QWidget *parent, WindowLayout &c)
 {
     c.Panel2 = named(new QFrame(parent), "Panel2");
     c.Panel2->setFixedWidth(170);
@@ -276,7 +276,7 @@ QWidget *buildRightPanel(QWidget *parent, VocarnControls &c)
     return c.Panel2;
 }
 
-QWidget *buildCentre(QWidget *parent, VocarnControls &c)
+QWidget *buildCentre(QWidget *parent, WindowLayout &c)
 {
     c.Panel3 = named(new QFrame(parent), "Panel3");
     auto *column = new QVBoxLayout(c.Panel3);
@@ -322,7 +322,7 @@ QWidget *buildCentre(QWidget *parent, VocarnControls &c)
     return c.Panel3;
 }
 
-void buildStatusBar(QMainWindow *window, VocarnControls &c)
+void buildStatusBar(QMainWindow *window, WindowLayout &c)
 {
     c.StatusBar1 = named(new QStatusBar(window), "StatusBar1");
     c.StatusBar1->setSizeGripEnabled(false);
@@ -338,7 +338,7 @@ void buildStatusBar(QMainWindow *window, VocarnControls &c)
     window->setStatusBar(c.StatusBar1);
 }
 
-void buildHiddenControls(QWidget *window, VocarnControls &c)
+void buildHiddenControls(QWidget *window, WindowLayout &c)
 {
     c.Memo2 = named(new QPlainTextEdit(window), "Memo2");
     c.comb_temp = named(new QComboBox(window), "comb_temp");

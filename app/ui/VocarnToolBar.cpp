@@ -2,7 +2,7 @@
 // between the groups.
 
 #include "app/ui/Icons.h"
-#include "app/ui/VocarnControls.h"
+#include "app/ui/WindowLayout.h"
 #include "core/AccessibleText.h"
 
 #include <QFrame>
@@ -15,7 +15,7 @@ namespace velmora {
 namespace {
 
 struct ToolButtonDef {
-    QToolButton *VocarnControls::*field;
+    QToolButton *WindowLayout::*field;
     const char *name;
     const char *hint;
     const char *icon;
@@ -23,23 +23,23 @@ struct ToolButtonDef {
 };
 
 const ToolButtonDef kButtons[] = {
-    {&VocarnControls::SB_new, "SB_new", "新建", "new", false},
-    {&VocarnControls::SB_open, "SB_open", "导入文章", "open", false},
-    {&VocarnControls::SB_save, "SB_save", "保存", "save", false},
-    {&VocarnControls::SB_outwav, "SB_outwav", "输出MP3声音文件", "outwav", false},
-    {&VocarnControls::SB_outwav2, "SB_outwav2", "输出带音乐背景的MP3文件", "outwav2", true},
-    {&VocarnControls::SB_jexu, "SB_jexu", "从最面开始朗读", "jexu", false},
-    {&VocarnControls::SB_play, "SB_play", "当前位置朗读", "play", false},
-    {&VocarnControls::SB_stop, "SB_stop", "停止", "stop", true},
-    {&VocarnControls::SB_repeat1, "SB_repeat1", "全文循环朗读", "repeat1", false},
-    {&VocarnControls::SB_repeat, "SB_repeat", "选择范围循环朗读", "repeat", false},
-    {&VocarnControls::SB_top, "SB_top", "移到文章最前面", "top", false},
-    {&VocarnControls::SB_bott, "SB_bott", "移到文章最后面", "bott", false},
-    {&VocarnControls::sb_delay, "sb_delay", "系统设置", "delay", false},
-    {&VocarnControls::SB_time, "SB_time", "插入日期时间", "time", false},
-    {&VocarnControls::SB_schedule, "SB_schedule", "定时任务", "schedule", false},
-    {&VocarnControls::SB_panel, "SB_panel", "显示或关闭面板", "panel", true},
-    {&VocarnControls::SB_close, "SB_close", "关闭", "close", false},
+    {&WindowLayout::SB_new, "SB_new", "新建", "new", false},
+    {&WindowLayout::SB_open, "SB_open", "导入文章", "open", false},
+    {&WindowLayout::SB_save, "SB_save", "保存", "save", false},
+    {&WindowLayout::SB_outwav, "SB_outwav", "输出MP3声音文件", "outwav", false},
+    {&WindowLayout::SB_outwav2, "SB_outwav2", "输出带音乐背景的MP3文件", "outwav2", true},
+    {&WindowLayout::SB_jexu, "SB_jexu", "从最面开始朗读", "jexu", false},
+    {&WindowLayout::SB_play, "SB_play", "当前位置朗读", "play", false},
+    {&WindowLayout::SB_stop, "SB_stop", "停止", "stop", true},
+    {&WindowLayout::SB_repeat1, "SB_repeat1", "全文循环朗读", "repeat1", false},
+    {&WindowLayout::SB_repeat, "SB_repeat", "选择范围循环朗读", "repeat", false},
+    {&WindowLayout::SB_top, "SB_top", "移到文章最前面", "top", false},
+    {&WindowLayout::SB_bott, "SB_bott", "移到文章最后面", "bott", false},
+    {&WindowLayout::sb_delay, "sb_delay", "系统设置", "delay", false},
+    {&WindowLayout::SB_time, "SB_time", "插入日期时间", "time", false},
+    {&WindowLayout::SB_schedule, "SB_schedule", "定时任务", "schedule", false},
+    {&WindowLayout::SB_panel, "SB_panel", "显示或关闭面板", "panel", true},
+    {&WindowLayout::SB_close, "SB_close", "关闭", "close", false},
 };
 
 void addGap(QToolBar *bar, int width)
@@ -51,7 +51,7 @@ void addGap(QToolBar *bar, int width)
 
 } // namespace
 
-QWidget *buildToolBar(QWidget *parent, VocarnControls &c)
+QWidget *buildToolBar(QWidget *parent, WindowLayout &c)
 {
     c.Panel1 = new QFrame(parent);
     c.Panel1->setObjectName(QStringLiteral("Panel1"));

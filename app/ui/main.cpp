@@ -1,6 +1,7 @@
 // Entry point: one copy per user, then the application's objects in their order.
 
 #include "app/ui/AppController.h"
+#include "app/ui/DesktopPlatform.h"
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/InstanceMessenger.h"
@@ -48,7 +49,9 @@ int main(int argc, char **argv)
 
     int result = 0;
     {
-        velmora::AppController controller;
+        // The one place where the real platform services are chosen.
+        const velmora::DesktopPlatform platform;
+        velmora::AppController controller(platform.services());
         if (!controller.start())
             return 1;
         messenger.listen([&controller](const QStringList &received) { controller.openFiles(received); });

@@ -3,10 +3,10 @@
 // records nothing, and the user-interface thread running a real event loop.
 
 #include "core/UiThreadInvoker.h"
-#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 #include "tests/doubles/FakeEditor.h"
 #include "tests/doubles/FakeSpeechVoice.h"
-#include "tests/doubles/FakeVoiceSelection.h"
+#include "tests/doubles/FakeVoiceLists.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -28,8 +28,6 @@ public:
     QString caretDisplay() const override { return QStringLiteral("   1:1"); }
     int cycleCountValue() const override { return 1; }
     int cycleIntervalValue() const override { return 1; }
-    int rateSliderValue() const override { return 0; }
-    int volumeSliderValue() const override { return 100; }
     void conv_yyClick() override {}
 };
 
@@ -47,8 +45,10 @@ struct Rig {
     {
         editor.setRecording(false);
         markup.getdelaystring(pauses);
-        commands = std::make_unique<ReadingCommands>(
-            ReadingServices{state, markup, editor, voice, voices, controls, timer, invoker});
+        reading = std::make_unique<ReadingService>(ReadingServices{state, markup, editor, voice, controls, timer, invoker, systemClock()});
+        reading->setVoiceList(test::fakeVoiceDescriptions(), test::fakeVoiceLabels());
+        reading->setVoice(0);
+        commands = &reading->commands();
     }
     ~Rig() { commands->shutdown(); }
 
@@ -65,7 +65,7 @@ struct Rig {
         poll.start(1);
         loop.exec();
     }
-    bool idle() { return commands->threads().runningCount() == 0 && !state.readingActive; }
+    bool idle() { return commands->threads().runningCount() == 0 && !state.isActive(); }
 
     QObject uiContext;
     UiThreadInvoker invoker{&uiContext};
@@ -73,10 +73,10 @@ struct Rig {
     SpeechMarkup markup;
     test::FakeEditor editor;
     test::FakeSpeechVoice voice;
-    test::FakeVoiceSelection voices;
     Controls controls;
     Timer timer;
-    std::unique_ptr<ReadingCommands> commands;
+    std::unique_ptr<ReadingService> reading;
+    ReadingCommands *commands = nullptr;
 };
 
 // Says which parts a benchmark's figures leave to stand-ins, so that no figure passes for one of

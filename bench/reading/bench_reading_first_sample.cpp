@@ -115,10 +115,12 @@ int main(int argc, char **argv)
     markup.getdelaystring({{QStringLiteral("逗号"), QStringLiteral("，"), 300, true},
                            {QStringLiteral("句号"), QStringLiteral("。"), 800, true}});
     test::FakeEditor editor(QStringLiteral("你好，世界。今天天气很好。"));
-    test::FakeVoiceSelection voices(descriptions, descriptions, 0);
     bench::Controls controls;
     bench::Timer timer;
-    ReadingCommands commands(ReadingServices{state, markup, editor, voice, voices, controls, timer, invoker});
+    ReadingService reading(ReadingServices{state, markup, editor, voice, controls, timer, invoker, systemClock()});
+    reading.setVoiceList(descriptions, descriptions);
+    reading.setVoice(0);
+    ReadingCommands &commands = reading.commands();
     const auto runUntil = [&](const std::function<bool()> &done, double timeoutMs) {
         const double until = bench::nowMs() + timeoutMs;
         while (!done() && bench::nowMs() < until) {

@@ -3,6 +3,8 @@
 // from starting xdotool, so it is an upper bound of the key's way. Bar: under 100 ms.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "app/ui/X11GlobalHotKeys.h"
 #include "core/FunctionUnit.h"
@@ -48,8 +50,9 @@ int main(int argc, char **argv)
     settings.setTtsInformation(true);
 
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes(boxes);
     test::FakeSpeechVoice *voice = nullptr;
-    AppPlatform platform;
+    AppPlatform platform = fakes.services();
     platform.boxes = &boxes;
     platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
     platform.makeVoice = [&](AudioLibrary &) {
@@ -62,7 +65,7 @@ int main(int argc, char **argv)
     AppController app(platform);
     if (!app.start())
         return 1;
-    app.window().ui().Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
+    test::WindowControls(app.window()).Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
     if (!other.focusOwnWindow())
         return 1;
 

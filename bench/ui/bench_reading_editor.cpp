@@ -118,8 +118,11 @@ class Bench {
 public:
     explicit Bench(QPlainTextEdit &edit)
         : adapter(&edit)
-        , commands(ReadingServices{state, markup, adapter, voice, voices, controls, timer, invoker})
+        , reading(ReadingServices{state, markup, adapter, voice, controls, timer, invoker, systemClock()})
+        , commands(reading.commands())
     {
+        reading.setVoiceList(test::fakeVoiceDescriptions(), test::fakeVoiceLabels());
+        reading.setVoice(0);
         const QString marks[] = {QStringLiteral("，"), QStringLiteral("。"), QStringLiteral("！"),
                                  QStringLiteral("？"), QStringLiteral("；")};
         QList<DelayRecord> pauses;
@@ -188,10 +191,10 @@ public:
     ReadingState state;
     SpeechMarkup markup;
     test::FakeSpeechVoice voice;
-    test::FakeVoiceSelection voices;
     bench::Controls controls;
     bench::Timer timer;
-    ReadingCommands commands;
+    ReadingService reading;
+    ReadingCommands &commands;
     std::mutex mutex;
     std::vector<double> stamps;
 };

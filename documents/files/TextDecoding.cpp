@@ -7,6 +7,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include "core/LazyLibrary.h"
+
 #include <uchardet.h>
 
 #include <cerrno>
@@ -155,17 +157,36 @@ Big5Census big5Census(const QByteArray &bytes)
     return census;
 }
 
+// The encoding detector, loaded when a file first needs it.
+struct UchardetApi {
+    static UchardetApi &instance()
+    {
+        static UchardetApi api;
+        return api;
+    }
+    bool complete() const { return create && destroy && handleData && dataEnd && charset; }
+
+    LazyLibrary library{VELMORA_UCHARDET_SONAME};
+    decltype(&uchardet_new) create = library.resolve<decltype(&uchardet_new)>("uchardet_new");
+    decltype(&uchardet_delete) destroy = library.resolve<decltype(&uchardet_delete)>("uchardet_delete");
+    decltype(&uchardet_handle_data) handleData = library.resolve<decltype(&uchardet_handle_data)>("uchardet_handle_data");
+    decltype(&uchardet_data_end) dataEnd = library.resolve<decltype(&uchardet_data_end)>("uchardet_data_end");
+    decltype(&uchardet_get_charset) charset = library.resolve<decltype(&uchardet_get_charset)>("uchardet_get_charset");
+};
+
 QByteArray detectorGuess(const QByteArray &bytes)
 {
-    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(uchardet_new(),
-                                                                                          &uchardet_delete);
+    UchardetApi &api = UchardetApi::instance();
+    if (!api.complete())
+        return {};
+    std::unique_ptr<std::remove_pointer_t<uchardet_t>, decltype(&uchardet_delete)> detector(api.create(), api.destroy);
     if (!detector)
         return {};
     const qsizetype n = std::min(bytes.size(), kDetectorInput);
-    if (uchardet_handle_data(detector.get(), bytes.constData(), size_t(n)) != 0)
+    if (api.handleData(detector.get(), bytes.constData(), size_t(n)) != 0)
         return {};
-    uchardet_data_end(detector.get());
-    return QByteArray(uchardet_get_charset(detector.get())).toUpper();
+    api.dataEnd(detector.get());
+    return QByteArray(api.charset(detector.get())).toUpper();
 }
 
 bool isGbFamily(const QByteArray &name)

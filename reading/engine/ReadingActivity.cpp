@@ -9,7 +9,7 @@ ReadingActivity::ReadingActivity(ReadingState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
 {
-    m_active = state.readingActive.load();
+    m_active = state.isActive();
     // Always queued, also from the user-interface thread itself: subscribers then never run
     // inside a reading command's own steps, and starts and ends arrive in the order they happened.
     state.setActivityListener([self = QPointer<ReadingActivity>(this)](bool active) {

@@ -4,6 +4,7 @@
 #include "core/GbkText.h"
 #include "core/CommandGuard.h"
 #include "core/Settings.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/voices/VoiceList.h"
 
 namespace velmora {
@@ -14,10 +15,10 @@ const QString kNoVoice = QStringLiteral("请选择语音引擎!");
 const QString kNoSelection = QStringLiteral("请选择所要朗读的内容!");
 const QString kDefaultsSaved = QStringLiteral("参数已设为默认！ ");
 
-ReadingContext contextOf(const ReadingServices &s)
+ReadingContext contextOf(const ReadingServices &s, const ReadingService &reading)
 {
     ReadingControls &controls = s.controls;
-    return ReadingContext{s.state, s.markup, s.editor, s.voice, s.voices, s.invoker, s.clock, s.textTools,
+    return ReadingContext{s.state, s.markup, s.editor, s.voice, reading, s.invoker, s.clock, s.textTools,
                           [&controls] { controls.btn_enable(); }, s.wait, s.interlude};
 }
 
@@ -33,9 +34,10 @@ bool writeSettings(const IniFile &file, Write write)
 
 } // namespace
 
-ReadingCommands::ReadingCommands(const ReadingServices &services)
+ReadingCommands::ReadingCommands(const ReadingServices &services, const ReadingService &reading)
     : m_s(services)
-    , m_threads(contextOf(services))
+    , m_reading(reading)
+    , m_threads(contextOf(services, reading))
 {
 }
 
@@ -47,11 +49,15 @@ void ReadingCommands::shutdown()
     m_threads.shutdown();
 }
 
-bool ReadingCommands::voiceMissing() const { return GbkText::isBlank(m_s.voices.shownText()); }
+bool ReadingCommands::voiceMissing() const { return GbkText::isBlank(m_reading.voiceLabel()); }
 
-bool ReadingCommands::cantoneseShown() const { return isCantoneseVoice(m_s.voices.shownText()); }
+bool ReadingCommands::cantoneseShown() const { return isCantoneseVoice(m_reading.voiceLabel()); }
 
-void ReadingCommands::selectVoice() { selectListedVoice(m_s.voices, m_s.voice); }
+void ReadingCommands::selectVoice()
+{
+    m_s.voice.voices(); // the engine's list as it is now, as every voice selection asks for it
+    m_s.voice.setVoice(m_reading.voice());
+}
 
 void ReadingCommands::selectWholeText()
 {
@@ -76,17 +82,13 @@ void ReadingCommands::gundong1()
         return;
     selectVoice();
     m_s.editor.setFocus();
-    m_s.state.threadReading = true;
-    m_s.state.stopRequested = false;
-    m_s.state.beginReading();
-    m_s.state.readSelection = false;
-    m_s.state.singleReading = true;
+    m_s.state.beginThreadReading();
     m_threads.start();
 }
 
 void ReadingCommands::N1Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (m_s.editor.isBlank())
         return;
@@ -100,24 +102,24 @@ void ReadingCommands::N1Click()
 
 void ReadingCommands::ToolButton9Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
-    m_s.state.setReadingActive(false);
+    m_s.state.markIdle();
     N1Click();
 }
 
 void ReadingCommands::SB_jexuClick()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     m_s.editor.setCaretPosition(0);
-    m_s.state.setReadingActive(false);
+    m_s.state.markIdle();
     N1Click();
 }
 
 void ReadingCommands::N41Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
@@ -147,14 +149,14 @@ void ReadingCommands::N3Click()
 
 void ReadingCommands::L1Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
         return;
     }
-    m_s.state.threadReading = false;
-    if (m_s.state.readingActive)
+    m_s.state.speakAtOnce();
+    if (m_s.state.isActive())
         return;
     const QString display = m_s.controls.caretDisplay();
     const auto line = caretDisplayLine(display);
@@ -173,13 +175,13 @@ void ReadingCommands::L1Click()
 
 void ReadingCommands::N2Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
         return;
     }
-    if (m_s.state.readingActive)
+    if (m_s.state.isActive())
         return;
     QString text = m_s.editor.selectedText();
     if (cantoneseShown() && m_s.textTools.toTraditional)
@@ -194,9 +196,7 @@ void ReadingCommands::setUpCycle()
     m_cycleRepetitions = m_s.controls.cycleCountValue();
     m_cycleInterval = m_s.controls.cycleIntervalValue();
     m_repetitionsStarted = 0;
-    m_s.state.beginReading();
-    m_s.state.readSelection = true;
-    m_s.state.singleReading = false;
+    m_s.state.beginCycle();
     m_cycleSelLength = m_s.editor.selectionLength();
     m_cycleSelStart = m_s.editor.selectionStart();
     m_s.timer.start();
@@ -204,7 +204,7 @@ void ReadingCommands::setUpCycle()
 
 void ReadingCommands::startRangeCycle(bool convertForCantonese)
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (m_s.editor.selectionLength() == 0) {
         ShowInformation(kNoSelection);
@@ -228,7 +228,7 @@ void ReadingCommands::ToolButton13Click() { startRangeCycle(false); }
 
 void ReadingCommands::N22Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (voiceMissing()) {
         ShowWarning(kNoVoice);
@@ -244,7 +244,7 @@ void ReadingCommands::N22Click()
 
 void ReadingCommands::SB_repeat1Click()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     selectWholeText();
     if (m_s.editor.isBlank())
@@ -260,29 +260,27 @@ void ReadingCommands::readtxt()
 {
     selectVoice();
     m_s.editor.setFocus();
-    m_s.state.threadReading = true;
-    m_s.state.stopRequested = false;
-    m_s.state.beginReading();
+    m_s.state.beginRepetition();
     m_threads.start();
 }
 
 void ReadingCommands::readcycledTimer()
 {
-    if (m_s.state.exporting)
+    if (m_s.state.isExporting())
         return;
     if (!m_s.timer.isActive())
         return; // a tick that was already on its way when the cycle was stopped
     ReadingState &st = m_s.state;
-    if (st.readingActive && m_repetitionsStarted == 0 && m_repetitionsStarted <= m_cycleRepetitions) {
+    if (st.isActive() && m_repetitionsStarted == 0 && m_repetitionsStarted <= m_cycleRepetitions) {
         m_s.controls.btn_disable();
         m_repetitionsStarted = 1;
         readtxt();
     }
-    if (!st.readingActive && m_repetitionsStarted >= m_cycleRepetitions) {
+    if (!st.isActive() && m_repetitionsStarted >= m_cycleRepetitions) {
         m_s.timer.stop();
         m_s.controls.btn_enable();
     }
-    if (!st.readingActive && m_repetitionsStarted > 0 && m_repetitionsStarted < m_cycleRepetitions) {
+    if (!st.isActive() && m_repetitionsStarted > 0 && m_repetitionsStarted < m_cycleRepetitions) {
         // Elapsed time on the monotonic clock: neither midnight nor a change of the wall clock
         // stretches or skips the interval.
         const qint64 elapsed = m_s.clock.monotonicMs() - st.lastReadingEnd().monotonicMs;
@@ -290,7 +288,6 @@ void ReadingCommands::readcycledTimer()
             ++m_repetitionsStarted;
             m_s.editor.setCaretPosition(m_cycleSelStart);
             m_s.editor.setSelectionLength(m_cycleSelLength);
-            st.setReadingActive(true);
             readtxt();
         }
     }
@@ -301,22 +298,25 @@ void ReadingCommands::SB_stopClick()
     m_s.controls.btn_enable();
     // Every running reading is asked to stop, also when the last command was the current-line
     // command: that one clears threadReading, yet a reading thread may still be under way.
-    m_s.state.requestStop();
-    if (!m_s.state.threadReading && !m_s.state.exporting)
+    const bool onThread = m_s.state.isThreadReading();
+    const bool exporting = m_s.state.isExporting();
+    m_s.state.stop();
+    if (!onThread && !exporting)
         m_s.voice.speak(QString(), SpeakAsync);
-    m_s.state.setReadingActive(false);
     m_s.timer.stop();
-    if (m_s.state.exporting) {
+    if (exporting) {
         // The voice is speaking into a sound file: Stop is that export's cancel. Reconnecting
         // would close the file under it and send the rest to the sound device; the export gives
         // the voice back itself when it has ended.
         m_s.state.cancelExport();
         return;
     }
+    // Back to the sound device with the chosen voice, rate and volume: a reading's markup may
+    // have changed them.
     m_s.voice.reconnect();
-    m_s.voice.setVoice(m_s.voices.shownIndex());
-    m_s.voice.setRate(m_s.controls.rateSliderValue());
-    m_s.voice.setVolume(m_s.controls.volumeSliderValue());
+    m_s.voice.setVoice(m_reading.voice());
+    m_s.voice.setRate(m_reading.rate());
+    m_s.voice.setVolume(m_reading.volume());
 }
 
 void ReadingCommands::SpeedButton5Click()

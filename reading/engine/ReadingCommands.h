@@ -12,7 +12,6 @@
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/engine/TextTools.h"
 #include "reading/engine/Tts.h"
-#include "reading/engine/VoiceSelection.h"
 #include "reading/speech/SpeechVoice.h"
 
 #include <QString>
@@ -33,8 +32,6 @@ public:
     virtual QString caretDisplay() const = 0;
     virtual int cycleCountValue() const = 0;    // SpinEdit1 "循环次数"
     virtual int cycleIntervalValue() const = 0; // SpinEdit2 "间隔秒数"
-    virtual int rateSliderValue() const = 0;    // TrackBar2
-    virtual int volumeSliderValue() const = 0;  // TrackBar1
     // The hidden command "Yue" (conv_yy): clears the editor's modified flag.
     virtual void conv_yyClick() = 0;
 };
@@ -53,11 +50,10 @@ struct ReadingServices {
     SpeechMarkup &markup;
     ReadingEditor &editor;
     SpeechVoice &voice;
-    VoiceSelection &voices;
     ReadingControls &controls;
     CycleTimer &timer;
     UiThreadInvoker &invoker; // over the user-interface thread
-    const Clock &clock = systemClock();
+    const Clock &clock; // the cycle's intervals, the dates of the markup
     TextTools textTools = TextTools::standard();
     // The reading thread's pauses; WaitMsUnless when not set.
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait = {};
@@ -67,9 +63,12 @@ struct ReadingServices {
     SpeechInterlude *interlude = nullptr;
 };
 
+class ReadingService;
+
 class ReadingCommands {
 public:
-    explicit ReadingCommands(const ReadingServices &services);
+    // reading: the voice list, the chosen voice, the rate and the volume.
+    ReadingCommands(const ReadingServices &services, const ReadingService &reading);
     ~ReadingCommands(); // shutdown()
 
     void N1Click();            // "从此处朗读    (&M)"
@@ -113,6 +112,7 @@ private:
     static void invalidNumber(const QString &text);
 
     ReadingServices m_s;
+    const ReadingService &m_reading;
     ReadingThreads m_threads;
 
     int m_cycleRepetitions = 0;

@@ -5,7 +5,36 @@ namespace velmora {
 void ReadingState::requestStop()
 {
     ++m_stopEpoch;
-    stopRequested.store(true);
+    m_stopRequested.store(true);
+}
+
+void ReadingState::beginThreadReading(bool selection)
+{
+    m_threadReading.store(true);
+    m_stopRequested.store(false);
+    beginReading();
+    m_readSelection.store(selection);
+    m_singleReading.store(true);
+}
+
+void ReadingState::beginCycle()
+{
+    beginReading();
+    m_readSelection.store(true);
+    m_singleReading.store(false);
+}
+
+void ReadingState::beginRepetition()
+{
+    m_threadReading.store(true);
+    m_stopRequested.store(false);
+    beginReading();
+}
+
+void ReadingState::stop()
+{
+    requestStop();
+    setReadingActive(false);
 }
 
 void ReadingState::beginReading()
@@ -29,7 +58,7 @@ void ReadingState::setActivityListener(std::function<void(bool active)> listener
 
 void ReadingState::changeActive(bool active)
 {
-    if (readingActive.exchange(active) != active && m_listener)
+    if (m_readingActive.exchange(active) != active && m_listener)
         m_listener(active);
 }
 
@@ -50,8 +79,8 @@ ReadingTicket ReadingState::ticket() const
     ReadingTicket t;
     t.generation = generation();
     t.stopEpoch = m_stopEpoch.load();
-    t.selectionMode = readSelection.load();
-    t.single = singleReading.load();
+    t.selectionMode = m_readSelection.load();
+    t.single = m_singleReading.load();
     return t;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
-// The state shared by the reading commands (user-interface thread) and the reading thread.
+// The state shared by the reading commands (user-interface thread) and the reading thread. The
+// commands change it through the intents below; the flags behind them are private, so that the
+// stop protocol (a stop request that a later start cannot undo, a superseded reading that cannot
+// clear the newer one's activity) lives here and nowhere else.
 
 #include "core/Clock.h"
 
@@ -27,14 +30,24 @@ struct ReadingEnd {
 
 class ReadingState {
 public:
-    // The flags are written by one thread and read by the other; each read sees a whole value.
-    std::atomic<bool> stopRequested{false};
-    std::atomic<bool> readingActive{false};
-    std::atomic<bool> threadReading{false};
-    std::atomic<bool> readSelection{false};
-    std::atomic<bool> singleReading{true};
+    // --- Intents of the commands (user-interface thread)
+
+    // A single reading on a thread begins: in caret mode, or over the selection.
+    void beginThreadReading(bool selection = false);
+    // A cycle is armed over the selection: it counts as a reading from now on, its repetitions
+    // start later (beginRepetition).
+    void beginCycle();
+    // One repetition of the armed cycle starts on a thread.
+    void beginRepetition();
+    // A text is spoken at once, without a reading thread (the current line, the selection).
+    void speakAtOnce() { m_threadReading.store(false); }
+    // Stop: every reading that exists now is asked to end, and nothing counts as reading any more.
+    void stop();
+    // A command clears the activity before it starts anew (the tool bar's reading commands).
+    void markIdle() { setReadingActive(false); }
     // A sound-file export has the voice: no reading starts until it ends.
-    std::atomic<bool> exporting{false};
+    void beginExport() { m_exporting.store(true); }
+    void endExport() { m_exporting.store(false); }
     // Set once by whoever runs the exports: ends the running export as its own cancel does, so
     // that Stop during an export cancels it instead of taking the voice from under it.
     void setExportCanceller(std::function<void()> cancel) { m_cancelExport = std::move(cancel); }
@@ -44,22 +57,29 @@ public:
             m_cancelExport();
     }
 
-    // Sets readingActive; a change is told to the activity listener.
+    // --- What any thread may ask
+
+    bool isActive() const { return m_readingActive.load(); }
+    bool isThreadReading() const { return m_threadReading.load(); }
+    bool isExporting() const { return m_exporting.load(); }
+    bool stopWasRequested() const { return m_stopRequested.load(); }
+
+    // Sets the activity; a change is told to the activity listener.
     void setReadingActive(bool active);
-    // Called, from whichever thread changed it, each time readingActive changes. Set once, before
+    // Called, from whichever thread changed it, each time the activity changes. Set once, before
     // any reading starts (see ReadingActivity for the user-interface thread's side).
     void setActivityListener(std::function<void(bool active)> listener);
 
     // Held by a reading thread for its whole run, so that readings follow one another.
     std::mutex readingLock;
 
-    // Asks every reading that exists now to end: sets stopRequested and gives each of them a stop
-    // request of its own, which a starter clearing stopRequested right afterwards cannot undo.
+    // Asks every reading that exists now to end: sets the stop request and gives each of them a
+    // stop request of its own, which a starter clearing the request right afterwards cannot undo.
     void requestStop();
     quint64 stopEpoch() const { return m_stopEpoch.load(); }
 
-    // A reading (or a cycle) begins: readingActive = true, and every older reading is superseded,
-    // so that its end no longer clears readingActive or gives the buttons back.
+    // A reading (or a cycle) begins: it is active, and every older reading is superseded, so that
+    // its end no longer clears the activity or gives the buttons back.
     void beginReading();
     quint64 generation() const;
     bool isCurrent(quint64 generation) const;
@@ -67,7 +87,7 @@ public:
     // The ticket of a reading thread that is being created now.
     ReadingTicket ticket() const;
 
-    // The end of a reading: when it is still the current one, readingActive = false and
+    // The end of a reading: when it is still the current one, it is no longer active and
     // lastReadingEnd = now. Returns whether it was the current one.
     bool endReading(quint64 generation, const Clock &clock);
     ReadingEnd lastReadingEnd() const;
@@ -75,11 +95,19 @@ public:
     // True when the reading of this ticket was asked to stop.
     bool isStopped(const ReadingTicket &t) const
     {
-        return stopRequested.load() || m_stopEpoch.load() != t.stopEpoch;
+        return m_stopRequested.load() || m_stopEpoch.load() != t.stopEpoch;
     }
 
 private:
     void changeActive(bool active);
+
+    // Each written by one thread and read by the other; each read sees a whole value.
+    std::atomic<bool> m_stopRequested{false};
+    std::atomic<bool> m_readingActive{false};
+    std::atomic<bool> m_threadReading{false};
+    std::atomic<bool> m_readSelection{false};
+    std::atomic<bool> m_singleReading{true};
+    std::atomic<bool> m_exporting{false};
 
     std::function<void(bool)> m_listener;
     std::function<void()> m_cancelExport;

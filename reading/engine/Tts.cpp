@@ -3,8 +3,8 @@
 #include "core/FunctionUnit.h"
 #include "core/GbkText.h"
 #include "reading/engine/ChunkCut.h"
+#include "reading/engine/ReadingService.h"
 
-#include <QCoreApplication>
 
 namespace velmora {
 
@@ -21,18 +21,10 @@ public:
 
     bool switchVoice(const QString &description, QString &voiceName) override
     {
-        int index = -1;
-        bool stopped = false;
-        if (!m_tts.ui([&] {
-                stopped = m_tts.stopped();
-                if (stopped)
-                    return;
-                index = m_tts.m_ctx.voices.findRaw(description);
-                if (index >= 0)
-                    m_tts.m_ctx.voices.selectRaw(index);
-            })
-            || stopped)
+        // A stopped reading must not undo the voice that Stop put back.
+        if (m_tts.stopped())
             return false;
+        const int index = m_tts.m_ctx.reading.indexOfDescription(description);
         if (index < 0)
             return true;
         if (!m_tts.m_ctx.voice.setVoice(index))
@@ -78,13 +70,9 @@ void Tts::run()
             m_ctx.interlude->attach();
         try {
             m_currentLine = m_lastScrolledLine = m_pauseAfterChunk = 0;
-            bool ok = ui([this] {
-                if (stopped())
-                    return;
-                m_ctx.voices.selectRaw(m_ctx.voices.shownIndex());
-                m_voiceName = m_ctx.voices.rawText();
-            });
-            if (ok && !stopped()) {
+            // The chosen voice; the markup's roles change it for the rest of this reading.
+            m_voiceName = m_ctx.reading.voiceDescription();
+            if (!stopped()) {
                 if (m_ticket.selectionMode)
                     selectionLoop();
                 else
@@ -126,7 +114,6 @@ void Tts::caretLoop()
         if (!ui([&] {
                 if (afterChunk && !finishChunk())
                     return;
-                m_voiceName = m_ctx.voices.rawText();
                 m_readPosition = editor.selectionStart();
                 const QString window = editor.textWindow(m_readPosition, kReadWindowBytes);
                 if (GbkText::isBlank(window)) {
@@ -154,10 +141,8 @@ void Tts::caretLoop()
         m_chunkLength = chunk.bytes;
         m_pauseAfterChunk = chunk.pauseAfterChunk;
 
-        QCoreApplication::processEvents();
         if (stopped())
             return;
-
         if (!prepare(*values))
             return;
         if (!GbkText::isBlank(m_chunkText) && !speakChunk(*values))
@@ -210,18 +195,12 @@ void Tts::selectionLoop()
     qsizetype consumed = 0; // the same as m_selectionOffset, in characters
     while (!stopped()) {
         const auto values = m_ctx.markup.values();
-        if (!ui([&] { m_voiceName = m_ctx.voices.rawText(); }))
-            return;
         const QStringView window = readWindowOf(m_selectionText, consumed);
         if (window.isEmpty())
             return;
         const Chunk chunk = cutChunk(window, values->pauses);
         m_chunkText = chunk.text;
         m_pauseAfterChunk = chunk.pauseAfterChunk;
-
-        QCoreApplication::processEvents();
-        if (stopped())
-            return;
 
         bool highlighted = false;
         if (!ui([&] {

@@ -1,8 +1,9 @@
 #pragma once
 // The reading thread: walks through the editor's text (caret mode) or a snapshot of its selection
 // (selection mode) chunk by chunk, highlights each chunk, applies the markup, speaks it and waits
-// its pause. Every request to the editor, the voice lists and the buttons is carried out by the
-// user-interface thread on the thread's behalf.
+// its pause. Every request to the editor and the buttons is carried out by the user-interface
+// thread on the thread's behalf; the voice list and the chosen voice it reads from the reading
+// service, which any thread may read.
 
 #include "core/Clock.h"
 #include "core/UiThreadInvoker.h"
@@ -11,7 +12,6 @@
 #include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/engine/TextTools.h"
-#include "reading/engine/VoiceSelection.h"
 #include "reading/speech/SpeechVoice.h"
 
 #include <QThread>
@@ -23,6 +23,8 @@
 
 namespace velmora {
 
+class ReadingService;
+
 // What a reading thread works with. Everything referenced must outlive the threads (see
 // ReadingThreads::shutdown).
 struct ReadingContext {
@@ -30,7 +32,7 @@ struct ReadingContext {
     const SpeechMarkup &markup;
     ReadingEditor &editor;
     SpeechVoice &voice;
-    VoiceSelection &voices;
+    const ReadingService &reading; // the voice list and the chosen voice
     UiThreadInvoker &invoker;
     const Clock &clock;
     TextTools textTools;

@@ -120,6 +120,15 @@ TEST(FunctionUnit, WaitMsUnlessEndsOnCancel)
     EXPECT_FALSE(WaitMsUnless(5000, [&] { return cancel.load(); }));
     t.join();
     EXPECT_LT(clock.elapsed(), 1000);
+
+    // A worker's pause runs nothing of the waiting thread's queue in its middle.
+    int delivered = 0;
+    QTimer::singleShot(0, [&] { ++delivered; });
+    EXPECT_TRUE(WaitMsUnless(60, {}));
+    EXPECT_TRUE(WaitMsUnless(60, [] { return false; }));
+    EXPECT_EQ(delivered, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, 1);
 }
 
 TEST(GbkText, MeasuresBytes)

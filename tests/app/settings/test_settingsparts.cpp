@@ -3,6 +3,8 @@
 // does, and when the guide shows.
 
 #include "app/parts/SettingsDialogPart.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
 #include "app/ui/AppController.h"
@@ -12,12 +14,13 @@
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFaddbiaodian.h"
 #include "dialogs/ui/TFdelaytime.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/FakeGlobalHotKeys.h"
-#include "app/parts/SoundOutPart.h"
+#include "app/parts/MusicPart.h"
 #include "app/parts/TimeServicesPart.h"
 #include "audio/music/MusicPlayer.h"
 #include "timeservices/TellTimeMirror.h"
@@ -55,7 +58,7 @@ protected:
     }
     bool start()
     {
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         platform.makeVoice = [this](AudioLibrary &) {
@@ -72,11 +75,12 @@ protected:
         return app->start();
     }
     void TearDown() override { app.reset(); }
-    VocarnControls &ui() { return app->window().ui(); }
-    TFdelaytime &dialog() { return app->part<SettingsDialogPart>()->dialog(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
+    TFdelaytime &dialog() { return app->settingsDialog().dialog(); }
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     Settings settings{IniFile::program()};
     test::FakeSpeechVoice *voice = nullptr;
     test::FakeGlobalHotKeys *keys = nullptr;
@@ -120,8 +124,6 @@ TEST_F(Assembled, EachKeyRunsItsCommands)
         settings.setHotKey(f, true);
     keys = nullptr;
     ASSERT_TRUE(start());
-    int toggles = 0;
-    app->part<TrayHotKeysPart>()->toggleMusic = [&] { ++toggles; };
     ui().Memo1->setPlainText(u("第一句。第二句。第三句。"));
     ui().Memo1->moveCursor(QTextCursor::End);
 
@@ -145,12 +147,28 @@ TEST_F(Assembled, EachKeyRunsItsCommands)
     keys->press(9);
     EXPECT_TRUE(waitUntil([&] { return ui().readcycled->isActive() || voice->speakCount() > 1; }));
     keys->press(11);
-
-    // F5 twice: the music starts and stops.
-    keys->press(5);
-    keys->press(5);
-    EXPECT_EQ(toggles, 2);
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(Assembled, F7WhileAReadingRunsStopsItAndReadsFromTheTop)
+{
+    settings.setHotKey(7, true);
+    ASSERT_TRUE(start());
+    ui().Memo1->setPlainText(u("第一句。第二句。第三句。"));
+    QTextCursor at = ui().Memo1->textCursor();
+    at.setPosition(4);
+    ui().Memo1->setTextCursor(at);
+    voice->setHold(true);
+    ui().SB_play->click(); // from the caret: the second sentence
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
+
+    keys->press(7);
+    ASSERT_TRUE(waitUntil([&] { return voice->speakCount() >= 2; }));
+    voice->setHold(false);
+    voice->release();
+    ASSERT_TRUE(waitUntil([&] { return ui().SB_jexu->isEnabled() && !app->reading().busy(); }));
+    EXPECT_EQ(voice->texts(), (QStringList{u("第二句。"), u("第一句。"), u("第二句。"), u("第三句。")}));
+    EXPECT_TRUE(voice->spoken().first().cut) << "the running reading was stopped, not waited for";
 }
 
 TEST_F(Assembled, TheEngineTakesUpPauseSymbolsOnlyWhenTheDelayIsSaved)
@@ -176,8 +194,8 @@ TEST_F(Assembled, TheEngineTakesUpPauseSymbolsOnlyWhenTheDelayIsSaved)
 TEST_F(Assembled, ExportFormatRolesAndAnnouncementsReachTheProgram)
 {
     ASSERT_TRUE(start());
-    QList<TellTimeRecord> refilled;
-    app->part<SettingsDialogPart>()->refillAnnouncements = [&](const QList<TellTimeRecord> &r) { refilled = r; };
+    TellTimeMirror &announcements = app->timeServices().tellTimeMirror();
+    announcements.fill(QList<TellTimeRecord>{});
     ui().N40->trigger();
     DelayTimeControls &d = dialog().ui();
 
@@ -195,9 +213,9 @@ TEST_F(Assembled, ExportFormatRolesAndAnnouncementsReachTheProgram)
     EXPECT_NE(ui().Nreader[0]->text(), before);
 
     d.BitBtn5->click();
-    ASSERT_EQ(refilled.size(), 48);
-    EXPECT_EQ(refilled.first().stime, u("00:00:00"));
-    EXPECT_EQ(refilled.last().stime, u("23:30:00"));
+    ASSERT_EQ(announcements.rowCount(), 49) << "a title row and 48 times";
+    EXPECT_EQ(announcements.cell(1, 1), u("00:00:00"));
+    EXPECT_EQ(announcements.cell(48, 1), u("23:30:00"));
 }
 
 TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
@@ -205,24 +223,24 @@ TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
     ASSERT_TRUE(start());
     // It comes once the main window has been painted.
     ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
-    TFttsinstall *guide = app->part<VoiceGuidePart>()->lastGuide();
+    TFttsinstall *guide = app->voiceGuide().lastGuide();
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
     guide->CheckBox5->setChecked(true);
     guide->close();
-    EXPECT_TRUE(waitUntil([&] { return app->part<VoiceGuidePart>()->lastGuide() == nullptr; }));
+    EXPECT_TRUE(waitUntil([&] { return app->voiceGuide().lastGuide() == nullptr; }));
     app.reset();
 
     ASSERT_TRUE(start());
     ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
-    EXPECT_EQ(app->part<VoiceGuidePart>()->lastGuide(), nullptr);
+    EXPECT_EQ(app->voiceGuide().lastGuide(), nullptr);
     ui().N44->trigger();
-    guide = app->part<VoiceGuidePart>()->lastGuide();
+    guide = app->voiceGuide().lastGuide();
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->CheckBox5->isChecked());
     // Each use opens another.
     ui().N44->trigger();
-    EXPECT_NE(app->part<VoiceGuidePart>()->lastGuide(), guide);
+    EXPECT_NE(app->voiceGuide().lastGuide(), guide);
 }
 
 TEST_F(Assembled, F5ReachesTheMusicAndTheDialogsSaveRefillsTheAnnouncementTable)
@@ -235,11 +253,11 @@ TEST_F(Assembled, F5ReachesTheMusicAndTheDialogsSaveRefillsTheAnnouncementTable)
         f.write("not really sound, the fake sound layer plays anything");
     }
     settings.setMp3Folder(music);
+    settings.setHotKey(5, true);
     ASSERT_TRUE(start());
 
     // The hourly timer's table follows a save of the announcement page.
-    TimeServicesPart *time = app->part<TimeServicesPart>();
-    ASSERT_NE(time, nullptr);
+    TimeServicesPart *time = &app->timeServices();
     time->tellTimeMirror().fill(QList<TellTimeRecord>{});
     const int emptied = time->tellTimeMirror().rowCount();
     ui().N40->trigger();
@@ -247,10 +265,10 @@ TEST_F(Assembled, F5ReachesTheMusicAndTheDialogsSaveRefillsTheAnnouncementTable)
     EXPECT_GT(time->tellTimeMirror().rowCount(), emptied);
 
     // F5 starts the music of the folder and stops it again.
-    MusicPlayer &player = app->part<SoundOutPart>()->music();
+    MusicPlayer &player = app->musicPart().player();
     ASSERT_FALSE(player.isPlaying());
-    app->part<TrayHotKeysPart>()->toggleMusic();
+    keys->press(5);
     EXPECT_TRUE(player.isPlaying());
-    app->part<TrayHotKeysPart>()->toggleMusic();
+    keys->press(5);
     EXPECT_FALSE(player.isPlaying());
 }

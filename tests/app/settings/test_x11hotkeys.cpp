@@ -3,6 +3,8 @@
 // does not, a key another program holds fails to register, and F7 starts the reading.
 
 #include "app/parts/TrayHotKeysPart.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "app/ui/X11GlobalHotKeys.h"
@@ -90,11 +92,12 @@ TEST_F(X11Keys, F7StartsTheReadingWhileAnotherWindowHasTheFocus)
     test::ProgramFolder folder;
     ASSERT_FALSE(test::copyDeliveredDatabase(folder).isEmpty());
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes(boxes);
     Settings(IniFile::program()).setHotKey(7, true);
     Settings(IniFile::program()).setTtsInformation(true);
 
     test::FakeSpeechVoice *voice = nullptr;
-    AppPlatform platform;
+    AppPlatform platform = fakes.services();
     platform.boxes = &boxes;
     platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
     platform.makeVoice = [&](AudioLibrary &) {
@@ -106,7 +109,7 @@ TEST_F(X11Keys, F7StartsTheReadingWhileAnotherWindowHasTheFocus)
     platform.makeHotKeys = [display] { return std::make_unique<X11GlobalHotKeys>(display); };
     AppController app(platform);
     ASSERT_TRUE(app.start());
-    app.window().ui().Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
+    test::WindowControls(app.window()).Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
     voice->setHold(true);
     ASSERT_TRUE(other.focusOwnWindow());
 

@@ -2,8 +2,13 @@
 // a reading stopped before an export, the music group ducking by the reading's start and end, and
 // the recorder window from its inputs to a close while recording, a recording that ends by itself,
 // a save offered again, and a save under way when the program ends.
-#include "app/parts/SoundOutPart.h"
+#include "app/parts/ExportPart.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
+#include "app/parts/MusicPart.h"
+#include "app/parts/RecorderPart.h"
 #include "app/ui/AppController.h"
+#include "reading/engine/ReadingService.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/music/MusicPlayer.h"
 #include "audio/ui/TFrecunit1.h"
@@ -56,7 +61,7 @@ protected:
             QFile f(folder.file(QString::fromLatin1(name)));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.fileDialogs = &dialogs;
         platform.makeAudio = [this] {
@@ -73,14 +78,12 @@ protected:
         };
         app = std::make_unique<AppController>(platform);
         ASSERT_TRUE(app->start());
-        part = app->part<SoundOutPart>();
-        ASSERT_NE(part, nullptr);
     }
     void TearDown() override { app.reset(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     bool exportDone()
     {
-        return waitUntil([&] { return !part->exporter().isRunning() && !boxes.shown.isEmpty(); }, 10000);
+        return waitUntil([&] { return !app->exportPart().exporter().isRunning() && !boxes.shown.isEmpty(); }, 10000);
     }
 
     // Samples every stream of the sound layer was given, that is what reached the sound card.
@@ -106,11 +109,11 @@ protected:
     bool realVoice = false; // the real engine instead of the recording voice
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     test::FakeFileDialogs dialogs;
     test::FakeAudioLibrary *audio = nullptr;
     test::FakeSpeechVoice *voice = nullptr;
     std::unique_ptr<AppController> app;
-    SoundOutPart *part = nullptr;
 };
 
 TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
@@ -131,7 +134,7 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     // Back on the device with the window's voice, rate and volume.
     EXPECT_GT(voice->reconnectCount(), reconnects);
     EXPECT_EQ(voice->rate(), ui().TrackBar2->value());
-    EXPECT_FALSE(part->progressDialog()->isVisible());
+    EXPECT_FALSE(app->exportPart().progressDialog()->isVisible());
 
     // The selection alone; the encoder missing from PATH is an error, not a success.
     const QByteArray path = qgetenv("PATH");
@@ -153,8 +156,25 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     // A cancelled dialog does nothing.
     boxes.shown.clear();
     ui().SB_outwav->click();
-    EXPECT_FALSE(part->exporter().isRunning());
+    EXPECT_FALSE(app->exportPart().exporter().isRunning());
     EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SoundOut, TheChosenVoiceAndRateReachTheExport)
+{
+    // Chosen elsewhere than in the list (as the settings do at start): the list and the export follow.
+    app->reading().setVoice(1);
+    app->reading().setRate(6);
+    EXPECT_EQ(ui().flatComboBox1->currentIndex(), 1);
+    ui().Memo1->setPlainText(QStringLiteral("说。"));
+    dialogs.nextPaths = {folder.file(QStringLiteral("c.wav"))};
+    dialogs.nextFilterIndex = 2;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(exportDone());
+    const auto spoken = voice->spoken().last();
+    EXPECT_EQ(spoken.voiceIndex, 1);
+    EXPECT_EQ(spoken.rate, 6);
+    EXPECT_TRUE(spoken.text.contains(QStringLiteral("說"))) << "traditional characters for the Cantonese voice";
 }
 
 TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
@@ -162,7 +182,7 @@ TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
     EXPECT_EQ(ui().BJListBox1->count(), 2);
     EXPECT_EQ(ui().bj_playtime->text(), QStringLiteral(" 00 / 00 "));
     ui().bj_play->click();
-    MusicPlayer &music = part->music();
+    MusicPlayer &music = app->musicPart().player();
     ASSERT_TRUE(music.hasStream());
     EXPECT_EQ(app->window().statusText(3), folder.file(QStringLiteral("one.mp3")));
     ASSERT_TRUE(waitUntil([&] { return music.currentVolume() == 40; }, 3000));
@@ -184,7 +204,7 @@ TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
 TEST_F(SoundOut, TheRecorderWindowRecordsAndAClosedWindowKeepsTheRecording)
 {
     ui().SB_outwav2->click();
-    TFrecunit1 *rec = part->recorderWindow();
+    TFrecunit1 *rec = app->recorderPart().recorderWindow();
     ASSERT_NE(rec, nullptr);
     EXPECT_TRUE(rec->isVisible());
     EXPECT_EQ(rec->ComboBox1->count(), 2);
@@ -227,7 +247,7 @@ TEST_F(SoundOut, TheRecorderWindowRecordsAndAClosedWindowKeepsTheRecording)
 TEST_F(SoundOut, TheRecorderKeepsAFinishedRecordingToPlayAndSaveAgain)
 {
     ui().SB_outwav2->click();
-    TFrecunit1 *rec = part->recorderWindow();
+    TFrecunit1 *rec = app->recorderPart().recorderWindow();
     ASSERT_NE(rec, nullptr);
     EXPECT_FALSE(rec->bass_play->isEnabled());
     EXPECT_FALSE(rec->bass_save->isEnabled());
@@ -304,7 +324,7 @@ TEST_F(SoundOut, ShutdownDuringAnMp3SaveEndsItAndLeavesNoTornFile)
     }
 
     ui().SB_outwav2->click();
-    TFrecunit1 *rec = part->recorderWindow();
+    TFrecunit1 *rec = app->recorderPart().recorderWindow();
     rec->bass_rec1->click();
     audio->feedRecording(QByteArray(17640, '\x04'));
     dialogs.nextPaths = {mp3};
@@ -358,15 +378,15 @@ TEST_F(SoundOutRealVoice, StopDuringAnExportCancelsItWithoutASoundOrADiskMessage
     dialogs.nextPaths = {folder.file(QStringLiteral("talk"))};
     dialogs.nextFilterIndex = 2;
     ui().SB_outwav->click();
-    ASSERT_TRUE(part->exporter().isRunning());
-    ASSERT_TRUE(waitUntil([&] { return part->progressDialog()->value() > 0; }, 60000));
+    ASSERT_TRUE(app->exportPart().exporter().isRunning());
+    ASSERT_TRUE(waitUntil([&] { return app->exportPart().progressDialog()->value() > 0; }, 60000));
     ui().SB_stop->click(); // F11 and the scheduled stop run the same command
-    ASSERT_TRUE(waitUntil([&] { return !part->exporter().isRunning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !app->exportPart().exporter().isRunning(); }, 10000));
     waitUntil([] { return false; }, 1500); // whatever would follow the stop has had its time
     EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
     EXPECT_EQ(samplesHeard(), heard) << "the rest of the export went to the sound card";
-    EXPECT_FALSE(part->progressDialog()->isVisible());
-    EXPECT_FALSE(app->state().exporting);
+    EXPECT_FALSE(app->exportPart().progressDialog()->isVisible());
+    EXPECT_FALSE(app->state().isExporting());
     EXPECT_EQ(fileBytes(QStringLiteral("talk.wav")), QByteArray("old wav"));
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*talk*")}, QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("talk.wav")});
@@ -412,9 +432,9 @@ TEST_F(SoundOut, AnMp3ExportAsksBeforeReplacingTheWavBesideIt)
         EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask3"));
         EXPECT_TRUE(boxes.shown[0].text.startsWith(wav + QStringLiteral(" 已存在，要替换吗？"))) << boxes.shown[0].text.toStdString();
         if (c.exported) {
-            ASSERT_TRUE(waitUntil([&] { return !part->exporter().isRunning() && boxes.shown.size() > 1; }, 10000));
+            ASSERT_TRUE(waitUntil([&] { return !app->exportPart().exporter().isRunning() && boxes.shown.size() > 1; }, 10000));
         }
-        EXPECT_EQ(part->exporter().isRunning(), false);
+        EXPECT_EQ(app->exportPart().exporter().isRunning(), false);
         EXPECT_EQ(fileBytes(QStringLiteral("lecture.mp3")), c.exported ? QByteArray("mp3") : QByteArray());
         if (c.wavAfter.isEmpty())
             EXPECT_NE(fileBytes(QStringLiteral("lecture.wav")), QByteArray("old wav"));

@@ -1,9 +1,13 @@
 #include "tests/app/ui/WindowTour.h"
 
+#include "app/ui/DesktopPlatform.h"
 #include "app/ui/QtMessageBoxes.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/FunctionUnit.h"
+#include "tests/app/WindowControls.h"
 #include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FakeGlobalHotKeys.h"
+#include "tests/doubles/FakePowerControl.h"
 #include "tests/doubles/FakeSpeechVoice.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -60,9 +64,14 @@ QString describe(const QWidget *w, const QString &caption, const QSize &shown, c
 
 std::unique_ptr<AppController> startProgramForTour()
 {
-    AppPlatform parts;
+    // The real boxes and dialogs, which are shown; sound, speech, power and keys are fakes. Kept for
+    // the tool's life, as the programs it starts are.
+    static const DesktopPlatform *desktop = new DesktopPlatform;
+    AppPlatform parts = desktop->services();
     parts.makeAudio = [] { return std::make_unique<FakeAudioLibrary>(); };
     parts.makeVoice = [](AudioLibrary &) { return std::make_unique<FakeSpeechVoice>(); };
+    parts.makePowerControl = [] { return std::make_unique<FakePowerControl>(); };
+    parts.makeHotKeys = [] { return std::make_unique<FakeGlobalHotKeys>(); };
     auto program = std::make_unique<AppController>(parts);
     if (!program->start())
         return nullptr;
@@ -80,7 +89,7 @@ void tourWindows(AppController &program, const std::function<void(const QString 
     QApplication::processEvents();
     visit(QStringLiteral("main"), &main);
 
-    VocarnControls &c = main.ui();
+    const WindowControls c(main);
     c.Image1->click(); // the find strip opened
     settle(&main);
     visit(QStringLiteral("main-find"), &main);

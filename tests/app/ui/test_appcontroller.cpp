@@ -2,12 +2,15 @@
 // in their order, the reading commands on their controls, and the exit's writes.
 
 #include "core/IniFile.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "tests/doubles/DeliveredDatabase.h"
+#include "tests/doubles/FakeClock.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/FakeSpeechVoice.h"
@@ -59,7 +62,7 @@ protected:
 
     bool start()
     {
-        AppPlatform parts;
+        AppPlatform parts = fakes.services();
         parts.boxes = &boxes;
         parts.makeAudio = [this] {
             auto a = std::make_unique<test::FakeAudioLibrary>();
@@ -83,7 +86,7 @@ protected:
     void TearDown() override { app.reset(); }
 
     Tf_vocarn &window() { return app->window(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     QString setting(const char *section, const char *key)
     {
         return IniFile::program().readString(QString::fromLatin1(section), QString::fromLatin1(key),
@@ -92,6 +95,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     bool audioInit = true;
     bool recordInit = true;
     test::FakeAudioLibrary *audio = nullptr;
@@ -106,7 +110,7 @@ TEST_F(Program, FirstStartAppliesTheDefaultsAndFillsTheLists)
 {
     writeFile(QStringLiteral("报价单.txt"), "price list");
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
 
     // The first-run document is remembered, listed, and not loaded.
     const QString offer = folder.file(QStringLiteral("报价单.txt"));
@@ -175,7 +179,7 @@ TEST_F(Program, StoredSettingsComeBack)
                       + "\r\n[System]\r\nReadtimes=5\r\nIntervaltime=7\r\nPlaymode=1\r\ndefault_volume=70\r\n"
                         "default_volume1=20\r\nShowgrid=0\r\nYinping=3\r\n[character]\r\nreader2=English (America)\r\n");
         ASSERT_TRUE(start()) << k.volume;
-        VocarnControls &c = ui();
+        const test::WindowControls c = ui();
         EXPECT_EQ(c.TrackBar1->value(), k.slider) << k.volume;
         EXPECT_EQ(voice->volume(), k.voiceVolume) << k.volume;
         EXPECT_EQ(c.TrackBar2->value(), 15);
@@ -303,7 +307,7 @@ TEST_F(Program, TheCaretDisplayIsThereFromTheStartAndTheYueCommandKeepsEdits)
 TEST_F(Program, ReadingCommandsRunFromTheirControls)
 {
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
     c.Memo1->setPlainText(QStringLiteral("你好，世界。"));
     voice->setHold(true);
 
@@ -337,7 +341,7 @@ TEST_F(Program, ReadingCommandsRunFromTheirControls)
 TEST_F(Program, ExitWritesTheVoiceRateVolumeAndMusicSettings)
 {
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
     c.flatComboBox1->setCurrentIndex(2);
     c.TrackBar2->setValue(-4);
     c.TrackBar1->setValue(33);
@@ -348,7 +352,7 @@ TEST_F(Program, ExitWritesTheVoiceRateVolumeAndMusicSettings)
 
     c.C1->trigger();
     EXPECT_EQ(quits, 1);
-    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_TRUE(app->readingCommands()->state().stopWasRequested());
     EXPECT_EQ(setting("Vocarn", "Vocarn"), QStringLiteral("2"));
     EXPECT_EQ(setting("Vocarn", "Rate"), QStringLiteral("-4"));
     EXPECT_EQ(setting("Vocarn", "Volume"), QStringLiteral("33"));
@@ -375,7 +379,7 @@ TEST_F(Program, ASettingsFileThatCannotBeWrittenStillLetsTheProgramEnd)
 TEST_F(Program, EditorToolsAndTheDateWindowHangOnTheirControls)
 {
     ASSERT_TRUE(start());
-    VocarnControls &c = ui();
+    const test::WindowControls c = ui();
     c.Memo1->setPlainText(QStringLiteral("甲乙丙"));
     c.A1->trigger();
     EXPECT_EQ(c.Memo1->textCursor().selectedText(), QStringLiteral("甲乙丙"));
@@ -393,4 +397,56 @@ TEST_F(Program, EditorToolsAndTheDateWindowHangOnTheirControls)
         return dateWindow != nullptr;
     }));
     dateWindow->close();
+}
+
+// The program reaches the platform only through the object it is given: each fake is the one used.
+TEST_F(Program, EveryPlatformServiceIsTheOneHandedIn)
+{
+    test::FakeClock clock(QDateTime(QDate(2030, 1, 2), QTime(8, 0)));
+    AppPlatform platform = fakes.services();
+    platform.clock = &clock;
+    app = std::make_unique<AppController>(platform);
+    ASSERT_TRUE(app->start());
+    const test::WindowControls c = ui();
+
+    EXPECT_TRUE(window().statusText(1).startsWith(statusDateText(QDate(2030, 1, 2)))) << "the clock";
+    ASSERT_NE(fakes.tray, nullptr);
+    EXPECT_TRUE(fakes.tray->added);
+    EXPECT_NE(fakes.keys, nullptr);
+    EXPECT_NE(fakes.power, nullptr);
+    ASSERT_NE(fakes.audio, nullptr);
+    ASSERT_NE(fakes.voice, nullptr);
+    EXPECT_EQ(&app->audio(), fakes.audio);
+
+    c.N23->trigger(); // font
+    EXPECT_EQ(fakes.fontColorDialogs.fontRequests.size(), 1);
+    c.N11->trigger(); // open, cancelled
+    ASSERT_EQ(fakes.fileDialogs.requests.size(), 1);
+    EXPECT_EQ(fakes.fileDialogs.requests[0].kind, QStringLiteral("open"));
+    c.Memo1->setPlainText(QStringLiteral("你好。"));
+    c.N2->trigger(); // nothing selected: nothing spoken, yet through the handed-in voice
+    c.L1->trigger();
+    EXPECT_EQ(fakes.voice->speakCount(), 1);
+}
+
+TEST_F(Program, APlatformWithAServiceMissingIsRefused)
+{
+    using Drop = void (*)(AppPlatform &);
+    const std::pair<const char *, Drop> cases[] = {
+        {"sound", [](AppPlatform &p) { p.makeAudio = {}; }},
+        {"speech", [](AppPlatform &p) { p.makeVoice = {}; }},
+        {"power", [](AppPlatform &p) { p.makePowerControl = {}; }},
+        {"hot keys", [](AppPlatform &p) { p.makeHotKeys = {}; }},
+        {"tray", [](AppPlatform &p) { p.makeTray = {}; }},
+        {"message boxes", [](AppPlatform &p) { p.boxes = nullptr; }},
+        {"file dialogs", [](AppPlatform &p) { p.fileDialogs = nullptr; }},
+        {"font and colour dialogs", [](AppPlatform &p) { p.fontColorDialogs = nullptr; }},
+        {"opener", [](AppPlatform &p) { p.opener = nullptr; }},
+        {"clock", [](AppPlatform &p) { p.clock = nullptr; }},
+    };
+    for (const auto &[what, drop] : cases) {
+        AppPlatform platform = fakes.services();
+        drop(platform);
+        EXPECT_THROW(AppController{platform}, std::invalid_argument) << what;
+    }
 }

@@ -4,10 +4,14 @@
 // LANG=zh_CN.UTF-8.
 
 #include "app/ui/AppController.h"
+#include "app/ui/DesktopPlatform.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/ToolkitTranslation.h"
 #include "tests/doubles/DeliveredDatabase.h"
+#include "tests/app/WindowControls.h"
 #include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FakeGlobalHotKeys.h"
+#include "tests/doubles/FakePowerControl.h"
 #include "tests/doubles/FakeSpeechVoice.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -107,9 +111,12 @@ protected:
         ASSERT_NE(translator, nullptr) << "no " << toolkitTranslationName(QLocale::system()).toStdString()
                                        << ".qm in " << toolkitTranslationsFolder().toStdString()
                                        << " (Debian: qt6-translations-l10n)";
-        AppPlatform parts; // the real message boxes and file dialogs
+        // The real message boxes and file dialogs; sound, speech, power and keys are fakes.
+        AppPlatform parts = desktop.services();
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         parts.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
+        parts.makePowerControl = [] { return std::make_unique<test::FakePowerControl>(); };
+        parts.makeHotKeys = [] { return std::make_unique<test::FakeGlobalHotKeys>(); };
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
     }
@@ -125,12 +132,13 @@ protected:
 
     test::ProgramFolder folder;
     QTranslator *translator = nullptr;
+    DesktopPlatform desktop;
     std::unique_ptr<AppController> app;
 };
 
 TEST_F(ChineseToolkit, AQuestionBoxAnswersWithChineseButtons)
 {
-    VocarnControls &c = app->window().ui();
+    const test::WindowControls c(app->window());
     c.Memo1->insertPlainText(QStringLiteral("改过的文字"));
     QStringList buttons;
     QString title;
@@ -149,7 +157,7 @@ TEST_F(ChineseToolkit, AQuestionBoxAnswersWithChineseButtons)
 
 TEST_F(ChineseToolkit, TheOpenDialogSpeaksChinese)
 {
-    VocarnControls &c = app->window().ui();
+    const test::WindowControls c(app->window());
     QStringList buttons;
     QStringList filters;
     whenModal<QFileDialog>([&](QFileDialog *dialog) {
@@ -167,7 +175,7 @@ TEST_F(ChineseToolkit, TheOpenDialogSpeaksChinese)
 
 TEST_F(ChineseToolkit, TheEditorsContextMenuIsChinese)
 {
-    VocarnControls &c = app->window().ui();
+    const test::WindowControls c(app->window());
     c.Memo1->setPlainText(QStringLiteral("一段文字"));
     c.Memo1->selectAll();
     // The menu the toolkit gives every text field: the main editor's, and a line of the find strip.

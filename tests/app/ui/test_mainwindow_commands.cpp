@@ -2,14 +2,18 @@
 // command states, help, the sliders and the tray.
 
 #include "core/GbkText.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
+#include "app/ui/ReadingWiring.h"
 #include "app/ui/Tf_vocarn.h"
 #include "tests/app/ui/FakeWindowServices.h"
 #include "tests/doubles/FakeDesktopServices.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/FakeSpeechVoice.h"
 #include "tests/doubles/TestSupport.h"
+#include "core/UiThreadInvoker.h"
+#include "reading/engine/ReadingService.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -42,7 +46,6 @@ protected:
         VocarnServices services;
         services.tray = &tray;
         services.opener = &opener;
-        services.voice = &voice;
         window = std::make_unique<Tf_vocarn>(services);
         VocarnHooks &h = window->hooks();
         h.requestStop = [this] { calls << QStringLiteral("stop"); };
@@ -58,7 +61,7 @@ protected:
         window->resize(1000, 700);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        memo = window->ui().Memo1;
+        memo = test::WindowControls(*window).Memo1;
     }
 
     void setText(const QString &text)
@@ -126,13 +129,13 @@ TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
 
 TEST_F(MainWindowCommands, ExitCommandsOfMenuAndTrayRunTheSameExit)
 {
-    window->ui().C1->trigger();
+    test::WindowControls(*window).C1->trigger();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
     calls.clear();
-    window->ui().N7->trigger();
+    test::WindowControls(*window).N7->trigger();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
     calls.clear();
-    window->ui().SB_close->click();
+    test::WindowControls(*window).SB_close->click();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
 }
 
@@ -209,15 +212,15 @@ TEST_F(MainWindowCommands, TopAndBottomMoveTheCaretAndShowIt)
     EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
 
     // The buttons run the same commands.
-    window->ui().SB_bott->click();
+    test::WindowControls(*window).SB_bott->click();
     EXPECT_EQ(editor.selectionStart(), editor.textLength());
-    window->ui().SB_top->click();
+    test::WindowControls(*window).SB_top->click();
     EXPECT_EQ(editor.selectionStart(), 0);
 }
 
 TEST_F(MainWindowCommands, CommandStatesCoverExactlyTheListedControls)
 {
-    VocarnControls &c = window->ui();
+    const test::WindowControls c(*window);
     const QList<QWidget *> switched = {c.SB_new, c.SB_open, c.SB_save, c.SB_outwav, c.SB_outwav2, c.SB_jexu,
                                        c.SB_repeat, c.SB_repeat1, c.SB_top, c.SB_bott, c.SB_time, c.SB_play,
                                        c.sb_delay, c.btn_ok, c.SpinEdit1, c.SpinEdit2};
@@ -238,7 +241,7 @@ TEST_F(MainWindowCommands, CommandStatesCoverExactlyTheListedControls)
 
 TEST_F(MainWindowCommands, PanelTogglesAndTheOptionBarsCloseButton)
 {
-    VocarnControls &c = window->ui();
+    const test::WindowControls c(*window);
     ASSERT_TRUE(c.Panel2->isVisible());
     c.SB_panel->click();
     EXPECT_FALSE(c.Panel2->isVisible());
@@ -254,20 +257,20 @@ TEST_F(MainWindowCommands, PanelTogglesAndTheOptionBarsCloseButton)
 
 TEST_F(MainWindowCommands, SettingsCommandsShowTheSettingsDialog)
 {
-    window->ui().sb_delay->click();
-    window->ui().N40->trigger();
+    test::WindowControls(*window).sb_delay->click();
+    test::WindowControls(*window).N40->trigger();
     EXPECT_EQ(calls, (QStringList{QStringLiteral("dialog"), QStringLiteral("dialog")}));
 }
 
 TEST_F(MainWindowCommands, HelpOpensTheHelpFileOnlyWhenItExists)
 {
-    window->ui().N31->trigger();
+    test::WindowControls(*window).N31->trigger();
     EXPECT_TRUE(opener.opened.isEmpty());
 
     QFile help(folder.file(QStringLiteral("vocarn.chm")));
     ASSERT_TRUE(help.open(QIODevice::WriteOnly));
     help.close();
-    window->ui().N31->trigger();
+    test::WindowControls(*window).N31->trigger();
     ASSERT_EQ(opener.opened.size(), 1);
     EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.file(QStringLiteral("vocarn.chm"))));
 }
@@ -284,7 +287,7 @@ TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopyAndTheLicence)
         licence = about->findChild<QLabel *>(QStringLiteral("aboutLicence"))->text();
         about->accept();
     });
-    window->ui().N32->trigger();
+    test::WindowControls(*window).N32->trigger();
     EXPECT_TRUE(resident.contains(QStringLiteral(" KB"))) << resident.toStdString();
     EXPECT_FALSE(resident.contains(QLatin1Char('-')));
     EXPECT_TRUE(licence.contains(QStringLiteral("GPL-3.0-or-later"))) << licence.toStdString();
@@ -292,7 +295,15 @@ TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopyAndTheLicence)
 
 TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
 {
-    VocarnControls &c = window->ui();
+    const test::WindowControls c(*window);
+    ReadingState state;
+    SpeechMarkup markup;
+    const ReadingView view = window->readingView();
+    WindowReadingControls controls(*window, view);
+    QtCycleTimer timer(c.readcycled);
+    UiThreadInvoker invoker(window.get());
+    ReadingService reading(ReadingServices{state, markup, window->editor(), voice, controls, timer, invoker, systemClock()});
+    bindReadingControls(view, reading);
     window->activateWindow();
     struct Case {
         int rate;
@@ -306,18 +317,29 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
         EXPECT_EQ(voice.volume(), k.volume);
         EXPECT_EQ(c.StaticText6->text(), QString::number(k.rate));
         EXPECT_EQ(c.StaticText9->text(), QString::number(k.volume));
+        EXPECT_EQ(reading.rate(), k.rate);
+        EXPECT_EQ(reading.volume(), k.volume);
     }
     EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
 
-    // Run once explicitly at start, the rate handler passes an unchanged position on as well.
+    // The other way: the service's values move the sliders and their figures.
+    reading.setRate(-2);
+    reading.setVolume(40);
+    EXPECT_EQ(c.TrackBar2->value(), -2);
+    EXPECT_EQ(c.StaticText6->text(), QStringLiteral("-2"));
+    EXPECT_EQ(c.TrackBar1->value(), 40);
+    EXPECT_EQ(c.StaticText9->text(), QStringLiteral("40"));
+    EXPECT_EQ(voice.volume(), 40);
+
+    // Set at start, the rate reaches the voice also when it is unchanged.
     voice.setRate(0);
-    window->TrackBar2Change();
-    EXPECT_EQ(voice.rate(), 3);
+    reading.setRate(-2);
+    EXPECT_EQ(voice.rate(), -2);
 }
 
 TEST_F(MainWindowCommands, TrayShowsAndHidesTheWindow)
 {
-    VocarnControls &c = window->ui();
+    const test::WindowControls c(*window);
     // A left click moves the menu's check mark with it, so the menu says what is the case.
     tray.leftClick();
     EXPECT_FALSE(window->isVisible());

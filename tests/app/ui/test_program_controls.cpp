@@ -3,6 +3,8 @@
 // the narrow side panel shows every caption whole.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeAudioLibrary.h"
@@ -62,7 +64,7 @@ protected:
     {
         if (test::copyDeliveredDatabase(folder).isEmpty())
             GTEST_SKIP() << "the build made no draft.dat";
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         platform.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
@@ -74,13 +76,14 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     std::unique_ptr<AppController> app;
 };
 
 TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
 {
     // The date window gives its choices their captions when it opens.
-    app->window().ui().SB_time->click();
+    test::WindowControls(app->window()).SB_time->click();
 
     int checked = 0;
     for (QWidget *w : QApplication::allWidgets()) {
@@ -104,7 +107,7 @@ TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHin
 
 TEST_F(ProgramControls, TheSidePanelShowsEveryCaptionWhole)
 {
-    VocarnControls &c = app->window().ui();
+    const test::WindowControls c(app->window());
     c.Image1->click(); // the find strip open: its fields and options are the widest rows
     QWidget *panel = c.Panel2;
     test::waitUntil([&] { return c.Panel7->isVisible() && c.Panel7->height() == 129; }, 2000);

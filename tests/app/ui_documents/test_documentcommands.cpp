@@ -2,6 +2,8 @@
 // context menu, and Save, Save as and exit's save from their controls.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingCommands.h"
@@ -40,7 +42,7 @@ protected:
 
     void start()
     {
-        AppPlatform parts;
+        AppPlatform parts = fakes.services();
         parts.boxes = &boxes;
         parts.fileDialogs = &dialogs;
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
@@ -48,12 +50,12 @@ protected:
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
         app->window().hooks().quit = [this] { ++quits; };
-        memo = app->window().ui().Memo1;
+        memo = test::WindowControls(app->window()).Memo1;
     }
 
     void TearDown() override { app.reset(); }
 
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
 
     // A text as if just loaded, with the caret at `from` and `length` characters selected.
     void setText(const QString &text, int from = 0, int length = 0)
@@ -90,6 +92,7 @@ protected:
 
     test::ProgramFolder folder;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     test::FakeFileDialogs dialogs;
     std::unique_ptr<AppController> app;
     QPlainTextEdit *memo = nullptr;
@@ -179,7 +182,7 @@ TEST_F(Program, SaveControlsWriteTheEditorsText)
     EXPECT_EQ(dialogs.requests.size(), 3);
     EXPECT_TRUE(app->currentFileName().isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_TRUE(app->readingCommands()->state().stopWasRequested());
 }
 
 TEST_F(Program, AFailedSaveShowsTheErrorAndKeepsTheTextModified)

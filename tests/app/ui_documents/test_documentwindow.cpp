@@ -2,6 +2,8 @@
 // editor and the find strip of the side panel, each through its own controls.
 
 #include "app/ui/AppController.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
 #include "tests/doubles/DeliveredDatabase.h"
@@ -55,16 +57,16 @@ protected:
 
     void start()
     {
-        AppPlatform parts;
+        AppPlatform parts = fakes.services();
         parts.boxes = &boxes;
         parts.fileDialogs = &dialogs;
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         parts.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
-        memo = app->window().ui().Memo1;
+        memo = test::WindowControls(app->window()).Memo1;
     }
-    VocarnControls &ui() { return app->window().ui(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     QString put(const QString &name, const QByteArray &content)
     {
         QFile f(folder.file(name));
@@ -76,6 +78,7 @@ protected:
     test::ProgramFolder folder;
     QString dbPath;
     test::FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     test::FakeFileDialogs dialogs;
     std::unique_ptr<AppController> app;
     QPlainTextEdit *memo = nullptr;

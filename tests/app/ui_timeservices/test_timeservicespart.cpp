@@ -2,6 +2,8 @@
 // recording voice and a power control that only records: the clock and the announcement at start,
 // a shutdown task with a modified text, a stop task against a reading, and the session's end.
 #include "app/parts/TimeServicesPart.h"
+#include "tests/app/FakePlatform.h"
+#include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/IniFile.h"
@@ -50,7 +52,7 @@ protected:
     bool start()
     {
         app.reset();
-        AppPlatform platform;
+        AppPlatform platform = fakes.services();
         platform.boxes = &boxes;
         platform.clock = &clock;
         platform.makeAudio = [this] {
@@ -74,8 +76,8 @@ protected:
             app->window().hooks().quit = [this] { ++quits; };
         return ok;
     }
-    TimeServicesPart &part() { return *app->part<TimeServicesPart>(); }
-    VocarnControls &ui() { return app->window().ui(); }
+    TimeServicesPart &part() { return app->timeServices(); }
+    test::WindowControls ui() { return test::WindowControls(app->window()); }
     void setClock(QTime t) { clock.setWallClock(QDateTime(QDate(2024, 5, 6), t)); }
     QString setting(const char *section, const char *key)
     {
@@ -92,6 +94,7 @@ protected:
 
     ProgramFolder folder;
     FakeMessageBoxes boxes;
+    test::FakePlatform fakes{boxes};
     FakeClock clock{QDateTime(QDate(2024, 5, 6), QTime(9, 5, 7))};
     FakeAudioLibrary *audio = nullptr;
     FakeSpeechVoice *voice = nullptr;
@@ -128,7 +131,7 @@ TEST_F(TimeServices, StartShowsTheClockAndTheAnnouncementSpeaksInTheListedVoice)
 TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
 {
     ASSERT_TRUE(start());
-    app->state().exporting = true;
+    app->state().beginExport();
     setClock(QTime(9, 59, 59, 900));
     part().announcer().telltimeTimer();
     clock.advance(200);
@@ -136,7 +139,7 @@ TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
     // The chime plays; the phrase would go into the file being written, so it waits.
     QTest::qWait(1800);
     EXPECT_EQ(voice->speakCount(), 0);
-    app->state().exporting = false;
+    app->state().endExport();
     ASSERT_TRUE(waitUntil([&] { return voice->speakCount() > 0; }, 4000));
     EXPECT_EQ(voice->spoken().last().text, QStringLiteral("现在是北京时间10:00正"));
 }
@@ -214,7 +217,7 @@ TEST_F(TimeServices, AStopTaskStopsAReadingStartedAfterItsTimeWithinASecond)
     app->readingCommands()->N1Click();
     ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
     // The task's own timer, once a second.
-    EXPECT_TRUE(waitUntil([&] { return !app->readingCommands()->state().readingActive; }, 1500));
+    EXPECT_TRUE(waitUntil([&] { return !app->readingCommands()->state().isActive(); }, 1500));
     EXPECT_GE(voice->reconnectCount(), 1);
     voice->setHold(false);
 }
@@ -230,7 +233,7 @@ TEST_F(TimeServices, TheSessionsEndWritesTheExitSettingsAndPowersNothingOff)
     EXPECT_FALSE(asked());
     EXPECT_EQ(setting("Vocarn", "Rate"), QStringLiteral("4"));
     EXPECT_EQ(recoveryFiles().size(), 1);
-    EXPECT_TRUE(app->readingCommands()->state().stopRequested);
+    EXPECT_TRUE(app->readingCommands()->state().stopWasRequested());
 }
 
 TEST_F(TimeServices, SigtermEndsTheProgramAsTheSessionsEnd)

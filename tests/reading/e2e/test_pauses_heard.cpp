@@ -4,12 +4,12 @@
 // that server was killed and started again is heard.
 #include "audio/PulseAudioLibrary.h"
 #include "reading/engine/ChunkCut.h"
-#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 #include "reading/speech/EspeakVoice.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/doubles/FakeEditor.h"
 #include "tests/doubles/FakeMessageBoxes.h"
-#include "tests/doubles/FakeVoiceSelection.h"
+#include "tests/doubles/FakeVoiceLists.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/reading/engine/ReadingRig.h" // FakeControls, FakeCycleTimer
 
@@ -167,15 +167,19 @@ protected:
 
         voice = std::make_unique<EspeakVoice>(*audio);
         ASSERT_EQ(voice->voices().value(0).language, QStringLiteral("cmn-latn-pinyin"));
-        commands = std::make_unique<ReadingCommands>(
-            ReadingServices{state, markup, editor, *voice, voices, controls, timer, invoker});
+        reading = std::make_unique<ReadingService>(ReadingServices{state, markup, editor, *voice, controls, timer, invoker, systemClock()});
+        // Index 0: the Mandarin voice, as in the engine's list.
+        reading->setVoiceList(fakeVoiceDescriptions(), fakeVoiceLabels());
+        reading->setVoice(0);
+        commands = &reading->commands();
     }
 
     void TearDown() override
     {
         if (commands)
             commands->shutdown();
-        commands.reset();
+        reading.reset();
+        commands = nullptr;
         voice.reset();
         if (audio && recordingHandle)
             audio->streamFree(recordingHandle);
@@ -188,7 +192,7 @@ protected:
         editor.setText(text);
         const size_t start = recording.size();
         commands->N1Click();
-        EXPECT_TRUE(serveUntil([&] { return commands->threads().runningCount() == 0 && !state.readingActive; }, 60000));
+        EXPECT_TRUE(serveUntil([&] { return commands->threads().runningCount() == 0 && !state.isActive(); }, 60000));
         // The monitor lags the sink by a buffer or two.
         serveUntil([] { return false; }, 400);
         return recording.from(start);
@@ -207,10 +211,10 @@ protected:
     ReadingState state;
     SpeechMarkup markup;
     FakeEditor editor;
-    FakeVoiceSelection voices; // index 0: the Mandarin voice, as in the engine's list
     FakeControls controls;
     FakeCycleTimer timer;
-    std::unique_ptr<ReadingCommands> commands;
+    std::unique_ptr<ReadingService> reading;
+    ReadingCommands *commands = nullptr;
 };
 
 } // namespace

@@ -4,12 +4,12 @@
 // and their editor requests carried out on the test's thread.
 
 #include "core/UiThreadInvoker.h"
-#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
 #include "tests/doubles/FakeClock.h"
 #include "tests/doubles/FakeEditor.h"
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/FakeSpeechVoice.h"
-#include "tests/doubles/FakeVoiceSelection.h"
+#include "tests/doubles/FakeVoiceLists.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QObject>
@@ -36,8 +36,6 @@ public:
     QString caretDisplay() const override { return display; }
     int cycleCountValue() const override { return cycleCount; }
     int cycleIntervalValue() const override { return cycleInterval; }
-    int rateSliderValue() const override { return rateSlider; }
-    int volumeSliderValue() const override { return volumeSlider; }
     void conv_yyClick() override { ++yue; }
 
     int enables = 0;
@@ -46,8 +44,6 @@ public:
     QString display;
     int cycleCount = 2;
     int cycleInterval = 60;
-    int rateSlider = 0;
-    int volumeSlider = 100;
     int yue = 0;
 };
 
@@ -79,6 +75,15 @@ private:
     QStringList m_events;
 };
 
+// The texts of chunks, as the voice was handed them.
+inline QStringList chunks(std::initializer_list<const char16_t *> list)
+{
+    QStringList out;
+    for (const char16_t *s : list)
+        out.append(QString::fromUtf16(s));
+    return out;
+}
+
 struct ReadingRig {
     explicit ReadingRig(const QString &text = {})
         : editor(text)
@@ -96,20 +101,25 @@ struct ReadingRig {
             out.replace(u'说', u'說');
             return out;
         };
-        ReadingServices services{state, markup, editor, voice, voices, controls, timer, invoker, clock, tools,
+        ReadingServices services{state, markup, editor, voice, controls, timer, invoker, clock, tools,
                                  [this](int ms, const std::function<bool()> &cancelled) {
                                      log.add(QStringLiteral("wait:%1").arg(ms));
+                                     if (duringWait)
+                                         duringWait(ms);
                                      return realWaits ? WaitMsUnless(ms, cancelled) : true;
                                  }};
         services.interlude = &interlude;
-        commands = std::make_unique<ReadingCommands>(services);
+        reading = std::make_unique<ReadingService>(services);
+        reading->setVoiceList(fakeVoiceDescriptions(), fakeVoiceLabels());
+        reading->setVoice(0);
+        commands = &reading->commands();
     }
     ~ReadingRig() { commands->shutdown(); }
 
     // Until no reading thread is left and readingActive is false.
     bool waitIdle(int ms = 5000)
     {
-        return waitUntil([&] { return commands->threads().runningCount() == 0 && !state.readingActive; }, ms);
+        return waitUntil([&] { return commands->threads().runningCount() == 0 && !state.isActive(); }, ms);
     }
     bool waitSpoken(int n, int ms = 5000)
     {
@@ -118,11 +128,7 @@ struct ReadingRig {
     // A reading of the current selection in selection mode, as a single reading.
     void startSelectionReading()
     {
-        state.threadReading = true;
-        state.stopRequested = false;
-        state.beginReading();
-        state.readSelection = true;
-        state.singleReading = true;
+        state.beginThreadReading(true);
         commands->threads().start();
     }
 
@@ -134,7 +140,6 @@ struct ReadingRig {
     SpeechMarkup markup;
     FakeEditor editor;
     FakeSpeechVoice voice;
-    FakeVoiceSelection voices;
     FakeControls controls;
     FakeCycleTimer timer;
     FakeClock clock;
@@ -142,7 +147,10 @@ struct ReadingRig {
     EventLog log;
     SpeechInterlude interlude{voice};
     std::atomic<bool> realWaits{false};
-    std::unique_ptr<ReadingCommands> commands;
+    // Runs on the reading thread at each of its pauses (set before the reading starts).
+    std::function<void(int ms)> duringWait;
+    std::unique_ptr<ReadingService> reading; // the voice model and the commands
+    ReadingCommands *commands = nullptr;
 };
 
 } // namespace velmora::test

@@ -18,14 +18,6 @@ using Command = void (ReadingCommands::*)();
 const QString kNoVoice = QStringLiteral("请选择语音引擎!");
 const QString kNoSelection = QStringLiteral("请选择所要朗读的内容!");
 
-QStringList chunks(std::initializer_list<const char16_t *> list)
-{
-    QStringList out;
-    for (const char16_t *s : list)
-        out.append(QString::fromUtf16(s));
-    return out;
-}
-
 } // namespace
 
 TEST(ReadingCommands, RefuseWithoutVoiceSelectionOrText)
@@ -59,8 +51,8 @@ TEST(ReadingCommands, RefuseWithoutVoiceSelectionOrText)
         if (c.select)
             rig.editor.select(0, 2);
         if (!c.voice)
-            rig.voices.shownSelected = -1;
-        (rig.commands.get()->*c.command)();
+            rig.reading->setVoice(-1);
+        (rig.commands->*c.command)();
         if (c.message.isEmpty()) {
             EXPECT_TRUE(rig.boxes.shown.isEmpty()) << c.what;
         } else {
@@ -75,7 +67,7 @@ TEST(ReadingCommands, RefuseWithoutVoiceSelectionOrText)
     }
 
     ReadingRig rig(QStringLiteral("你好。"));
-    rig.voices.shownSelected = -1;
+    rig.reading->setVoice(-1);
     rig.commands->SB_repeat1Click();
     EXPECT_EQ(rig.editor.selectionLength(), 6) << "the tool-bar cycle selects the whole text before it warns";
 }
@@ -98,14 +90,14 @@ TEST(ReadingCommands, F7DuringAReadingStartsAgainFromTheBeginning)
         << "the stopped reading moved nothing after the stop";
     EXPECT_EQ(rig.editor.selectionStart(), 12);
     EXPECT_TRUE(rig.controls.buttonsEnabled);
-    EXPECT_FALSE(rig.state.readingActive);
+    EXPECT_FALSE(rig.state.isActive());
 }
 
 TEST(ReadingCommands, NothingStartsWhileASoundFileIsExported)
 {
     ReadingRig rig(QStringLiteral("一，二，三，"));
     rig.editor.select(0, 4);
-    rig.state.exporting = true;
+    rig.state.beginExport();
     using Command = void (ReadingCommands::*)();
     const Command starters[] = {&ReadingCommands::N1Click,    &ReadingCommands::ToolButton9Click,
                                 &ReadingCommands::SB_jexuClick, &ReadingCommands::N41Click,
@@ -113,13 +105,13 @@ TEST(ReadingCommands, NothingStartsWhileASoundFileIsExported)
                                 &ReadingCommands::N36Click,   &ReadingCommands::ToolButton13Click,
                                 &ReadingCommands::N22Click,   &ReadingCommands::SB_repeat1Click};
     for (Command c : starters)
-        (rig.commands.get()->*c)();
+        (rig.commands->*c)();
     EXPECT_EQ(rig.voice.speakCount(), 0);
     EXPECT_EQ(rig.commands->threads().runningCount(), 0);
     EXPECT_TRUE(rig.controls.buttonsEnabled) << "no command took the buttons away";
     EXPECT_FALSE(rig.timer.active);
 
-    rig.state.exporting = false;
+    rig.state.endExport();
     rig.commands->L1Click();
     EXPECT_EQ(rig.voice.speakCount(), 1);
 }
@@ -140,7 +132,7 @@ TEST(ReadingCommands, RepeatedF7LeavesOneWholeReadingFromTheStart)
     EXPECT_EQ(texts.mid(texts.size() - all.size()), all);
     EXPECT_EQ(rig.editor.selectionStart(), rig.editor.textLength());
     EXPECT_TRUE(rig.controls.buttonsEnabled);
-    EXPECT_FALSE(rig.state.readingActive);
+    EXPECT_FALSE(rig.state.isActive());
     EXPECT_EQ(rig.editor.offThreadCalls(), 0);
 }
 
@@ -156,7 +148,7 @@ TEST(ReadingCommands, F9DuringAReadingCyclesTheWholeText)
     rig.commands->N22Click();
     rig.voice.setHold(false);
     ASSERT_TRUE(waitUntil([&] { return rig.commands->threads().runningCount() == 0; }));
-    EXPECT_TRUE(rig.state.readingActive) << "the stopped reading must not end the armed cycle";
+    EXPECT_TRUE(rig.state.isActive()) << "the stopped reading must not end the armed cycle";
     EXPECT_EQ(rig.editor.selectionStart(), 0);
     EXPECT_EQ(rig.editor.selectionLength(), 12) << "the whole-text selection survives the stopped reading";
 
@@ -176,7 +168,7 @@ TEST(ReadingCommands, CycleRepeatsAfterTheIntervalOnTheMonotonicClock)
     rig.editor.select(0, 8);
     rig.commands->ToolButton13Click();
     EXPECT_TRUE(rig.timer.active);
-    EXPECT_TRUE(rig.state.readingActive);
+    EXPECT_TRUE(rig.state.isActive());
     EXPECT_EQ(rig.controls.disables, 0) << "the buttons go at the first tick";
     EXPECT_EQ(rig.commands->threads().runningCount(), 0);
 
@@ -253,9 +245,9 @@ TEST(ReadingCommands, StopPutsTheShownVoiceAndTheSlidersBack)
 {
     ReadingRig rig(QStringLiteral("【语速5】【角色1】你好，再见。"));
     rig.markup.setRoleVoice(1, QStringLiteral("Chinese (Cantonese)"));
-    rig.voices.shownSelected = 2;
-    rig.controls.rateSlider = 2;
-    rig.controls.volumeSlider = 70;
+    rig.reading->setVoice(2);
+    rig.reading->setRate(2);
+    rig.reading->setVolume(70);
     rig.voice.setHold(true);
     rig.commands->N1Click();
     ASSERT_TRUE(rig.waitSpoken(1));
@@ -330,7 +322,7 @@ TEST(ReadingCommands, CurrentLineAndSelectionAreSpokenAtOnceAsWritten)
     EXPECT_EQ(rig.voice.rate(), 0);
     EXPECT_TRUE(rig.editor.highlights.isEmpty());
     EXPECT_TRUE(rig.log.waits().isEmpty());
-    EXPECT_FALSE(rig.state.threadReading);
+    EXPECT_FALSE(rig.state.isThreadReading());
     EXPECT_EQ(rig.commands->threads().runningCount(), 0);
 
     rig.controls.display = QStringLiteral("   3:1"); // a blank line
@@ -341,7 +333,7 @@ TEST(ReadingCommands, CurrentLineAndSelectionAreSpokenAtOnceAsWritten)
     ASSERT_EQ(rig.boxes.shown.size(), 1);
     EXPECT_EQ(rig.boxes.shown[0].kind, QStringLiteral("error"));
 
-    rig.voices.shownSelected = 1; // Cantonese: traditional characters
+    rig.reading->setVoice(1); // Cantonese: traditional characters
     rig.controls.display = QStringLiteral("   2:1");
     rig.commands->L1Click();
     rig.editor.select(0, 6);
@@ -354,7 +346,7 @@ TEST(ReadingCommands, CurrentLineAndSelectionAreSpokenAtOnceAsWritten)
     EXPECT_EQ(spoken[2].text, QStringLiteral("第一行"));
     EXPECT_EQ(spoken[3].flags, SpeakAsync);
 
-    rig.state.readingActive = true; // neither speaks during a reading
+    rig.state.beginReading(); // neither speaks during a reading
     rig.commands->L1Click();
     rig.commands->N2Click();
     EXPECT_EQ(rig.voice.speakCount(), 4);
@@ -373,9 +365,9 @@ TEST(ReadingCommands, CantoneseVoiceRunsTheYueCommand)
     };
     for (const Case &c : cases) {
         ReadingRig rig(QStringLiteral("说，"));
-        rig.voices.shownSelected = 1;
+        rig.reading->setVoice(1);
         rig.editor.select(0, 4);
-        (rig.commands.get()->*c.command)();
+        (rig.commands->*c.command)();
         EXPECT_EQ(rig.controls.yue, c.yue) << c.what;
         rig.commands->readcycledTimer();
         ASSERT_TRUE(rig.waitIdle()) << c.what;

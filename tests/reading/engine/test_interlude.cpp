@@ -35,7 +35,7 @@ std::vector<Heard> heard(const FakeSpeechVoice &voice)
 TEST(SpeechInterlude, DuringAReadingItComesBetweenTwoChunksAndTheReadingKeepsItsVoice)
 {
     ReadingRig rig(QStringLiteral("一，二，三。"));
-    rig.voices.shownSelected = kReadingVoice;
+    rig.reading->setVoice(kReadingVoice);
     rig.voice.setSpeakDurationMs(150);
     rig.commands->N1Click();
     ASSERT_TRUE(waitUntil([&] { return rig.voice.isSpeaking(); }));
@@ -52,7 +52,7 @@ TEST(SpeechInterlude, DuringAReadingItComesBetweenTwoChunksAndTheReadingKeepsIts
 TEST(SpeechInterlude, ATextThatCameDuringTheLastChunkIsSpokenWhenTheReadingEnds)
 {
     ReadingRig rig(QStringLiteral("一。"));
-    rig.voices.shownSelected = kReadingVoice;
+    rig.reading->setVoice(kReadingVoice);
     rig.voice.setSpeakDurationMs(150);
     rig.commands->N1Click();
     ASSERT_TRUE(waitUntil([&] { return rig.voice.isSpeaking(); }));

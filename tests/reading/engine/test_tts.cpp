@@ -26,7 +26,6 @@ TEST(Tts, CaretModeReadsChunkByChunkAndEndsAtTheEnd)
     for (const auto &s : rig.voice.spoken())
         EXPECT_EQ(s.flags, SpeakPurgeBeforeSpeak);
     EXPECT_EQ(rig.editor.offThreadCalls(), 0) << "the editor is reached only on the user-interface thread";
-    EXPECT_EQ(rig.voices.offThreadCalls(), 0);
 }
 
 TEST(Tts, CaretModeWindows)
@@ -54,8 +53,7 @@ TEST(Tts, CaretModeWindows)
     };
     for (const Case &c : cases) {
         ReadingRig rig(c.text);
-        rig.state.threadReading = true;
-        rig.state.beginReading();
+        rig.state.beginThreadReading();
         rig.commands->threads().start();
         ASSERT_TRUE(rig.waitIdle()) << c.what;
         EXPECT_EQ(rig.voice.texts(), c.spoken) << c.what;
@@ -147,7 +145,7 @@ TEST(Tts, MarkupActsOnTheSharedVoice)
     EXPECT_EQ(spoken[3].voiceIndex, 1);
     EXPECT_EQ(spoken[4].text, QStringLiteral("hi。"));
     EXPECT_EQ(spoken[4].voiceIndex, 2) << "a binding matches the voice list without regard to case";
-    EXPECT_EQ(rig.voices.rawSelected, 2);
+    EXPECT_EQ(rig.reading->voice(), 0) << "the roles leave the chosen voice alone";
     EXPECT_EQ(rig.voice.rate(), -3) << "and after the reading";
 }
 
@@ -221,18 +219,17 @@ TEST(Tts, ASecondReadingWaitsForTheFirst)
     rig.voice.setHold(true);
     rig.commands->N1Click();
     ASSERT_TRUE(rig.waitSpoken(1));
-    const auto selectionsBefore = rig.voices.rawSelections.size();
     rig.commands->N1Click(); // the context-menu command stays enabled during a reading
     EXPECT_EQ(rig.commands->threads().runningCount(), 2);
     rig.voice.release();
     ASSERT_TRUE(rig.waitSpoken(2));
-    EXPECT_EQ(rig.voices.rawSelections.size(), selectionsBefore + 1) << "only the starter's voice selection so far";
+    EXPECT_EQ(rig.editor.highlights, (QList<Sel>{{0, 4}, {4, 4}})) << "only the first reading's chunks so far";
     rig.voice.setHold(false);
     rig.voice.release();
     ASSERT_TRUE(rig.waitIdle());
     EXPECT_EQ(rig.voice.texts(), (QStringList{QStringLiteral("一，"), QStringLiteral("二，")}))
         << "the second reading began at the caret the first one left at the end";
-    EXPECT_EQ(rig.voices.rawSelections.size(), selectionsBefore + 2) << "the second thread started after the first";
+    EXPECT_EQ(rig.editor.highlights.size(), 2) << "the second thread started after the first, at the end";
     EXPECT_TRUE(rig.controls.buttonsEnabled);
     EXPECT_EQ(rig.controls.enables, 1) << "the superseded first reading leaves the buttons to the second";
 }
@@ -251,8 +248,50 @@ TEST(Tts, ShutdownStopsAndJoinsWhileSpeakingOrWaiting)
         rig.commands->shutdown();
         EXPECT_LT(clock.elapsed(), 2000) << inPause;
         EXPECT_EQ(rig.commands->threads().runningCount(), 0);
-        EXPECT_FALSE(rig.state.readingActive);
+        EXPECT_FALSE(rig.state.isActive());
         rig.commands->N1Click(); // refused once shut down
         EXPECT_EQ(rig.commands->threads().runningCount(), 0);
+    }
+}
+
+// Wherever between two chunks the stop comes, the next chunk is not spoken.
+TEST(Tts, AStopBetweenTwoChunksNeverSpeaksTheNextOne)
+{
+    struct Case {
+        const char *where;
+        QString text;
+        int stopAtWait; // the pause (in ms) during which the stop comes; 0: in the announcement
+    } cases[] = {
+        {"in the pause after the first chunk", QStringLiteral("一，二，"), 300},
+        {"in the delay before the second chunk", QStringLiteral("一，※二，"), 800},
+        {"in an announcement between them", QStringLiteral("一，二，"), 0},
+    };
+    for (const Case &c : cases) {
+        ReadingRig rig(c.text);
+        rig.markup.getdelaystring({{QString(), QStringLiteral("，"), 300, true}});
+        // The waits end as if the stop came at their last moment: only the guards can tell.
+        ReadingState *state = &rig.state;
+        if (c.stopAtWait > 0) {
+            rig.duringWait = [state, ms = c.stopAtWait](int waited) {
+                if (waited == ms)
+                    state->requestStop();
+            };
+        } else {
+            rig.voice.onSpeak = [state](const QString &t) {
+                if (t == QStringLiteral("十点整"))
+                    state->requestStop();
+            };
+            rig.voice.setHold(true);
+        }
+        rig.commands->N1Click();
+        ASSERT_TRUE(rig.waitSpoken(1)) << c.where;
+        if (c.stopAtWait == 0) {
+            ASSERT_TRUE(rig.interlude.say(QStringLiteral("十点整"), 2)) << c.where;
+            rig.voice.setHold(false);
+            rig.voice.release();
+        }
+        ASSERT_TRUE(rig.waitIdle()) << c.where;
+        EXPECT_FALSE(rig.voice.texts().contains(QStringLiteral("二，"))) << c.where;
+        EXPECT_EQ(rig.voice.texts().first(), QStringLiteral("一，")) << c.where;
     }
 }

@@ -29,7 +29,7 @@ class QWidget;
 
 namespace velmora {
 
-struct VocarnControls {
+struct WindowLayout {
     // Top
     QFrame *Panel1 = nullptr;
     QToolBar *ToolBar1 = nullptr;
@@ -114,12 +114,12 @@ struct VocarnControls {
 };
 
 // The builders, in the order the window calls them.
-void buildMenus(QMainWindow *window, VocarnControls &c);
-QWidget *buildToolBar(QWidget *parent, VocarnControls &c);
-QWidget *buildRightPanel(QWidget *parent, VocarnControls &c);
-QWidget *buildCentre(QWidget *parent, VocarnControls &c);
-void buildStatusBar(QMainWindow *window, VocarnControls &c);
-void buildHiddenControls(QWidget *window, VocarnControls &c);
+void buildMenus(QMainWindow *window, WindowLayout &c);
+QWidget *buildToolBar(QWidget *parent, WindowLayout &c);
+QWidget *buildRightPanel(QWidget *parent, WindowLayout &c);
+QWidget *buildCentre(QWidget *parent, WindowLayout &c);
+void buildStatusBar(QMainWindow *window, WindowLayout &c);
+void buildHiddenControls(QWidget *window, WindowLayout &c);
 
 // "clMoneyGreen", the colour of the window's panels.
 void paintPanel(QWidget *panel);

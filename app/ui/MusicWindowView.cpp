@@ -1,4 +1,4 @@
-#include "app/parts/MusicWindowView.h"
+#include "app/ui/MusicWindowView.h"
 
 #include "app/ui/Tf_vocarn.h"
 
@@ -16,8 +16,10 @@ constexpr int kPathPanel = 3;
 constexpr int kNoteMs = 10000;
 } // namespace
 
-MusicWindowView::MusicWindowView(Tf_vocarn &window, QTimer *positionTimer, QTimer *rampTimer)
+MusicWindowView::MusicWindowView(Tf_vocarn &window, const MusicGroupView &controls, QTimer *positionTimer,
+                                 QTimer *rampTimer)
     : m_window(window)
+    , m_controls(controls)
     , m_positionTimer(positionTimer)
     , m_rampTimer(rampTimer)
 {
@@ -25,7 +27,7 @@ MusicWindowView::MusicWindowView(Tf_vocarn &window, QTimer *positionTimer, QTime
 
 void MusicWindowView::setFiles(const QStringList &names)
 {
-    QListWidget *list = m_window.ui().BJListBox1;
+    QListWidget *list = m_controls.BJListBox1;
     const QSignalBlocker quiet(list);
     list->clear();
     list->addItems(names);
@@ -33,19 +35,19 @@ void MusicWindowView::setFiles(const QStringList &names)
 
 int MusicWindowView::selectedEntry() const
 {
-    const QListWidget *list = m_window.ui().BJListBox1;
+    const QListWidget *list = m_controls.BJListBox1;
     return list->currentItem() && list->currentItem()->isSelected() ? list->currentRow() : -1;
 }
 
 void MusicWindowView::selectEntry(int index)
 {
     // The player runs the list's change itself where it should; the signal would run it twice.
-    QListWidget *list = m_window.ui().BJListBox1;
+    QListWidget *list = m_controls.BJListBox1;
     const QSignalBlocker quiet(list);
     list->setCurrentRow(index);
 }
 
-void MusicWindowView::showPosition(const QString &text) { m_window.ui().bj_playtime->setText(text); }
+void MusicWindowView::showPosition(const QString &text) { m_controls.bj_playtime->setText(text); }
 
 void MusicWindowView::showPath(const QString &path) { m_window.setStatusText(kPathPanel, path); }
 
@@ -67,17 +69,17 @@ void MusicWindowView::setRampTimer(bool on)
 
 void MusicWindowView::setMusicVolumeField(int value)
 {
-    const QSignalBlocker quiet(m_window.ui().bj_v);
-    m_window.ui().bj_v->setValue(value);
+    const QSignalBlocker quiet(m_controls.bj_v);
+    m_controls.bj_v->setValue(value);
 }
 
 void MusicWindowView::setReadingVolumeField(int value)
 {
-    const QSignalBlocker quiet(m_window.ui().bj_v1);
-    m_window.ui().bj_v1->setValue(value);
+    const QSignalBlocker quiet(m_controls.bj_v1);
+    m_controls.bj_v1->setValue(value);
 }
 
 // Over the panels for a while; the path of the file playing is there again afterwards.
-void MusicWindowView::showNote(const QString &text) { m_window.ui().StatusBar1->showMessage(text, kNoteMs); }
+void MusicWindowView::showNote(const QString &text) { m_window.statusBar()->showMessage(text, kNoteMs); }
 
 } // namespace velmora

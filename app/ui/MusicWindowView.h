@@ -1,6 +1,7 @@
 #pragma once
 // The music group of the main window as the music player sees it.
 
+#include "app/ui/views/MusicGroupView.h"
 #include "audio/music/MusicPlayer.h"
 
 class QTimer;
@@ -11,7 +12,7 @@ class Tf_vocarn;
 
 class MusicWindowView final : public MusicView {
 public:
-    MusicWindowView(Tf_vocarn &window, QTimer *positionTimer, QTimer *rampTimer);
+    MusicWindowView(Tf_vocarn &window, const MusicGroupView &controls, QTimer *positionTimer, QTimer *rampTimer);
 
     void setFiles(const QStringList &names) override;
     int selectedEntry() const override;
@@ -26,6 +27,7 @@ public:
 
 private:
     Tf_vocarn &m_window;
+    MusicGroupView m_controls;
     QTimer *m_positionTimer;
     QTimer *m_rampTimer;
 };

@@ -1,4 +1,4 @@
-#include "app/parts/TerminationSignal.h"
+#include "app/ui/TerminationSignal.h"
 
 #include <QSocketNotifier>
 

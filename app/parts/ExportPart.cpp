@@ -1,0 +1,175 @@
+#include "app/parts/ExportPart.h"
+
+#include "app/ui/EditorAdapter.h"
+#include "app/ui/Tf_vocarn.h"
+#include "audio/encoder/Mp3Encoder.h"
+#include "core/ChineseConvert.h"
+#include "core/CommandGuard.h"
+#include "core/DesktopServices.h"
+#include "core/FunctionUnit.h"
+#include "documents/files/DialogFolders.h"
+#include "documents/files/DocumentFiles.h"
+#include "reading/engine/ReadingService.h"
+#include "reading/engine/ReadingState.h"
+#include "reading/export/ExportPlan.h"
+#include "reading/export/ParallelExport.h"
+#include "reading/export/SoundExport.h"
+#include "reading/speech/AudioFormats.h"
+#include "reading/voices/VoiceList.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QToolButton>
+
+namespace velmora {
+
+ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingService &reading, DocumentFiles &documents)
+    : m_context(context)
+    , m_view(view)
+    , m_reading(reading)
+    , m_documents(documents)
+{
+    const ExportView &c = m_view;
+    m_export = std::make_unique<SoundExport>(context.voice, &context.state.readingLock);
+    QObject::connect(m_export.get(), &SoundExport::finished, &context.window,
+                     [this](int outcome, const QString &file, const QString &error) {
+                         exportFinished(outcome, file, error);
+                     });
+    QObject::connect(c.SB_outwav, &QToolButton::clicked, &context.window, guarded([this] { SB_outwavClick(); }));
+    // The menu item stays enabled during a reading, while the tool button is not: it runs the
+    // command itself, which stops the reading first.
+    QObject::connect(c.WAV1, &QAction::triggered, &context.window, guarded([this] { SB_outwavClick(); }));
+    // Stop (F11, the tool button, the scheduled stop) during an export is the export's cancel.
+    context.state.setExportCanceller([e = m_export.get()] { e->cancel(); });
+    QObject::connect(c.N14, &QAction::triggered, &context.window, guarded([this] { N14Click(); }));
+}
+
+ExportPart::~ExportPart() = default;
+
+void ExportPart::addStartSteps(StartSteps &steps, AppContext &context)
+{
+    // After the settings were read (the controller's own step 7).
+    steps.add(7, [this, &context] {
+        setFormatIndex(context.startup.yinping);
+        return true;
+    });
+}
+
+void ExportPart::setFormatIndex(int index)
+{
+    QComboBox *formats = m_view.ComboBox1;
+    formats->setCurrentIndex(index >= 0 && index < formats->count() ? index : -1);
+}
+
+void ExportPart::shutdown()
+{
+    m_context.state.setExportCanceller({});
+    if (m_export) {
+        m_export->cancel();
+        m_export->wait();
+    }
+}
+
+void ExportPart::SB_outwavClick()
+{
+    outsoundfile(m_view.Memo1->toPlainText(), isCantoneseVoice(m_reading.voiceLabel()));
+}
+
+void ExportPart::N14Click() { outsoundfile(m_context.window.editor().selectedText(), false); }
+
+void ExportPart::outsoundfile(const QString &text, bool cantonese)
+{
+    if (m_export->isRunning())
+        return;
+    // The voice is the reading's too: a reading in progress ends before the file is spoken.
+    if (m_context.state.isActive() || m_context.state.isThreadReading())
+        m_reading.stop();
+    const ExportView &c = m_view;
+    m_reading.useChosenVoice();
+    m_context.voice.setRate(m_reading.rate());
+    const int index = m_reading.voice();
+    const QList<VoiceInfo> voices = m_context.voice.voices();
+    const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
+
+    int filter = kMp3FilterIndex;
+    // Beside the document, else where the user last chose a file, like the document's own dialogs.
+    const DialogFolders folders;
+    const QString start = folders.startFolder(m_documents.currentFileName());
+    const QString chosen = m_context.fileDialogs.getSaveFileName(QString(), start, QString::fromUtf8(kSoundFileFilter),
+                                                                 &filter, false);
+    folders.remember(chosen);
+    if (chosen.isEmpty())
+        return;
+    ExportRequest request;
+    // Cut as written, so that the subtitles show the editor's text; each line prepared for the
+    // voice on its own.
+    request.shownLines = exportLines(text);
+    if (request.shownLines.isEmpty())
+        request.shownLines = {QString()};
+    request.lines = request.shownLines;
+    if (cantonese) {
+        for (QString &line : request.lines)
+            line = prepareForCantonese(line, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
+    }
+    const Settings settings = m_context.settings();
+    request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
+    request.worker = findExportWorker();
+    request.subtitles = settings.exportSubtitles();
+    request.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
+    request.stem = soundFileStem(chosen);
+    request.mp3 = filter == kMp3FilterIndex;
+    request.formatIndex = audioFormat(c.ComboBox1->currentIndex()) ? c.ComboBox1->currentIndex()
+                                                                    : kDefaultAudioFormatIndex;
+    request.lame = findLame();
+    // The WAV that goes with an MP3 is a file the user did not pick: ask before replacing one.
+    const QString wav = request.stem + QStringLiteral(".wav");
+    if (request.mp3 && !chosen.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive) && QFileInfo::exists(wav)) {
+        switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”只生成MP3文件，原有的WAV文件保持不变）").arg(wav))) {
+        case MessageBoxes::Choice::Yes: break;
+        case MessageBoxes::Choice::No: request.keepWav = false; break;
+        case MessageBoxes::Choice::Cancel: return;
+        }
+    }
+
+    if (!m_progress) {
+        m_progress = new QProgressDialog(&m_context.window);
+        m_progress->setObjectName(QStringLiteral("ExportProgress"));
+        m_progress->setWindowTitle(QStringLiteral("导出声音文件"));
+        m_progress->setCancelButtonText(QStringLiteral("取消"));
+        m_progress->setRange(0, 100);
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setWindowModality(Qt::WindowModal);
+        QObject::connect(m_export.get(), &SoundExport::progress, m_progress, &QProgressDialog::setValue);
+        QObject::connect(m_export.get(), &SoundExport::encoding, m_progress,
+                         [p = m_progress] { p->setLabelText(QStringLiteral("正在编码MP3文件……")); });
+        QObject::connect(m_progress, &QProgressDialog::canceled, m_export.get(), [e = m_export.get()] { e->cancel(); });
+    }
+    m_progress->setLabelText(QStringLiteral("正在生成声音文件……"));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_context.state.beginExport();
+    if (!m_export->start(request)) {
+        m_context.state.endExport();
+        m_progress->hide();
+    }
+}
+
+void ExportPart::exportFinished(int outcome, const QString &file, const QString &error)
+{
+    m_context.state.endExport();
+    if (m_progress)
+        m_progress->hide();
+    // Back to the sound device, with the chosen voice, rate and volume.
+    m_context.voice.reconnect();
+    m_reading.restoreVoice();
+    if (outcome == SoundExport::Done)
+        ShowInformation(QStringLiteral("文本已成功转换为声音文件,并存放在") + file);
+    else if (outcome == SoundExport::Failed)
+        showStandardError(error);
+}
+
+} // namespace velmora

@@ -1,0 +1,54 @@
+#include "app/parts/RecorderPart.h"
+
+#include "app/ui/Tf_vocarn.h"
+#include "audio/music/MusicPlayer.h"
+#include "audio/ui/TFrecunit1.h"
+#include "core/CommandGuard.h"
+#include "core/FunctionUnit.h"
+#include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ReadingService.h"
+
+#include <QToolButton>
+
+namespace velmora {
+
+RecorderPart::RecorderPart(AppContext &context, const RecorderView &view, ReadingService &reading, MusicPlayer &music)
+    : m_reading(reading)
+    , m_music(music)
+{
+    QObject::connect(view.SB_outwav2, &QToolButton::clicked, &context.window,
+                     guarded([this] { SB_outwav2Click(); }));
+}
+
+RecorderPart::~RecorderPart() = default;
+
+void RecorderPart::addStartSteps(StartSteps &steps, AppContext &context)
+{
+    // The recorder lists the inputs of the started sound layer (step 15).
+    steps.add(15, [this, &context] {
+        RecorderHooks hooks;
+        hooks.readFromStart = [this] { runCommand([this] { m_reading.commands().SB_jexuClick(); }); };
+        hooks.playMusic = [this] { m_music.play(); };
+        m_recorder = std::make_unique<TFrecunit1>(context.audio, AppDir() + QStringLiteral("Temp.wav"),
+                                                  context.fileDialogs, context.opener, std::move(hooks),
+                                                  &context.window);
+        return true;
+    });
+}
+
+void RecorderPart::shutdown()
+{
+    if (m_recorder)
+        m_recorder->shutdown();
+}
+
+void RecorderPart::SB_outwav2Click()
+{
+    if (!m_recorder)
+        return;
+    m_recorder->show();
+    m_recorder->raise();
+    m_recorder->activateWindow();
+}
+
+} // namespace velmora

@@ -1,0 +1,36 @@
+#include "app/ui/DesktopPlatform.h"
+
+#include "app/ui/Icons.h"
+#include "app/ui/QtDesktopOpener.h"
+#include "app/ui/QtDialogs.h"
+#include "app/ui/QtMessageBoxes.h"
+#include "app/ui/QtTrayIcon.h"
+#include "app/ui/X11GlobalHotKeys.h"
+#include "audio/PulseAudioLibrary.h"
+#include "core/Clock.h"
+#include "reading/speech/EspeakVoice.h"
+#include "timeservices/LogindPowerControl.h"
+
+namespace velmora {
+
+DesktopPlatform::DesktopPlatform()
+    : m_boxes(std::make_unique<QtMessageBoxes>())
+    , m_fileDialogs(std::make_unique<QtFileDialogs>())
+    , m_fontColorDialogs(std::make_unique<QtFontColorDialogs>())
+    , m_opener(std::make_unique<QtDesktopOpener>())
+{
+    m_services.makeAudio = [] { return std::make_unique<PulseAudioLibrary>(); };
+    m_services.makeVoice = [](AudioLibrary &audio) { return std::make_unique<EspeakVoice>(audio); };
+    m_services.makePowerControl = [] { return std::make_unique<LogindPowerControl>(); };
+    m_services.makeHotKeys = [] { return std::make_unique<X11GlobalHotKeys>(); };
+    m_services.makeTray = [](QMenu *menu) { return std::make_unique<QtTrayIcon>(programIcon(), menu); };
+    m_services.boxes = m_boxes.get();
+    m_services.fileDialogs = m_fileDialogs.get();
+    m_services.fontColorDialogs = m_fontColorDialogs.get();
+    m_services.opener = m_opener.get();
+    m_services.clock = &systemClock();
+}
+
+DesktopPlatform::~DesktopPlatform() = default;
+
+} // namespace velmora
