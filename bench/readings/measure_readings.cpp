@@ -194,6 +194,11 @@ int main(int argc, char **argv)
         const MandarinReader reader(table, nullptr, rule.model ? model : nullptr, rule.rules);
         int pinyinRight = 0, neutral = 0;
         QStringList heard, wanted;
+        // MEASURE_DUMP also gets, per rule, the marked characters decided wrong: the reading wanted,
+        // the one decided, the word table's alone and the model's with its lead over the wanted one.
+        QFile misses(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".misses.txt"));
+        const bool listing = qEnvironmentVariableIsSet("MEASURE_DUMP") && misses.open(QIODevice::WriteOnly);
+        const MandarinReader tableOnly(table, nullptr, nullptr);
         QList<int> undecided;
         for (const Marked &m : dev) {
             const QList<SpokenSyllable> spoken = reader.spokenSyllables(m.sentence);
@@ -214,6 +219,26 @@ int main(int argc, char **argv)
                 ++pinyinRight;
             else if (decided.endsWith(u'5') && decided.chopped(1) == m.pinyin.chopped(1))
                 ++neutral; // the word's neutral tone where the benchmark marks a full one
+            if (listing && decided != m.pinyin && p >= 0) {
+                QString byTable = QStringLiteral("-");
+                for (const SpokenSyllable &s : tableOnly.spokenSyllables(m.sentence)) {
+                    if (s.position == m.position)
+                        byTable = QString::fromLatin1(s.pinyin.data(), qsizetype(s.pinyin.size()));
+                }
+                const qsizetype at[] = {m.position};
+                PolyphoneModel::Choice choice[1];
+                model->choose(m.sentence, at, choice);
+                const std::string_view best = model->reading(p, choice[0].best);
+                const int wantedReading = model->findReading(p, m.pinyin.toStdString());
+                const float lead = wantedReading >= 0 ? choice[0].score[size_t(choice[0].best)] - choice[0].score[size_t(wantedReading)] : 99.0f;
+                misses.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                                 .arg(m.sentence[m.position], m.pinyin, decided, byTable,
+                                      QString::fromLatin1(best.data(), qsizetype(best.size())))
+                                 .arg(double(lead), 0, 'f', 1)
+                                 .arg(m.sentence.size())
+                                 .arg(m.sentence.left(m.position) + u'[' + m.sentence[m.position] + u']' + m.sentence.mid(m.position + 1))
+                                 .toUtf8());
+            }
             // Through the engine: what it is given, against the same with the marked syllable right.
             const std::string goldPinyin = m.pinyin.toStdString();
             QList<SpokenSyllable> right = fixed;
