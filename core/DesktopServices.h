@@ -21,6 +21,17 @@ public:
     virtual QString getSaveFileName(const QString &title, const QString &dir, const QString &filter,
                                     int *filterIndex, bool confirmOverwrite) = 0;
     virtual QString getExistingDirectory(const QString &title, const QString &dir) = 0;
+
+    // A save dialog with one check box of the caller's below its fields: *checked is the box's
+    // state as the dialog opens and, when a file was chosen, as the user left it.
+    virtual QString getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
+                                              int *filterIndex, bool confirmOverwrite,
+                                              const QString &optionCaption, bool *checked)
+    {
+        Q_UNUSED(optionCaption);
+        Q_UNUSED(checked);
+        return getSaveFileName(title, dir, filter, filterIndex, confirmOverwrite);
+    }
 };
 
 class DesktopOpener {

@@ -26,6 +26,13 @@
 
 namespace velmora {
 
+namespace {
+
+// The save step's check box for the subtitle files written beside the sound file.
+constexpr char kSubtitlesOption[] = "同时生成字幕文件（LRC 和 SRT，与声音文件同名）";
+
+} // namespace
+
 ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingService &reading, DocumentFiles &documents)
     : m_context(context)
     , m_view(view)
@@ -98,11 +105,18 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     // Beside the document, else where the user last chose a file, like the document's own dialogs.
     const DialogFolders folders;
     const QString start = folders.startFolder(m_documents.currentFileName());
-    const QString chosen = m_context.fileDialogs.getSaveFileName(QString(), start, QString::fromUtf8(kSoundFileFilter),
-                                                                 &filter, false);
+    // Subtitles beside the sound file are asked for in the save step and kept for the next time.
+    bool subtitles = m_context.settings().exportSubtitles();
+    const QString chosen = m_context.fileDialogs.getSaveFileNameWithOption(
+        QString(), start, QString::fromUtf8(kSoundFileFilter), &filter, false,
+        QString::fromUtf8(kSubtitlesOption), &subtitles);
     folders.remember(chosen);
     if (chosen.isEmpty())
         return;
+    if (subtitles != m_context.settings().exportSubtitles()) {
+        Settings settings = m_context.settings();
+        settings.setExportSubtitles(subtitles);
+    }
     ExportRequest request;
     // Cut as written, so that the subtitles show the editor's text; each line prepared for the
     // voice on its own.
@@ -117,7 +131,7 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     const Settings settings = m_context.settings();
     request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
     request.worker = findExportWorker();
-    request.subtitles = settings.exportSubtitles();
+    request.subtitles = subtitles;
     request.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
     request.stem = soundFileStem(chosen);
     request.mp3 = filter == kMp3FilterIndex;

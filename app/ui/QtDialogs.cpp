@@ -1,9 +1,11 @@
 #include "app/ui/QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 
 namespace velmora {
 
@@ -45,6 +47,35 @@ QString QtFileDialogs::getSaveFileName(const QString &title, const QString &dir,
                                                       options);
     if (filterIndex && !name.isEmpty())
         *filterIndex = filterPosition(filter, selected);
+    return name;
+}
+
+QString QtFileDialogs::getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
+                                                 int *filterIndex, bool confirmOverwrite,
+                                                 const QString &optionCaption, bool *checked)
+{
+    // The toolkit's own dialog: a desktop's native one takes no widgets of ours.
+    QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+    dialog.selectNameFilter(preselected(filter, filterIndex));
+    auto *box = new QCheckBox(optionCaption, &dialog);
+    box->setObjectName(QStringLiteral("saveOption"));
+    box->setAccessibleName(optionCaption);
+    box->setChecked(checked && *checked);
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (dialog.layout())
+        dialog.layout()->addWidget(box);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    const QString name = dialog.selectedFiles().constFirst();
+    if (filterIndex)
+        *filterIndex = filterPosition(filter, dialog.selectedNameFilter());
+    if (checked)
+        *checked = box->isChecked();
     return name;
 }
 

@@ -13,6 +13,9 @@ public:
     QString getSaveFileName(const QString &title, const QString &dir, const QString &filter,
                             int *filterIndex, bool confirmOverwrite) override;
     QString getExistingDirectory(const QString &title, const QString &dir) override;
+    QString getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
+                                      int *filterIndex, bool confirmOverwrite, const QString &optionCaption,
+                                      bool *checked) override;
 };
 
 class QtFontColorDialogs final : public FontColorDialogs {

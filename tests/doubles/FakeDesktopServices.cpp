@@ -1,5 +1,7 @@
 #include "tests/doubles/FakeDesktopServices.h"
 
+#include <utility>
+
 namespace velmora::test {
 
 QString FakeFileDialogs::answer(int *filterIndex)
@@ -13,20 +15,32 @@ QString FakeFileDialogs::answer(int *filterIndex)
 QString FakeFileDialogs::getOpenFileName(const QString &title, const QString &dir, const QString &filter,
                                          int *filterIndex)
 {
-    requests.append({QStringLiteral("open"), title, dir, filter, filterIndex ? *filterIndex : 0, false});
+    requests.append({QStringLiteral("open"), title, dir, filter, filterIndex ? *filterIndex : 0, false, QString(), false});
     return answer(filterIndex);
 }
 
 QString FakeFileDialogs::getSaveFileName(const QString &title, const QString &dir, const QString &filter,
                                          int *filterIndex, bool confirmOverwrite)
 {
-    requests.append({QStringLiteral("save"), title, dir, filter, filterIndex ? *filterIndex : 0, confirmOverwrite});
+    requests.append({QStringLiteral("save"), title, dir, filter, filterIndex ? *filterIndex : 0, confirmOverwrite, QString(), false});
     return answer(filterIndex);
+}
+
+QString FakeFileDialogs::getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
+                                                   int *filterIndex, bool confirmOverwrite,
+                                                   const QString &optionCaption, bool *checked)
+{
+    requests.append({QStringLiteral("save"), title, dir, filter, filterIndex ? *filterIndex : 0, confirmOverwrite,
+                     optionCaption, checked && *checked});
+    const QString path = answer(filterIndex);
+    if (checked && !path.isEmpty() && nextOption)
+        *checked = *std::exchange(nextOption, std::nullopt);
+    return path;
 }
 
 QString FakeFileDialogs::getExistingDirectory(const QString &title, const QString &dir)
 {
-    requests.append({QStringLiteral("folder"), title, dir, QString(), 0, false});
+    requests.append({QStringLiteral("folder"), title, dir, QString(), 0, false, QString(), false});
     return answer(nullptr);
 }
 

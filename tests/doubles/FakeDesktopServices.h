@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <optional>
+
 namespace velmora::test {
 
 class FakeFileDialogs final : public FileDialogs {
@@ -18,6 +20,8 @@ public:
         QString filter;
         int filterIndex = 0; // as passed in
         bool confirmOverwrite = false;
+        QString optionCaption; // of a save dialog's check box
+        bool optionShownChecked = false;
     };
 
     QString getOpenFileName(const QString &title, const QString &dir, const QString &filter,
@@ -25,11 +29,16 @@ public:
     QString getSaveFileName(const QString &title, const QString &dir, const QString &filter,
                             int *filterIndex, bool confirmOverwrite) override;
     QString getExistingDirectory(const QString &title, const QString &dir) override;
+    QString getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
+                                      int *filterIndex, bool confirmOverwrite, const QString &optionCaption,
+                                      bool *checked) override;
 
     // Answers of the next dialogs, in order: a path, or empty for Cancel (also when none is left).
     QList<QString> nextPaths;
     // The 1-based filter the "user" picks (0: leave the caller's).
     int nextFilterIndex = 0;
+    // How the "user" leaves the next save dialog's check box (unset: as it was shown).
+    std::optional<bool> nextOption;
     QList<Request> requests;
 
 private:

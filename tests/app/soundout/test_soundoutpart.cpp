@@ -160,6 +160,33 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
+TEST_F(SoundOut, SubtitlesAreChosenInTheSaveStepAndKeptForTheNextExport)
+{
+    ui().Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
+    dialogs.nextPaths = {folder.file(QStringLiteral("talk.wav"))};
+    dialogs.nextFilterIndex = 2;
+    dialogs.nextOption = true;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(exportDone());
+    ASSERT_EQ(dialogs.requests.size(), 1);
+    EXPECT_FALSE(dialogs.requests[0].optionCaption.isEmpty());
+    EXPECT_FALSE(dialogs.requests[0].optionShownChecked) << "off until the user asks for them";
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("talk.lrc"))));
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("talk.srt"))));
+
+    // The next save step shows the box as the user left it; unticked, no subtitles are written.
+    boxes.shown.clear();
+    dialogs.nextPaths = {folder.file(QStringLiteral("again.wav"))};
+    dialogs.nextFilterIndex = 2;
+    dialogs.nextOption = false;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(exportDone());
+    ASSERT_EQ(dialogs.requests.size(), 2);
+    EXPECT_TRUE(dialogs.requests[1].optionShownChecked);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(QStringLiteral("again.wav"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("again.lrc"))));
+}
+
 TEST_F(SoundOut, TheChosenVoiceAndRateReachTheExport)
 {
     // Chosen elsewhere than in the list (as the settings do at start): the list and the export follow.

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -171,6 +172,27 @@ TEST_F(ChineseToolkit, TheOpenDialogSpeaksChinese)
     EXPECT_TRUE(containsText(buttons, "取消")) << all.toStdString();
     EXPECT_FALSE(all.contains(QStringLiteral("Open")) || all.contains(QStringLiteral("Cancel"))) << all.toStdString();
     EXPECT_EQ(filters.value(filters.size() - 1), QStringLiteral("所有文件(*)"));
+}
+
+TEST_F(ChineseToolkit, TheExportsSaveStepOffersTheSubtitlesBox)
+{
+    const test::WindowControls c(app->window());
+    c.Memo1->setPlainText(QStringLiteral("你好。"));
+    QStringList buttons;
+    QString boxName;
+    bool boxShownChecked = true;
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        buttons = buttonTexts(dialog);
+        if (const auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("saveOption"))) {
+            boxName = box->accessibleName();
+            boxShownChecked = box->isChecked() || !box->isVisible();
+        }
+        dialog->reject();
+    });
+    c.SB_outwav->click();
+    EXPECT_TRUE(boxName.contains(QStringLiteral("字幕"))) << boxName.toStdString();
+    EXPECT_FALSE(boxShownChecked) << "shown, and off by default";
+    EXPECT_TRUE(containsText(buttons, "保存")) << buttons.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ChineseToolkit, TheEditorsContextMenuIsChinese)
