@@ -5,6 +5,7 @@
 // that a busy machine slows both alike; every ratio comes from the same run. The parent's peak
 // memory is shown for the whole text and for a quarter of it: it stays flat in the text's length.
 #include "bench/common/BenchSupport.h"
+#include "bench/soundout/EngineReference.h"
 #include "bench/speech/BenchAudio.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "reading/export/ExportPlan.h"
@@ -28,13 +29,6 @@ using namespace velmora::bench;
 
 namespace {
 
-double cpuSeconds(int who)
-{
-    rusage r{};
-    getrusage(who, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
 long peakKb()
 {
     rusage r{};
@@ -48,23 +42,11 @@ struct Run {
 
 Run theirs(const QString &espeak, const QString &lame, const QString &textFile, const QString &out, bool mp3)
 {
-    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer wall;
-    wall.start();
-    QProcess engine, encoder;
-    const QStringList voice{QStringLiteral("-v"), QStringLiteral("cmn-latn-pinyin"), QStringLiteral("-f"), textFile};
-    if (mp3) {
-        engine.setStandardOutputProcess(&encoder);
-        encoder.setStandardOutputFile(QProcess::nullDevice());
-        encoder.start(lame, {QStringLiteral("--silent"), QStringLiteral("-"), out});
-        engine.start(espeak, voice + QStringList{QStringLiteral("--stdout")});
-    } else {
-        engine.start(espeak, voice + QStringList{QStringLiteral("-w"), out});
-    }
-    const bool ok = engine.waitForFinished(-1) && engine.exitCode() == 0
-                    && (!mp3 || (encoder.waitForFinished(-1) && encoder.exitCode() == 0));
-    Run r{double(wall.nsecsElapsed()) / 1e9, cpuSeconds(RUSAGE_CHILDREN) - cpu0};
-    return ok ? r : Run{};
+    const ReferenceRun ref = engineReference(espeak, lame, textFile, out, mp3);
+    Run r;
+    r.wall = ref.wall;
+    r.cpu = ref.cpu;
+    return r;
 }
 
 Run ours(SoundExport &exporter, const QString &text, const QString &stem, bool mp3, int jobs)

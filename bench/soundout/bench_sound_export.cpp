@@ -8,6 +8,7 @@
 // adds a rate conversion and makes lame encode at 32 kHz) is shown beside it.
 #include "bench/speech/BenchAudio.h"
 #include "bench/common/BenchSupport.h"
+#include "bench/soundout/EngineReference.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/SoundExport.h"
@@ -37,13 +38,6 @@ constexpr int kRounds = 3;
 constexpr double kBar = 1.1;
 constexpr qint64 kStallBarMs = 50;
 
-double cpuSeconds(int who)
-{
-    rusage r{};
-    getrusage(who, &r);
-    return double(r.ru_utime.tv_sec + r.ru_stime.tv_sec) + double(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
-}
-
 struct Run {
     double wall = -1, cpu = -1;
     qint64 stallMs = 0;
@@ -52,26 +46,10 @@ struct Run {
 
 Run theirs(const QString &espeak, const QString &lame, const QString &textFile, const QString &out, bool mp3)
 {
+    const ReferenceRun ref = engineReference(espeak, lame, textFile, out, mp3);
     Run r;
-    const double cpu0 = cpuSeconds(RUSAGE_CHILDREN);
-    QElapsedTimer wall;
-    wall.start();
-    QProcess engine, encoder;
-    const QStringList voice{QStringLiteral("-v"), QStringLiteral("cmn-latn-pinyin"), QStringLiteral("-f"), textFile};
-    if (mp3) {
-        engine.setStandardOutputProcess(&encoder);
-        encoder.setStandardOutputFile(QProcess::nullDevice());
-        encoder.start(lame, {QStringLiteral("--silent"), QStringLiteral("-"), out});
-        engine.start(espeak, voice + QStringList{QStringLiteral("--stdout")});
-    } else {
-        engine.start(espeak, voice + QStringList{QStringLiteral("-w"), out});
-    }
-    const bool ok = engine.waitForFinished(-1) && engine.exitCode() == 0
-                    && (!mp3 || (encoder.waitForFinished(-1) && encoder.exitCode() == 0));
-    r.wall = double(wall.nsecsElapsed()) / 1e9;
-    r.cpu = cpuSeconds(RUSAGE_CHILDREN) - cpu0;
-    if (!ok)
-        r.wall = r.cpu = -1;
+    r.wall = ref.wall;
+    r.cpu = ref.cpu;
     return r;
 }
 
