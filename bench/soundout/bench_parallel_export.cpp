@@ -36,18 +36,7 @@ long peakKb()
     return r.ru_maxrss;
 }
 
-struct Run {
-    double wall = -1, cpu = -1;
-};
-
-Run theirs(const QString &espeak, const QString &lame, const QString &textFile, const QString &out, bool mp3)
-{
-    const ReferenceRun ref = engineReference(espeak, lame, textFile, out, mp3);
-    Run r;
-    r.wall = ref.wall;
-    r.cpu = ref.cpu;
-    return r;
-}
+using Run = ReferenceRun;
 
 Run ours(SoundExport &exporter, const QString &text, const QString &stem, bool mp3, int jobs)
 {
@@ -123,7 +112,7 @@ int main(int argc, char **argv)
     };
     bool ok = flat;
     for (const Bar &b : {Bar{true, 8, 0.2}, Bar{false, 8, 0.3}, Bar{true, 1, 1.05}, Bar{false, 1, 1.05}}) {
-        const Run ref = theirs(espeak, lame, textFile, dir.filePath(b.mp3 ? QStringLiteral("ref.mp3") : QStringLiteral("ref.wav")), b.mp3);
+        const Run ref = engineReference(espeak, lame, textFile, dir.filePath(b.mp3 ? QStringLiteral("ref.mp3") : QStringLiteral("ref.wav")), b.mp3);
         const Run mine = ours(exporter, text, dir.filePath(QStringLiteral("ours")), b.mp3, b.jobs);
         if (ref.wall < 0 || mine.wall < 0) {
             std::printf("%s on %d: a run failed\n", b.mp3 ? "MP3" : "WAV", b.jobs);

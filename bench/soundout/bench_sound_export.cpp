@@ -38,20 +38,10 @@ constexpr int kRounds = 3;
 constexpr double kBar = 1.1;
 constexpr qint64 kStallBarMs = 50;
 
-struct Run {
-    double wall = -1, cpu = -1;
+struct Run : ReferenceRun {
     qint64 stallMs = 0;
     int progressSignals = 0;
 };
-
-Run theirs(const QString &espeak, const QString &lame, const QString &textFile, const QString &out, bool mp3)
-{
-    const ReferenceRun ref = engineReference(espeak, lame, textFile, out, mp3);
-    Run r;
-    r.wall = ref.wall;
-    r.cpu = ref.cpu;
-    return r;
-}
 
 Run ours(SoundExport &exporter, const QString &text, const QString &stem, bool mp3, int format)
 {
@@ -150,8 +140,8 @@ int main(int argc, char **argv)
             std::vector<Run> mine, ref;
             const int rounds = format == sameSound ? kRounds : 1;
             for (int round = 0; round < rounds; ++round) {
-                ref.push_back(theirs(espeak, lame, textFile,
-                                     dir.filePath(mp3 ? QStringLiteral("ref.mp3") : QStringLiteral("ref.wav")), mp3));
+                ref.push_back(Run{engineReference(espeak, lame, textFile,
+                                                  dir.filePath(mp3 ? QStringLiteral("ref.mp3") : QStringLiteral("ref.wav")), mp3)});
                 mine.push_back(ours(exporter, text, dir.filePath(QStringLiteral("ours")), mp3, format));
             }
             const QString what = QStringLiteral("20,000 characters to %1, ours in %2%3 (%4)")
