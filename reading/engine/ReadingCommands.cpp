@@ -73,7 +73,7 @@ std::optional<int> ReadingCommands::caretDisplayLine(const QString &display)
 
 void ReadingCommands::invalidNumber(const QString &text)
 {
-    messageBoxes().error(QStringLiteral("Velmora"), QStringLiteral("'%1' is not a valid integer value").arg(text));
+    messageBoxes().error(QStringLiteral("Velmora"), QStringLiteral("“%1”不是有效的整数。").arg(text));
 }
 
 void ReadingCommands::gundong1()

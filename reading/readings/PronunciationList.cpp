@@ -2,6 +2,8 @@
 
 #include "reading/readings/WordTable.h"
 
+#include "core/SystemErrorText.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -54,20 +56,20 @@ PronunciationList PronunciationList::parse(QStringView text)
         };
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0) {
-            bad(QStringLiteral("no tab between the word and its pinyin"));
+            bad(QStringLiteral("词语和拼音之间缺少制表符"));
             continue;
         }
         const QStringView word = line.left(tab).trimmed();
         const QStringView pinyin = line.mid(tab + 1).trimmed();
         if (word.isEmpty() || pinyin.isEmpty()) {
-            bad(QStringLiteral("the word or its pinyin is missing"));
+            bad(QStringLiteral("缺少词语或拼音"));
             continue;
         }
         bool han = true;
         for (QChar c : word)
             han = han && isHan(c.unicode());
         if (!han) {
-            bad(QStringLiteral("the word has characters other than Chinese ones"));
+            bad(QStringLiteral("词语中含有汉字以外的字符"));
             continue;
         }
         std::vector<std::string> syllables;
@@ -77,11 +79,11 @@ PronunciationList PronunciationList::parse(QStringView text)
             readable = readable && !syllables.back().empty();
         }
         if (!readable) {
-            bad(QStringLiteral("pinyin needs a tone digit 1-5 after each syllable"));
+            bad(QStringLiteral("每个音节的拼音后面要有声调数字 1-5"));
             continue;
         }
         if (qsizetype(syllables.size()) != word.size()) {
-            bad(QStringLiteral("%1 characters but %2 syllables").arg(word.size()).arg(syllables.size()));
+            bad(QStringLiteral("%1 个字，却有 %2 个音节").arg(word.size()).arg(syllables.size()));
             continue;
         }
         list.m_maxLength = std::max(list.m_maxLength, int(word.size()));
@@ -99,9 +101,9 @@ const std::vector<std::string> *PronunciationList::find(QStringView word) const
 
 QString describeProblems(const QString &path, const QList<PronunciationProblem> &problems)
 {
-    QString message = QStringLiteral("Some lines of %1 were skipped:").arg(path);
+    QString message = QStringLiteral("%1 中有几行读音无法使用，已跳过：").arg(path);
     for (const PronunciationProblem &p : problems)
-        message += QStringLiteral("\nline %1 \"%2\": %3").arg(p.line).arg(p.text, p.reason);
+        message += QStringLiteral("\n第 %1 行“%2”：%3").arg(p.line).arg(p.text, p.reason);
     return message;
 }
 
@@ -137,13 +139,13 @@ std::shared_ptr<const PronunciationList> PronunciationFile::current()
                     *list = PronunciationList::parse(text);
                     problems = list->problems();
                 } else {
-                    problems.append({0, QString(), QStringLiteral("cannot be read: ") + file.errorString()});
+                    problems.append({0, QString(), systemErrorText(file.errorString())});
                 }
             }
             m_list = std::move(list);
             if (!problems.isEmpty()) {
                 message = problems.front().line == 0
-                    ? QStringLiteral("%1 %2").arg(m_path, problems.front().reason)
+                    ? cannotReadText(m_path, problems.front().reason)
                     : describeProblems(m_path, problems);
                 if (m_reporter)
                     reporter = m_reporter;

@@ -169,8 +169,8 @@ TEST(Say, ShowGivesPinyinWhereTheEngineWouldMisreadAndFollowsTheUserList)
     const SayRun own = runSay({QStringLiteral("--show"), QStringLiteral("我去银行取钱")}, {}, env);
     EXPECT_EQ(own.exitCode, 0);
     EXPECT_EQ(own.out, QStringLiteral("cmn-latn-pinyin\t我去yin2 xing2取钱\n"));
-    EXPECT_TRUE(own.err.contains(QStringLiteral("line 2"))) << own.err.toStdString();
-    EXPECT_EQ(own.err.count(QStringLiteral("line 2")), 1);
+    EXPECT_TRUE(own.err.contains(QStringLiteral("第 2 行"))) << own.err.toStdString();
+    EXPECT_EQ(own.err.count(QStringLiteral("第 2 行")), 1);
 }
 
 TEST(Say, ReadsStandardInputWhenThereIsNoText)

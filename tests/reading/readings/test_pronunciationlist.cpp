@@ -50,7 +50,7 @@ TEST(PronunciationList, GoodLinesAreWordsAndBadLinesAreNamed)
         lines.append(p.line);
     EXPECT_EQ(lines, (QList<int>{6, 7, 8, 9, 10}));
     const QString message = describeProblems(QStringLiteral("pronunciation.txt"), list.problems());
-    EXPECT_TRUE(message.contains(QStringLiteral("line 8")));
+    EXPECT_TRUE(message.contains(u(u"第 8 行“一行人\tyi1 hang2”：3 个字，却有 2 个音节"))) << message.toStdString();
     EXPECT_TRUE(message.contains(u(u"一行人")));
 }
 
@@ -80,7 +80,7 @@ TEST(PronunciationFile, ReadAgainWhenChangedAndReportedOnce)
     QStringList reports;
     file.setReporter([&](const QString &m) { reports.append(m); });
     ASSERT_EQ(reports.size(), 1);
-    EXPECT_TRUE(reports[0].contains(QStringLiteral("line 2"))) << reports[0].toStdString();
+    EXPECT_TRUE(reports[0].contains(u(u"第 2 行"))) << reports[0].toStdString();
     file.current();
     file.current();
     EXPECT_EQ(reports.size(), 1); // the same version is not reported again
