@@ -3,6 +3,7 @@
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
+#include "documents/files/BackgroundWork.h"
 #include "documents/files/DocumentCommands.h"
 #include "documents/files/DocumentFiles.h"
 #include "documents/files/HistoryStore.h"
@@ -92,6 +93,8 @@ DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
         return saved;
     };
 }
+
+void DocumentsPart::shutdown() { m_work->abandon(); }
 
 void DocumentsPart::wireHistoryList(AppContext &context)
 {

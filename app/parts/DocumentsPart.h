@@ -22,6 +22,8 @@ public:
     ~DocumentsPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
+    // A file still loading or converting: its work ends (a converter is ended) and the open is dropped.
+    void shutdown() override;
 
     DocumentFiles &files() { return *m_files; }
     DocumentCommands &commands() { return *m_commands; }

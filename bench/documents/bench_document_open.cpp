@@ -12,6 +12,7 @@
 #include "documents/files/WordConverter.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -77,6 +78,9 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         commands.SB_openClick();
+        // The open ends in its continuation, once the worker has decoded the file.
+        while (commands.isBusy())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         paint(editor);
         bestOpen = std::min(bestOpen, msSince(t));
         if (editor.toPlainText().size() != text.size())

@@ -73,24 +73,31 @@ int main(int argc, char **argv)
 
     QElapsedTimer sinceTick;
     double longest = 0;
+    double openedMs = 0;
+    bool started = false;
     QTimer ticker;
     ticker.setInterval(5);
+    QElapsedTimer total;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longest = std::max(longest, msSince(sinceTick));
         sinceTick.restart();
+        // The open ends in its continuation, once the conversion is over.
+        if (started && !commands.isBusy()) {
+            openedMs = msSince(total);
+            ticker.stop();
+            app.quit();
+        }
     });
-    QElapsedTimer total;
     QTimer::singleShot(0, [&] {
         sinceTick.start();
         total.start();
         ticker.start();
         commands.SB_openClick();
-        ticker.stop();
-        app.quit();
+        started = true;
     });
     app.exec();
     std::printf("10-page docx: opened in %.0f ms, %lld characters; longest gap on the user-interface thread "
                 "%.0f ms (bar 50)\n",
-                msSince(total), static_cast<long long>(editor.toPlainText().size()), longest);
+                openedMs, static_cast<long long>(editor.toPlainText().size()), longest);
     return longest <= 50 ? 0 : 1;
 }

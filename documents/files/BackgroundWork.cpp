@@ -1,36 +1,75 @@
 #include "documents/files/BackgroundWork.h"
 
-#include <QEventLoop>
-#include <QFutureWatcher>
+#include "core/CommandGuard.h"
+
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace velmora {
 
-void BackgroundWork::run(const QString &label, const std::function<void()> &work, const std::function<void()> &cancel)
+BackgroundWork::BackgroundWork()
 {
-    std::exception_ptr failure;
-    QFutureWatcher<void> watcher;
-    QEventLoop loop;
-    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-    watcher.setFuture(QtConcurrent::run([&] {
+    // Queued by the future whatever thread ends the work: the continuation never runs inside start.
+    QObject::connect(&m_watcher, &QFutureWatcher<void>::finished, &m_watcher, [this] { finished(); });
+}
+
+BackgroundWork::~BackgroundWork() { abandon(); }
+
+void BackgroundWork::start(const QString &label, std::function<void()> work, std::function<void()> cancel,
+                           QObject *context, Continuation done)
+{
+    if (m_running)
+        throw std::logic_error("BackgroundWork: a work is already running");
+    m_running = true;
+    m_failure = std::make_shared<std::exception_ptr>();
+    m_context = context;
+    m_done = std::move(done);
+    m_cancel = std::move(cancel);
+    m_watcher.setFuture(QtConcurrent::run([work = std::move(work), failure = m_failure] {
         try {
             work();
         } catch (...) {
-            failure = std::current_exception();
+            *failure = std::current_exception();
         }
     }));
-    const std::function<void()> outer = std::exchange(m_cancel, cancel);
-    busyStarted(label, bool(cancel));
-    if (!watcher.isFinished())
-        loop.exec(cancel && takesInput() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    watcher.waitForFinished();
-    m_cancel = outer;
+    busyStarted(label, bool(m_cancel));
+}
+
+void BackgroundWork::finished()
+{
+    if (!m_running || !m_watcher.isFinished())
+        return; // the end of an abandoned work, reported late
+    const std::exception_ptr failure = *m_failure;
+    const bool contextAlive = !m_context.isNull();
+    // Moved out first: the continuation may start the next work.
+    Continuation done = std::exchange(m_done, {});
+    end();
+    // A failure the continuation does not handle ends only that command, as a command's would.
+    if (done && contextAlive)
+        runCommand([&] { done(failure); });
+}
+
+void BackgroundWork::end()
+{
+    m_running = false;
+    m_cancel = {};
+    m_failure.reset();
+    m_context = nullptr;
     busyEnded();
-    if (failure)
-        std::rethrow_exception(failure);
+}
+
+void BackgroundWork::abandon()
+{
+    if (!m_running)
+        return;
+    if (const std::function<void()> cancel = std::exchange(m_cancel, {}))
+        cancel();
+    m_watcher.waitForFinished();
+    // What the continuation holds goes now, while what it refers to is still there.
+    const Continuation dropped = std::exchange(m_done, {});
+    end();
 }
 
 void BackgroundWork::cancelRequested()

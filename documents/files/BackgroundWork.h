@@ -1,39 +1,66 @@
 #pragma once
 // Work that must not hold up the user-interface thread (reading and decoding a large file, a
-// document conversion): it runs on a worker thread while the calling thread keeps delivering its
-// events, so the window keeps painting and timers keep running; the caller's command goes on where
-// it left off once the work is done.
+// document conversion): it runs on a worker thread while the calling thread goes back to its event
+// loop, so the window keeps painting and timers keep running; the command that started it goes on
+// in a continuation once the work is done. Nothing of the command runs while the work is under way.
 
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QString>
 
+#include <exception>
 #include <functional>
+#include <memory>
+
+class QObject;
 
 namespace velmora {
 
 class BackgroundWork {
 public:
-    virtual ~BackgroundWork() = default;
-    // Returns when work has ended; rethrows what work threw. label: what a busy indicator says.
-    // cancel, when given, is called on the calling thread when the user asks to stop the work; the
-    // work should then end soon (run still waits for it).
-    virtual void run(const QString &label, const std::function<void()> &work, const std::function<void()> &cancel = {});
+    using Continuation = std::function<void(std::exception_ptr failure)>;
+
+    BackgroundWork();
+    // Ends a work still under way as abandon() does.
+    virtual ~BackgroundWork();
+    BackgroundWork(const BackgroundWork &) = delete;
+    BackgroundWork &operator=(const BackgroundWork &) = delete;
+
+    // Starts work on a worker thread and returns at once; one work at a time (throws
+    // std::logic_error while one runs). label: what a busy indicator says. cancel, when given, is
+    // called on the calling thread when the user asks to stop the work; the work should then end
+    // soon. done runs on the calling thread from its event loop once work has ended, with what work
+    // threw (null when nothing), after the indicator has gone; it is dropped uncalled when context
+    // has been destroyed by then, or when the work is abandoned.
+    void start(const QString &label, std::function<void()> work, std::function<void()> cancel, QObject *context,
+               Continuation done);
+    bool isRunning() const { return m_running; }
+    // Ends a work under way without its continuation: cancels it when it can be cancelled, waits
+    // for it on this thread (no events are delivered meanwhile) and drops the continuation. For the
+    // end of the program and of the objects the continuation would touch.
+    void abandon();
 
 protected:
-    // Around the wait, on the calling thread; the window's implementation shows its indicator here.
+    // Around the work, on the calling thread; the window's implementation shows its indicator here.
     virtual void busyStarted(const QString &label, bool cancellable)
     {
         (void)label;
         (void)cancellable;
     }
     virtual void busyEnded() {}
-    // Whether the indicator takes the user's input while a cancellable work runs (a modal window
-    // with a cancel button); otherwise input waits until the work has ended.
-    virtual bool takesInput() const { return false; }
     // The user asked to stop the running work; once per work.
     void cancelRequested();
 
 private:
+    void finished();
+    void end();
+
+    QFutureWatcher<void> m_watcher;
+    bool m_running = false;
     std::function<void()> m_cancel;
+    std::shared_ptr<std::exception_ptr> m_failure;
+    QPointer<QObject> m_context;
+    Continuation m_done;
 };
 
 } // namespace velmora

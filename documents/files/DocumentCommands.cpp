@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <memory>
 
 namespace velmora {
 
@@ -22,10 +24,26 @@ namespace {
 
 const QString kAskSave = QStringLiteral("文章已被修改，要保存吗？");
 
-// Holds the flag for the length of a command, so that a command reached again while a file loads
-// or one of the command's boxes is open (a timer, a queued event) does nothing; then runs what
-// waited for the command to end.
-class BusyScope {
+bool isWordSuffix(const QString &upperSuffix)
+{
+    return upperSuffix == QStringLiteral(".DOC") || upperSuffix == QStringLiteral(".DOCX")
+        || upperSuffix == QStringLiteral(".ODT");
+}
+
+// Documents the converter reads that the Word entry does not list.
+bool isConverterSuffix(const QString &suffix)
+{
+    return suffix.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QStringLiteral("wps"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// Holds the flag from the start of a command to its last step, which may come after the command
+// returned, in the continuation of its background work; meanwhile a command reached again (a
+// timer, a queued event, a file handed over) does nothing or waits. Then runs what waited for the
+// command to end.
+class DocumentCommands::BusyScope {
 public:
     BusyScope(bool &busy, std::function<void()> after)
         : m_busy(busy)
@@ -46,21 +64,6 @@ private:
     std::function<void()> m_after;
 };
 
-bool isWordSuffix(const QString &upperSuffix)
-{
-    return upperSuffix == QStringLiteral(".DOC") || upperSuffix == QStringLiteral(".DOCX")
-        || upperSuffix == QStringLiteral(".ODT");
-}
-
-// Documents the converter reads that the Word entry does not list.
-bool isConverterSuffix(const QString &suffix)
-{
-    return suffix.compare(QStringLiteral("rtf"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QStringLiteral("wps"), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 QString DocumentCommands::openFilter()
 {
     return QStringLiteral("文本文件(*.txt);;Word文件(*.doc *.docx *.odt);;所有文件(*)");
@@ -72,7 +75,21 @@ DocumentCommands::DocumentCommands(OpenServices services)
 {
 }
 
-DocumentCommands::~DocumentCommands() = default;
+DocumentCommands::~DocumentCommands()
+{
+    // A file still loading: its work ends here and its continuation is dropped while what it
+    // refers to is still there; nothing waits for the command any more.
+    m_pending.clear();
+    if (!m_held.expired())
+        m_services.work.abandon();
+}
+
+DocumentCommands::Busy DocumentCommands::holdBusy()
+{
+    Busy busy = std::make_shared<BusyScope>(m_busy, [this] { openPendingLater(); });
+    m_held = busy;
+    return busy;
+}
 
 void DocumentCommands::openPendingLater()
 {
@@ -136,7 +153,7 @@ void DocumentCommands::N35Click()
 {
     if (m_busy)
         return;
-    BusyScope busy(m_busy, [this] { openPendingLater(); });
+    const Busy busy = holdBusy();
     if (m_services.requestStop)
         m_services.requestStop();
     if (m_services.readingActive && m_services.readingActive())
@@ -157,46 +174,66 @@ void DocumentCommands::N35Click()
         m_services.showFileName(QString());
 }
 
-DocumentCommands::Loaded DocumentCommands::load(const QString &path, Kind kind)
+void DocumentCommands::load(const QString &path, Kind kind, Busy busy, std::function<void(Loaded)> then)
 {
     if (kind == Kind::Text) {
         m_services.editor.setText(QString());
-        DecodedText decoded;
-        try {
-            m_services.work.run(QStringLiteral("正在打开 ") + path, [&] { decoded = readTextFile(path); });
-        } catch (const FileReadError &e) {
-            showStandardError(QString::fromUtf8(e.what()));
-            return Loaded::Failed;
-        }
-        m_services.editor.setText(decoded.text);
-        m_services.files.setLoadedFile(path, decoded);
-    } else {
-        // The editor keeps its text until the conversion is over: cancelled, it changes nothing.
-        QString text;
-        std::atomic<bool> cancelled{false};
-        try {
-            WordConverter &converter = m_services.converter;
-            m_services.work.run(
-                QStringLiteral("正在转换 ") + path, [&] { text = converter.convert(path, &cancelled); },
-                [&cancelled] { cancelled = true; });
-        } catch (const ConversionError &e) {
-            if (e.kind() == ConversionError::Kind::Cancelled)
-                return Loaded::Cancelled;
-            m_services.editor.setText(QString());
-            if (e.kind() == ConversionError::Kind::TimedOut) {
-                ShowPlainMessage(QStringLiteral("%1 的转换在 %2 秒内没有完成，已停止转换。")
-                                     .arg(path)
-                                     .arg(std::max(1, (m_services.converter.timeoutMs() + 999) / 1000)));
-            } else {
-                ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
-            }
-            // The document is named all the same; Save treats it as untitled.
-            m_services.files.setCurrentFileName(path);
-            return Loaded::Failed;
-        }
-        m_services.editor.setText(text);
-        m_services.files.setCurrentFileName(path);
+        auto decoded = std::make_shared<DecodedText>();
+        m_services.work.start(
+            QStringLiteral("正在打开 ") + path, [decoded, path] { *decoded = readTextFile(path); }, {}, m_queue.get(),
+            [this, path, decoded, busy = std::move(busy), then = std::move(then)](std::exception_ptr failure) {
+                try {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                } catch (const FileReadError &e) {
+                    showStandardError(QString::fromUtf8(e.what()));
+                    then(Loaded::Failed);
+                    return;
+                }
+                m_services.editor.setText(decoded->text);
+                m_services.files.setLoadedFile(path, *decoded);
+                then(loaded(path));
+            });
+        return;
     }
+    // The editor keeps its text until the conversion is over: cancelled, it changes nothing.
+    auto text = std::make_shared<QString>();
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const WordConverter *converter = &m_services.converter;
+    m_services.work.start(
+        QStringLiteral("正在转换 ") + path, [converter, path, text, cancelled] { *text = converter->convert(path, cancelled.get()); },
+        [cancelled] { *cancelled = true; }, m_queue.get(),
+        [this, path, text, busy = std::move(busy), then = std::move(then)](std::exception_ptr failure) {
+            try {
+                if (failure)
+                    std::rethrow_exception(failure);
+            } catch (const ConversionError &e) {
+                if (e.kind() == ConversionError::Kind::Cancelled) {
+                    then(Loaded::Cancelled);
+                    return;
+                }
+                m_services.editor.setText(QString());
+                if (e.kind() == ConversionError::Kind::TimedOut) {
+                    ShowPlainMessage(QStringLiteral("%1 的转换在 %2 秒内没有完成，已停止转换。")
+                                         .arg(path)
+                                         .arg(std::max(1, (m_services.converter.timeoutMs() + 999) / 1000)));
+                } else {
+                    ShowPlainMessage(path + QStringLiteral(" 可能已打开"));
+                }
+                // The document is named all the same; Save treats it as untitled.
+                m_services.files.setCurrentFileName(path);
+                then(Loaded::Failed);
+                return;
+            }
+            m_services.editor.setText(*text);
+            m_services.files.setCurrentFileName(path);
+            then(loaded(path));
+        });
+}
+
+// The loaded file's last steps, shared by both kinds.
+DocumentCommands::Loaded DocumentCommands::loaded(const QString &path)
+{
     m_services.editor.setModified(false);
     if (m_services.showFileName)
         m_services.showFileName(path);
@@ -242,17 +279,17 @@ void DocumentCommands::openAfterAsking(const std::function<QString()> &choose)
 {
     if (m_busy)
         return;
-    BusyScope busy(m_busy, [this] { openPendingLater(); });
+    Busy busy = holdBusy();
     if (m_services.requestStop)
         m_services.requestStop();
     if (!mayReplaceText())
         return;
     const QString path = choose();
     if (!path.isEmpty())
-        openChosen(path);
+        openChosen(path, std::move(busy));
 }
 
-void DocumentCommands::openChosen(const QString &path)
+void DocumentCommands::openChosen(const QString &path, Busy busy)
 {
     if (!isRegularFile(path)) {
         showStandardError(QString::fromUtf8(NotARegularFileError(path).what()));
@@ -261,19 +298,20 @@ void DocumentCommands::openChosen(const QString &path)
     if (!askAboutSize(path))
         return;
     const Kind kind = kindForOpen(path);
-    const Loaded loaded = load(path, kind);
-    // An unreadable text file changes neither the name nor the history, a cancelled conversion
-    // nothing at all.
-    if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
-        return;
-    m_services.history.recordHistory(path);
+    load(path, kind, std::move(busy), [this, path, kind](Loaded loaded) {
+        // An unreadable text file changes neither the name nor the history, a cancelled conversion
+        // nothing at all.
+        if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
+            return;
+        m_services.history.recordHistory(path);
+    });
 }
 
 void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
 {
     if (!selected || m_busy)
         return;
-    BusyScope busy(m_busy, [this] { openPendingLater(); });
+    Busy busy = holdBusy();
     const QString name = *selected;
     if (m_services.requestStop)
         m_services.requestStop();
@@ -298,11 +336,18 @@ void DocumentCommands::openFromHistory(const std::optional<QString> &selected)
     const Kind kind = kindForHistory(name);
     if (kind == Kind::Other) {
         m_services.editor.setText(QString());
-    } else {
-        const Loaded loaded = load(name, kind);
+        openedFromHistory(name);
+        return;
+    }
+    load(name, kind, std::move(busy), [this, name, kind](Loaded loaded) {
         if (loaded == Loaded::Cancelled || (loaded == Loaded::Failed && kind == Kind::Text))
             return;
-    }
+        openedFromHistory(name);
+    });
+}
+
+void DocumentCommands::openedFromHistory(const QString &name)
+{
     m_services.editor.setModified(false);
     if (m_services.history.refreshHistory(name) && m_services.showFileName)
         m_services.showFileName(name);
@@ -312,7 +357,7 @@ void DocumentCommands::openDraft(const QString &body)
 {
     if (m_busy)
         return;
-    BusyScope busy(m_busy, [this] { openPendingLater(); });
+    const Busy busy = holdBusy();
     if (!mayReplaceText())
         return;
     if (m_services.requestStop)

@@ -61,6 +61,9 @@ public:
     // Open without the dialog: a file given on the command line or handed over by a second start.
     // While another of these commands runs (one of its boxes is open, a file loads) the file
     // waits and is opened once that command has ended.
+    //
+    // Open and opening from the history return while the file loads or converts (the background
+    // work); they end in the work's continuation, and the commands are busy until then.
     void openFile(const QString &path);
     // Opening the selected history entry (double click, O1); nullopt: nothing selected.
     void openFromHistory(const std::optional<QString> &selected);
@@ -74,22 +77,31 @@ public:
     void setLargeFileLimit(qint64 bytes) { m_largeFile = bytes; }
     // Where the open dialog starts and where the last folder is kept.
     void setDialogFolders(DialogFolders folders) { m_folders = std::move(folders); }
+    // A command is under way: one of its boxes is open, or its file loads.
     bool isBusy() const { return m_busy; }
 
 private:
+    class BusyScope;
+    // Shared by the steps still to come of one command; the last one gone ends the command.
+    using Busy = std::shared_ptr<BusyScope>;
+    Busy holdBusy();
+
     enum class Kind { Text, Word, Other };
     static Kind kindForOpen(const QString &path);
     static Kind kindForHistory(const QString &path);
     bool askAboutSize(const QString &path) const;
     void openAfterAsking(const std::function<QString()> &choose);
-    void openChosen(const QString &path);
+    void openChosen(const QString &path, Busy busy);
     // The save question before the text is replaced: false when the user wanted the text saved
     // and it was not (the dialog cancelled, an overwrite refused, the write failed).
     bool mayReplaceText();
     enum class Loaded { Done, Failed, Cancelled };
-    // Loads path into the editor, which is empty when that failed and unchanged when the user
-    // cancelled a conversion.
-    Loaded load(const QString &path, Kind kind);
+    // Loads path into the editor in the background work, which is empty when that failed and
+    // unchanged when the user cancelled a conversion, then calls then, holding busy until it has
+    // returned. Not called when the commands went away meanwhile.
+    void load(const QString &path, Kind kind, Busy busy, std::function<void(Loaded)> then);
+    Loaded loaded(const QString &path);
+    void openedFromHistory(const QString &name);
 
     void openPendingLater();
 
@@ -97,8 +109,11 @@ private:
     qint64 m_largeFile = kDefaultLargeFile;
     DialogFolders m_folders;
     bool m_busy = false;
+    // Held beyond a command's return by its continuation.
+    std::weak_ptr<BusyScope> m_held;
     QStringList m_pending;
-    // Context of the queued opening of pending files: they go with the commands.
+    // Context of the queued opening of pending files and of the continuations of the background
+    // work: they go with the commands.
     std::unique_ptr<QObject> m_queue;
 };
 

@@ -1,17 +1,66 @@
 #include "documents/ui/BusyIndicatorWork.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QProgressDialog>
 #include <QPushButton>
 
 namespace velmora {
+
+namespace {
+
+// Drops keyboard, mouse and touch input to every widget of the program, shortcuts included; what
+// else the program does (painting, timers) goes on. The windows themselves still see the input,
+// so that their record of pressed buttons stays right.
+class InputBlock final : public QObject {
+public:
+    InputBlock() { qApp->installEventFilter(this); }
+    ~InputBlock() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken by the focus widget: no shortcut runs for the key.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+
+} // namespace
 
 BusyIndicatorWork::BusyIndicatorWork(QWidget *window)
     : m_window(window)
 {
 }
 
-BusyIndicatorWork::~BusyIndicatorWork() { delete m_dialog; }
+BusyIndicatorWork::~BusyIndicatorWork()
+{
+    // Here, while the indicator can still be taken down.
+    abandon();
+    delete m_dialog.data();
+}
 
 void BusyIndicatorWork::busyStarted(const QString &label, bool cancellable)
 {
@@ -36,12 +85,15 @@ void BusyIndicatorWork::busyStarted(const QString &label, bool cancellable)
     if (cancellable) {
         // Shown at once and modal for the whole program: while it is up, its button is the only
         // control the user can reach.
+        m_inputBlock.reset();
         auto *button = new QPushButton(QStringLiteral("取消"), m_dialog);
         button->setAccessibleName(QStringLiteral("取消"));
         m_dialog->setCancelButton(button);
         m_dialog->setWindowModality(Qt::ApplicationModal);
         m_dialog->setMinimumDuration(0);
     } else {
+        // The window comes only after a moment, and the program takes no input meanwhile.
+        m_inputBlock = std::make_unique<InputBlock>();
         m_dialog->setCancelButton(nullptr);
         m_dialog->setWindowModality(Qt::WindowModal);
         m_dialog->setMinimumDuration(400);
@@ -56,6 +108,7 @@ void BusyIndicatorWork::busyStarted(const QString &label, bool cancellable)
 
 void BusyIndicatorWork::busyEnded()
 {
+    m_inputBlock.reset();
     if (m_dialog) {
         m_dialog->reset();
         m_dialog->hide();

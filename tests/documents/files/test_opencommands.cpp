@@ -2,6 +2,7 @@
 // answering dialogs and boxes: what the editor, the current file name, the status panel and the
 // table history hold after each of them, including their failures.
 
+#include "core/CommandGuard.h"
 #include "documents/files/BackgroundWork.h"
 #include "documents/files/DocumentCommands.h"
 #include "documents/files/HistoryStore.h"
@@ -16,6 +17,8 @@
 #include <QStringEncoder>
 #include <QTimer>
 
+#include <csignal>
+#include <memory>
 #include <sys/stat.h>
 
 using namespace velmora;
@@ -32,30 +35,27 @@ public:
         content = text;
         modified = true;
         ++loads;
+        texts.append(text);
     }
     QString content;
     bool modified = false;
     int loads = 0;
+    QStringList texts; // every text set, in turn
 };
 
-// A work that records that it ran on another thread than the command, and presses 取消 after a
-// while when told to.
+// A work that records what it was started for, and presses 取消 after a while when told to.
 class CountingWork final : public BackgroundWork {
 public:
-    void run(const QString &label, const std::function<void()> &work, const std::function<void()> &cancel) override
-    {
-        labels.append(label);
-        BackgroundWork::run(label, work, cancel);
-    }
     QStringList labels;
-    // Runs on the command's thread while the work is under way.
+    // Runs on the command's thread as the work starts, inside the command.
     std::function<void()> meanwhile;
     int cancelAfterMs = -1;
     bool offeredCancel = false;
 
 protected:
-    void busyStarted(const QString &, bool cancellable) override
+    void busyStarted(const QString &label, bool cancellable) override
     {
+        labels.append(label);
         offeredCancel = cancellable;
         if (meanwhile)
             std::exchange(meanwhile, {})();
@@ -103,6 +103,13 @@ protected:
     // No converter programs: every conversion fails at once.
     WordConverter noConverter{WordConverterOptions{QStringLiteral("/nonexistent/soffice"),
                                                    QStringLiteral("/nonexistent/antiword"), QString(), 1000}};
+    // The open's continuation has run, or none was needed.
+    static void settle(const DocumentCommands &c)
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return !c.isBusy(); }, 15'000)) << "the command never ended";
+    }
+    void settle() { settle(commands); }
+
     CountingWork work;
     DocumentCommands commands{OpenServices{files, editor, dialogs, history, noConverter, work, [this] { ++stops; },
                                            [this] { return reading; },
@@ -166,6 +173,7 @@ TEST_F(Opening, OpeningATextFileLoadsItNamesItAndRecordsItOnce)
         clock.advance(60'000);
         dialogs.nextPaths = {path};
         commands.SB_openClick();
+        settle();
     }
     EXPECT_EQ(editor.content, QStringLiteral("第一行\n第二行"));
     EXPECT_FALSE(editor.modified);
@@ -199,6 +207,7 @@ TEST_F(Opening, CancelledUnreadableOrRefusedOpensChangeNothingButTheEditor)
 
     dialogs.nextPaths = {QString()};
     commands.SB_openClick();
+    settle();
     EXPECT_EQ(editor.content, QStringLiteral("我的"));
     EXPECT_EQ(editor.loads, 0);
 
@@ -209,6 +218,7 @@ TEST_F(Opening, CancelledUnreadableOrRefusedOpensChangeNothingButTheEditor)
         editor.modified = false;
         dialogs.nextPaths = {path};
         commands.SB_openClick();
+        settle();
         ASSERT_EQ(boxes.shown.size(), 1) << path.toStdString();
         EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("error"));
         EXPECT_TRUE(boxes.shown.at(0).text.contains(QFileInfo(path).fileName()));
@@ -227,6 +237,7 @@ TEST_F(Opening, ALargeFileAsksFirst)
     boxes.nextAnswers = {false};
     dialogs.nextPaths = {big};
     commands.SB_openClick();
+    settle();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.at(0).text.contains(big));
     EXPECT_EQ(editor.content, QStringLiteral("留着"));
@@ -235,6 +246,7 @@ TEST_F(Opening, ALargeFileAsksFirst)
     boxes.nextAnswers = {true};
     dialogs.nextPaths = {big};
     commands.SB_openClick();
+    settle();
     EXPECT_EQ(editor.content, QString(2000, QLatin1Char('x')));
     EXPECT_EQ(rowsOf(big), 1);
 }
@@ -245,6 +257,7 @@ TEST_F(Opening, AFailedConversionNamesAndRecordsTheDocumentButSaveAsksForAName)
     editor.content = QStringLiteral("旧");
     dialogs.nextPaths = {doc};
     commands.SB_openClick();
+    settle();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("message"));
     EXPECT_EQ(boxes.shown.at(0).text, doc + QStringLiteral(" 可能已打开"));
@@ -271,12 +284,14 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
     history.recordHistory(rtf);
 
     commands.openFromHistory(std::nullopt);
+    settle();
     EXPECT_EQ(stops, 0);
 
     // Gone: the warning, the editor keeps its text, the name is the missing file's, and Save does
     // not write the editor's text under it.
     editor.content = QStringLiteral("手写的");
     commands.openFromHistory(gone);
+    settle();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
     EXPECT_EQ(boxes.shown.at(0).text, QStringLiteral("文件不存在!"));
@@ -286,6 +301,7 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
 
     clock.advance(5000);
     commands.openFromHistory(text);
+    settle();
     EXPECT_EQ(editor.content, QStringLiteral("历史"));
     EXPECT_FALSE(editor.modified);
     EXPECT_EQ(status, text);
@@ -294,6 +310,7 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
 
     // Another kind of file: the editor is emptied and nothing is loaded.
     commands.openFromHistory(rtf);
+    settle();
     EXPECT_TRUE(editor.content.isEmpty());
     EXPECT_EQ(files.currentFileName(), rtf);
 
@@ -301,6 +318,7 @@ TEST_F(Opening, TheHistoryOpensWhatExistsAndSaysWhenAFileIsGone)
     reading = true;
     editor.content = QStringLiteral("读着");
     commands.openFromHistory(text);
+    settle();
     EXPECT_EQ(editor.content, QStringLiteral("读着"));
 }
 
@@ -322,8 +340,8 @@ TEST_F(Opening, TheTypedTextStaysWhenTheSaveItWasToGetDidNotHappen)
         std::function<void()> replace;
         QString replacedBy;
     } replacing[] = {
-        {"open", [&] { commands.SB_openClick(); }, QStringLiteral("别的")},
-        {"history", [&] { commands.openFromHistory(other); }, QStringLiteral("别的")},
+        {"open", [&] { commands.SB_openClick(); settle(); }, QStringLiteral("别的")},
+        {"history", [&] { commands.openFromHistory(other); settle(); }, QStringLiteral("别的")},
         {"draft", [&] { commands.openDraft(QStringLiteral("草稿")); }, QStringLiteral("草稿")},
     };
     for (const auto &save : saves) {
@@ -377,6 +395,7 @@ TEST_F(Opening, AFileWithUnreadableBytesSaysSoOnceAndAnUnchangedSaveKeepsItByteF
         boxes.shown.clear();
         dialogs.nextPaths = {path};
         commands.SB_openClick();
+        settle();
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("warning"));
         EXPECT_TRUE(boxes.shown.at(0).text.contains(c.says)) << boxes.shown.at(0).text.toStdString();
@@ -405,6 +424,7 @@ TEST_F(Opening, OnlyRegularFilesAreOpenedAndTheRestSaySo)
         boxes.shown.clear();
         dialogs.nextPaths = {path};
         commands.SB_openClick();
+        settle();
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_EQ(boxes.shown.at(0).kind, QStringLiteral("error"));
         EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("不是普通文件")));
@@ -413,6 +433,7 @@ TEST_F(Opening, OnlyRegularFilesAreOpenedAndTheRestSaySo)
         history.recordHistory(path);
         boxes.shown.clear();
         commands.openFromHistory(path);
+        settle();
         ASSERT_EQ(boxes.shown.size(), 1);
         EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("不是普通文件")));
     }
@@ -452,6 +473,7 @@ TEST_F(Opening, AHangingConverterCanBeCancelledAndATimeOutIsCalledOne)
         QElapsedTimer clock;
         clock.start();
         open.SB_openClick();
+        settle(open);
         EXPECT_LT(clock.elapsed(), 10'000);
         EXPECT_TRUE(work.offeredCancel);
         if (c.cancelAfterMs >= 0) {
@@ -477,12 +499,103 @@ TEST_F(Opening, AFileHandedOverWhileACommandIsBusyOpensWhenItHasEnded)
     work.meanwhile = [&] { commands.openFile(second); };
     dialogs.nextPaths = {first};
     commands.SB_openClick();
-    EXPECT_EQ(editor.content, QStringLiteral("第一"));
-    EXPECT_EQ(rowsOf(second), 0);
-
-    // Once the command has returned.
-    ASSERT_TRUE(test::waitUntil([&] { return editor.content == QStringLiteral("第二"); }));
+    ASSERT_TRUE(test::waitUntil([&] { return editor.content == QStringLiteral("第二") && !commands.isBusy(); }));
+    // The first one loaded in full before the second began.
+    EXPECT_EQ(editor.texts, (QStringList{QString(), QStringLiteral("第一"), QString(), QStringLiteral("第二")}));
     EXPECT_EQ(files.currentFileName(), second);
     EXPECT_EQ(rowsOf(first), 1);
     EXPECT_EQ(rowsOf(second), 1);
+}
+
+// A stand-in for antiword that takes its time, then prints the text of any ".doc".
+class SlowConversion : public Opening {
+protected:
+    QString converterScript(const QByteArray &body)
+    {
+        const QString path = folder.file(QStringLiteral("slow-antiword"));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+    WordConverter converter(const QByteArray &body, int timeoutMs = 60'000)
+    {
+        return WordConverter{WordConverterOptions{QStringLiteral("/nonexistent/soffice"), converterScript(body), QString(), timeoutMs}};
+    }
+};
+
+TEST_F(SlowConversion, TimersAndHandOversDuringTheWorkRunOutsideTheCommandWhichEndsAfterwards)
+{
+    WordConverter slow = converter("sleep 0.5\nprintf '转换的文字\\n'\n");
+    DocumentCommands open{OpenServices{files, editor, dialogs, history, slow, work, {}, {}, {}}};
+    const QString doc = put(QStringLiteral("letter.doc"), QByteArray("x"));
+    const QString second = put(QStringLiteral("second.txt"), gbk(QStringLiteral("第二")));
+    editor.content = QStringLiteral("留着");
+
+    bool insideCommand = false;
+    struct {
+        bool fired = false, inside = true, busy = false;
+        QString text;
+    } timer;
+    // A timer due while the conversion runs (the hourly announcement, the scheduled stop) and a
+    // file handed over by a second start from it.
+    work.meanwhile = [&] {
+        QTimer::singleShot(0, [&] {
+            timer = {true, insideCommand, open.isBusy(), editor.content};
+            runCommand([&] { open.openFile(second); });
+            runCommand([&] { open.openFromHistory(doc); }); // busy: does nothing
+        });
+    };
+    dialogs.nextPaths = {doc};
+    insideCommand = true;
+    open.SB_openClick();
+    insideCommand = false;
+    // Returned at once, the conversion under way.
+    EXPECT_TRUE(open.isBusy());
+    EXPECT_EQ(editor.content, QStringLiteral("留着"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return timer.fired; }));
+    EXPECT_FALSE(timer.inside);
+    EXPECT_TRUE(timer.busy);
+    EXPECT_EQ(timer.text, QStringLiteral("留着"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return editor.content == QStringLiteral("第二") && !open.isBusy(); }, 15'000));
+    ASSERT_EQ(editor.texts.size(), 3);
+    EXPECT_TRUE(editor.texts.at(0).startsWith(QStringLiteral("转换的文字")));
+    EXPECT_EQ(rowsOf(doc), 1);
+    EXPECT_EQ(rowsOf(second), 1);
+    EXPECT_EQ(files.currentFileName(), second);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+}
+
+TEST_F(SlowConversion, CommandsDestroyedWhileAConversionRunsEndItAndChangeNothing)
+{
+    const QString pidFile = folder.file(QStringLiteral("pid"));
+    WordConverter hanging = converter("echo $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n");
+    const QString doc = put(QStringLiteral("letter.doc"), QByteArray("x"));
+    editor.content = QStringLiteral("留着");
+    auto open = std::make_unique<DocumentCommands>(OpenServices{files, editor, dialogs, history, hanging, work, {}, {}, {}});
+    dialogs.nextPaths = {doc};
+    open->SB_openClick();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(pidFile).size() > 0; }));
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+
+    QElapsedTimer clock;
+    clock.start();
+    open.reset();
+    EXPECT_LT(clock.elapsed(), 10'000);
+    EXPECT_FALSE(work.isRunning());
+    EXPECT_NE(::kill(pid, 0), 0) << "the converter still runs";
+    // Whatever was still due for the command does not come.
+    test::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(editor.content, QStringLiteral("留着"));
+    EXPECT_EQ(editor.loads, 0);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+    EXPECT_EQ(rowsOf(doc), 0);
+    EXPECT_TRUE(files.currentFileName().isEmpty());
 }

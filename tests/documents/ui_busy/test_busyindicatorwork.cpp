@@ -1,20 +1,44 @@
 // The busy window of file work: a work that can be cancelled shows "取消" at once and ends when it
-// is pressed; other work shows no button.
+// is pressed; other work shows no button and the program takes no input until it has ended. The
+// command goes on in the continuation, after the window has gone, and never after what it would
+// touch has gone.
 
 #include "documents/ui/BusyIndicatorWork.h"
+#include "tests/doubles/TestSupport.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace velmora;
+using velmora::test::waitUntil;
+
+namespace {
+
+// A work that runs until it is let go or cancelled (ten seconds at most).
+struct Gate {
+    std::atomic<bool> open{false};
+    std::function<void()> work()
+    {
+        return [this] {
+            for (int i = 0; i < 1000 && !open; ++i)
+                QThread::msleep(10);
+        };
+    }
+};
+
+} // namespace
 
 TEST(BusyIndicatorWork, CancelIsOfferedAtOnceAndEndsTheWork)
 {
@@ -22,10 +46,10 @@ TEST(BusyIndicatorWork, CancelIsOfferedAtOnceAndEndsTheWork)
     window.show();
     BusyIndicatorWork work(&window);
 
-    std::atomic<bool> cancelled{false};
+    Gate gate;
     bool buttonShown = false;
     QString buttonName;
-    // While run waits: the window is up with its button, which the "user" presses.
+    // While the work runs: the window is up with its button, which the "user" presses.
     QTimer::singleShot(50, &window, [&] {
         auto *dialog = window.findChild<QProgressDialog *>(QStringLiteral("BusyIndicator"));
         ASSERT_NE(dialog, nullptr);
@@ -35,25 +59,103 @@ TEST(BusyIndicatorWork, CancelIsOfferedAtOnceAndEndsTheWork)
         buttonName = button->accessibleName();
         button->click();
     });
-    work.run(
-        QStringLiteral("正在转换 a.docx"),
-        [&] {
-            for (int i = 0; i < 1000 && !cancelled; ++i)
-                QThread::msleep(10);
-        },
-        [&] { cancelled = true; });
-    EXPECT_TRUE(cancelled);
+    bool done = false;
+    bool dialogGoneFirst = false;
+    work.start(
+        QStringLiteral("正在转换 a.docx"), gate.work(), [&] { gate.open = true; }, &window,
+        [&](std::exception_ptr failure) {
+            EXPECT_FALSE(failure);
+            dialogGoneFirst = !window.findChild<QProgressDialog *>()->isVisible();
+            done = true;
+        });
+    EXPECT_TRUE(work.isRunning());
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    EXPECT_TRUE(gate.open);
     EXPECT_TRUE(buttonShown);
     EXPECT_EQ(buttonName, QStringLiteral("取消"));
-    EXPECT_FALSE(window.findChild<QProgressDialog *>()->isVisible());
+    EXPECT_TRUE(dialogGoneFirst);
+    EXPECT_FALSE(work.isRunning());
+}
 
-    // Work that cannot be cancelled offers no button.
-    bool hasButton = true;
-    work.run(QStringLiteral("正在打开 a.txt"), [&] {
-        QMetaObject::invokeMethod(&window, [&] {
-            hasButton = window.findChild<QProgressDialog *>()->findChild<QPushButton *>() != nullptr;
-        });
-        QThread::msleep(100);
-    });
-    EXPECT_FALSE(hasButton);
+TEST(BusyIndicatorWork, OtherWorkOffersNoButtonAndTakesNoInputUntilItHasEnded)
+{
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    auto *button = new QPushButton(QStringLiteral("按钮"), &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    BusyIndicatorWork work(&window);
+
+    Gate gate;
+    bool done = false;
+    work.start(QStringLiteral("正在打开 a.txt"), gate.work(), {}, &window, [&](std::exception_ptr) { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return window.findChild<QProgressDialog *>() != nullptr; }));
+    EXPECT_EQ(window.findChild<QProgressDialog *>()->findChild<QPushButton *>(), nullptr);
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("ab"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(clicks, 0);
+
+    gate.open = true;
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+    QTest::keyClicks(edit, QStringLiteral("c"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(edit->text(), QStringLiteral("c"));
+    EXPECT_EQ(clicks, 1);
+}
+
+// The window or the continuation's object going away while a work runs: nothing crashes, and the
+// continuation runs only while its object is there.
+TEST(BusyIndicatorWork, WhatGoesAwayWhileTheWorkRunsIsNeverTouched)
+{
+    const struct {
+        const char *what;
+        bool dropContext; // the object the continuation belongs to
+        bool dropWindow;  // with the busy window
+        bool dropWork;    // the work itself, ended and waited for
+        int continued;
+    } cases[] = {
+        {"context destroyed", true, false, false, 0},
+        {"window destroyed", false, true, false, 1},
+        {"work destroyed", false, false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        auto context = std::make_unique<QObject>();
+        auto work = std::make_unique<BusyIndicatorWork>(window.get());
+        Gate gate;
+        bool cancelled = false;
+        int done = 0;
+        work->start(
+            QStringLiteral("正在转换 a.docx"), gate.work(),
+            [&] {
+                cancelled = true;
+                gate.open = true;
+            },
+            context.get(), [&](std::exception_ptr) { ++done; });
+        QTest::qWait(50);
+        if (c.dropContext)
+            context.reset();
+        if (c.dropWindow)
+            window.reset();
+        if (c.dropWork) {
+            work.reset();
+            EXPECT_TRUE(cancelled);
+        }
+        gate.open = true;
+        if (work) {
+            ASSERT_TRUE(waitUntil([&] { return !work->isRunning(); }));
+        }
+        QTest::qWait(50);
+        EXPECT_EQ(done, c.continued);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
