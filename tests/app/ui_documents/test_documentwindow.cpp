@@ -16,7 +16,10 @@
 #include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace velmora;
 
@@ -102,7 +107,8 @@ TEST_F(Window, TheHistoryListOpensDeletesAndHints)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(list->toolTip(), older);
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(memo->toPlainText(), QStringLiteral("older"));
+    // The file loads in the background; the command ends once it is in.
+    ASSERT_TRUE(test::waitUntil([&] { return memo->toPlainText() == QStringLiteral("older"); }));
     EXPECT_EQ(app->currentFileName(), older);
     EXPECT_EQ(app->window().statusText(2), older);
 
@@ -137,7 +143,7 @@ TEST_F(Window, TheDraftGridListsByOrderAndOpensWithTheKeys)
     const QString file = put(QStringLiteral("mine.txt"), QByteArray("mine"));
     dialogs.nextPaths = {file};
     ui().SB_open->click();
-    ASSERT_EQ(memo->toPlainText(), QStringLiteral("mine"));
+    ASSERT_TRUE(test::waitUntil([&] { return memo->toPlainText() == QStringLiteral("mine"); }));
     grid->setCurrentCell(1, 1);
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
         memo->clear();
@@ -241,6 +247,7 @@ TEST_F(Window, AFileWithAnUnreadableByteComesBackFromTheEditorUnchanged)
     start();
     dialogs.nextPaths = {path};
     ui().SB_open->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !boxes.shown.isEmpty(); }));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown.at(0).text.contains(QStringLiteral("1 个字节")));
     EXPECT_TRUE(memo->toPlainText().startsWith(QStringLiteral("通知\uFFFD")));
@@ -258,4 +265,42 @@ TEST_F(Window, AFileWithAnUnreadableByteComesBackFromTheEditorUnchanged)
     EXPECT_EQ(boxes.shown.at(1).kind, QStringLiteral("ask3"));
     f.seek(0);
     EXPECT_EQ(f.readAll(), file);
+}
+
+// The program ends while a document converts (the session ends, a scheduled exit): the converter
+// is ended with it, and nothing of the open runs on what is being taken apart.
+TEST_F(Window, EndingTheProgramWhileADocumentConvertsEndsTheConverter)
+{
+    // The office on PATH is a stand-in that never ends.
+    const QString bin = folder.file(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    const QString pidFile = folder.file(QStringLiteral("office.pid"));
+    QFile office(bin + QStringLiteral("/soffice"));
+    ASSERT_TRUE(office.open(QIODevice::WriteOnly));
+    office.write("#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 600\n");
+    office.close();
+    office.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin) + ':' + path);
+    start();
+    qputenv("PATH", path);
+
+    memo->setPlainText(QStringLiteral("留着"));
+    memo->document()->setModified(false);
+    dialogs.nextPaths = {put(QStringLiteral("letter.docx"), QByteArray("x"))};
+    ui().SB_open->click();
+    ASSERT_TRUE(test::waitUntil([&] { return QFileInfo(pidFile).size() > 0; }));
+    QFile f(pidFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const pid_t pid = pid_t(f.readAll().trimmed().toInt());
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("留着"));
+
+    QElapsedTimer clock;
+    clock.start();
+    app.reset();
+    EXPECT_LT(clock.elapsed(), 10'000);
+    EXPECT_NE(::kill(pid, 0), 0) << "the converter outlived the program";
+    test::waitUntil([] { return false; }, 200);
+    EXPECT_TRUE(boxes.shown.isEmpty());
 }
