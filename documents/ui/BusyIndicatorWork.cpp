@@ -20,16 +20,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!watched->isWidgetType())
-            return QObject::eventFilter(watched, event);
         switch (event->type()) {
         case QEvent::ShortcutOverride:
             // Taken by the focus widget: no shortcut runs for the key.
             event->accept();
             return true;
+        case QEvent::Shortcut: // to an action or a shortcut, which are no widgets
+            return true;
+        default:
+            break;
+        }
+        if (!watched->isWidgetType())
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
-        case QEvent::Shortcut:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

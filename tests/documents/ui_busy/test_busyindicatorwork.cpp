@@ -6,6 +6,7 @@
 #include "documents/ui/BusyIndicatorWork.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProgressDialog>
@@ -89,6 +90,16 @@ TEST(BusyIndicatorWork, OtherWorkOffersNoButtonAndTakesNoInputUntilItHasEnded)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    auto *action = new QAction(&window);
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window.addAction(action);
+    int shortcuts = 0;
+    QObject::connect(action, &QAction::triggered, [&] { ++shortcuts; });
+    const auto pressShortcut = [&] {
+        QTest::keyClick(edit, Qt::Key_K, Qt::ControlModifier);
+        window.setFocus(); // also with no widget taking keys
+        QTest::keyClick(&window, Qt::Key_K, Qt::ControlModifier);
+    };
     BusyIndicatorWork work(&window);
 
     Gate gate;
@@ -99,15 +110,20 @@ TEST(BusyIndicatorWork, OtherWorkOffersNoButtonAndTakesNoInputUntilItHasEnded)
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("ab"));
     QTest::mouseClick(button, Qt::LeftButton);
+    pressShortcut();
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(shortcuts, 0);
 
     gate.open = true;
     ASSERT_TRUE(waitUntil([&] { return done; }));
     QTest::keyClicks(edit, QStringLiteral("c"));
     QTest::mouseClick(button, Qt::LeftButton);
+    edit->setFocus();
+    pressShortcut();
     EXPECT_EQ(edit->text(), QStringLiteral("c"));
     EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(shortcuts, 2);
 }
 
 // The window or the continuation's object going away while a work runs: nothing crashes, and the
