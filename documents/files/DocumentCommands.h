@@ -55,15 +55,14 @@ public:
 
     // New (SB_new, N35).
     void N35Click();
-    // Open (SB_open, N11).
+    // Open (SB_open, N11). Like every opening of a file it returns while the file loads or
+    // converts (the background work) and ends in the work's continuation; the commands are busy
+    // until then.
     void SB_openClick();
     void N11Click() { SB_openClick(); }
     // Open without the dialog: a file given on the command line or handed over by a second start.
     // While another of these commands runs (one of its boxes is open, a file loads) the file
     // waits and is opened once that command has ended.
-    //
-    // Open and opening from the history return while the file loads or converts (the background
-    // work); they end in the work's continuation, and the commands are busy until then.
     void openFile(const QString &path);
     // Opening the selected history entry (double click, O1); nullopt: nothing selected.
     void openFromHistory(const std::optional<QString> &selected);
