@@ -22,6 +22,8 @@ void BackgroundWork::start(const QString &label, std::function<void()> work, std
 {
     if (m_running)
         throw std::logic_error("BackgroundWork: a work is already running");
+    if (done && !context)
+        throw std::invalid_argument("BackgroundWork: a continuation needs the object it belongs to");
     m_running = true;
     m_failure = std::make_shared<std::exception_ptr>();
     m_context = context;

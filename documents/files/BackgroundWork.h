@@ -31,7 +31,7 @@ public:
     // called on the calling thread when the user asks to stop the work; the work should then end
     // soon. done runs on the calling thread from its event loop once work has ended, with what work
     // threw (null when nothing), after the indicator has gone; it is dropped uncalled when context
-    // has been destroyed by then, or when the work is abandoned.
+    // (required with done) has been destroyed by then, or when the work is abandoned.
     void start(const QString &label, std::function<void()> work, std::function<void()> cancel, QObject *context,
                Continuation done);
     bool isRunning() const { return m_running; }
