@@ -6,6 +6,9 @@
 //     scored on the pinyin the program decides (handed to the engine, or the engine's own reading
 //     of the character) and on the engine's phonemes of what it is given;
 //   - the everyday phrases of the tests, each right only when every syllable sounds as it should.
+// Both figures are given twice: strictly, and with a word's neutral tone counted as the full tone
+// the benchmark marks (关系 guan1 xi5 where it has xi4): the program keeps the neutral tones of
+// its words on purpose.
 // Usage: measure_readings DEV.tsv [PHRASES.tsv]   (bench/readings/measure-readings.sh)
 
 #include "reading/normalize/SpeechText.h"
@@ -101,6 +104,65 @@ QList<QString> phonemeLines(const QStringList &texts)
 
 QString gold(QString pinyin) { return pinyin.replace(QStringLiteral("u:"), QStringLiteral("v")); }
 
+QString viewText(std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
+
+// The table word of two or more characters that character `at` of the text falls in, by the
+// reader's own split (the least sum of word costs over the run of Chinese characters); null when
+// the character stands alone. `offset` is set to its place in the word.
+const WordTable::Entry *wordAt(const WordTable &table, QStringView text, qsizetype at, int *offset)
+{
+    qsizetype a = at, b = at + 1;
+    while (a > 0 && isHan(text[a - 1].unicode()))
+        --a;
+    while (b < text.size() && isHan(text[b].unicode()))
+        ++b;
+    const QStringView run = text.mid(a, b - a);
+    const qsizetype n = run.size();
+    std::vector<float> best(size_t(n) + 1, 0);
+    std::vector<qsizetype> length(size_t(n) + 1, 1);
+    std::vector<const WordTable::Entry *> chosen(size_t(n) + 1, nullptr);
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        quint64 hash = WordTable::extend(WordTable::startHash(), run[i].unicode());
+        const WordTable::Entry *e = table.find(run.mid(i, 1), hash);
+        best[size_t(i)] = (e && e->word ? e->cost : table.unknownCost()) + best[size_t(i) + 1];
+        for (qsizetype len = 2; e && i + len <= n; ++len) {
+            hash = WordTable::extend(hash, run[i + len - 1].unicode());
+            e = table.find(run.mid(i, len), hash);
+            if (e && e->word && e->cost + best[size_t(i + len)] < best[size_t(i)]) {
+                best[size_t(i)] = e->cost + best[size_t(i + len)];
+                length[size_t(i)] = len;
+                chosen[size_t(i)] = e;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; i += length[size_t(i)]) {
+        if (at - a < i + length[size_t(i)]) {
+            *offset = int(at - a - i);
+            return chosen[size_t(i)];
+        }
+    }
+    return nullptr;
+}
+
+// What the engine says for a polyphone inside a word it reads right by itself, as the reader takes
+// it: its reading alone where the word's tone fits, else the one reading of that tone; empty when
+// that leaves it open.
+QString engineReadingInWord(const PolyphoneModel &model, int p, char tone)
+{
+    const int engine = model.engineReading(p);
+    if (engine >= 0 && model.reading(p, engine).back() == tone)
+        return viewText(model.reading(p, engine));
+    QString found;
+    for (int r = 0; r < model.readingCount(p); ++r) {
+        if (model.reading(p, r).back() == tone) {
+            if (!found.isEmpty())
+                return {};
+            found = viewText(model.reading(p, r));
+        }
+    }
+    return found;
+}
+
 struct Rule {
     const char *name;
     bool model;
@@ -183,7 +245,8 @@ int main(int argc, char **argv)
         std::printf("the network alone on whole lines: %.2f%% of all, %d of the marked characters asked\n",
                     100.0 * right / dev.size(), asked);
     }
-    std::printf("%-34s %10s %10s %10s\n", "rule", "pinyin", "engine", "phrases");
+    std::printf("%-34s %21s %-26s %s\n", "", "strict", "", "a word's neutral tone as full");
+    std::printf("%-34s %10s %10s %-26s %10s %10s\n", "rule", "pinyin", "engine", "   phrases", "pinyin", "engine");
     QList<bool> phraseToday;
     // MEASURE_ONLY=text measures only the rules whose name contains it (and the first, for the
     // phrases that are right today).
@@ -193,7 +256,8 @@ int main(int argc, char **argv)
             continue;
         const MandarinReader reader(table, nullptr, rule.model ? model : nullptr, rule.rules);
         int pinyinRight = 0, neutral = 0;
-        QStringList heard, wanted;
+        QStringList heard, wanted, softWanted;
+        QList<qsizetype> softIndex; // the sentences of heard whose word has a neutral tone there
         // MEASURE_DUMP also gets, per rule, the marked characters decided wrong: the reading wanted,
         // the one decided, the word table's alone and the model's with its lead over the wanted one.
         QFile misses(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".misses.txt"));
@@ -211,14 +275,22 @@ int main(int argc, char **argv)
                     fixed.append(s);
             }
             const int p = model->polyphone(m.sentence[m.position].unicode());
-            if (decided.isEmpty() && p >= 0 && model->engineReading(p) >= 0) {
-                const std::string_view e = model->reading(p, model->engineReading(p));
-                decided = QString::fromLatin1(e.data(), qsizetype(e.size()));
+            int inWord = 0;
+            const WordTable::Entry *word = wordAt(*table, m.sentence, m.position, &inWord);
+            if (decided.isEmpty() && p >= 0) {
+                // Nothing handed over: the engine reads the character by itself, alone or in a
+                // word of the table that it says right.
+                if (word && word->engineReads)
+                    decided = engineReadingInWord(*model, p, table->tone(*word, inWord));
+                else if (model->engineReading(p) >= 0)
+                    decided = viewText(model->reading(p, model->engineReading(p)));
             }
+            // The word's neutral tone where the benchmark marks a full one.
+            const bool neutralWord = word && table->tone(*word, inWord) == '5' && !m.pinyin.endsWith(u'5');
             if (decided == m.pinyin)
                 ++pinyinRight;
-            else if (decided.endsWith(u'5') && decided.chopped(1) == m.pinyin.chopped(1))
-                ++neutral; // the word's neutral tone where the benchmark marks a full one
+            else if (neutralWord && (decided.isEmpty() || decided.chopped(1) == m.pinyin.chopped(1)))
+                ++neutral;
             if (listing && decided != m.pinyin && p >= 0) {
                 QString byTable = QStringLiteral("-");
                 for (const SpokenSyllable &s : tableOnly.spokenSyllables(m.sentence)) {
@@ -249,18 +321,38 @@ int main(int argc, char **argv)
             if (given != goal) {
                 heard.append(given);
                 wanted.append(goal);
+                // Counted right too when it sounds as the wanted syllable said with a neutral tone.
+                if (neutralWord) {
+                    const std::string neutralPinyin = goldPinyin.substr(0, goldPinyin.size() - 1) + '5';
+                    QList<SpokenSyllable> soft = right;
+                    for (SpokenSyllable &s : soft) {
+                        if (s.position == m.position)
+                            s.pinyin = neutralPinyin;
+                    }
+                    softIndex.append(heard.size() - 1);
+                    softWanted.append(MandarinReader::withSyllables(m.sentence, soft));
+                }
             }
         }
         const QList<QString> a = phonemeLines(heard), b = phonemeLines(wanted);
         int engineWrong = 0;
+        QList<bool> wrongAt;
         QFile dump(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".txt"));
         const bool dumping = qEnvironmentVariableIsSet("MEASURE_DUMP") && dump.open(QIODevice::WriteOnly);
         for (qsizetype i = 0; i < heard.size(); ++i) {
             const bool wrong = i >= a.size() || i >= b.size() || a[i] != b[i];
             engineWrong += wrong;
+            wrongAt.append(wrong);
             if (wrong && dumping)
                 dump.write((heard[i] + u'\t' + wanted[i] + u'\n').toUtf8());
         }
+        QStringList softHeard;
+        for (qsizetype i : softIndex)
+            softHeard.append(heard[i]);
+        const QList<QString> c = phonemeLines(softHeard), d = phonemeLines(softWanted);
+        int engineNeutral = 0;
+        for (qsizetype k = 0; k < softIndex.size(); ++k)
+            engineNeutral += wrongAt[softIndex[k]] && k < c.size() && k < d.size() && c[k] == d[k];
 
         QStringList given;
         for (const QStringList &p : phrases)
@@ -278,9 +370,11 @@ int main(int argc, char **argv)
             if (!ok)
                 wrongOnes.append(phrases[i].value(0) + u'=' + given[i]);
         }
-        std::printf("%-34s %9.2f%% %9.2f%% %4d/%lld (%d turned wrong)  neutral tones for full ones: %d\n", rule.name,
-                    100.0 * pinyinRight / dev.size(), 100.0 * (dev.size() - engineWrong) / dev.size(), phrasesRight,
-                    static_cast<long long>(phrases.size()), turnedWrong, neutral);
+        const double all = double(dev.size());
+        std::printf("%-34s %9.2f%% %9.2f%% %4d/%lld (%d turned wrong)   %9.2f%% %9.2f%%\n", rule.name,
+                    100.0 * pinyinRight / all, 100.0 * (all - engineWrong) / all, phrasesRight,
+                    static_cast<long long>(phrases.size()), turnedWrong, 100.0 * (pinyinRight + neutral) / all,
+                    100.0 * (all - engineWrong + engineNeutral) / all);
         if (!wrongOnes.isEmpty())
             std::printf("    wrong: %s\n", qPrintable(wrongOnes.join(QStringLiteral("  "))));
         std::fflush(stdout);
