@@ -52,6 +52,18 @@ PREFERRED = {
     "明朝": "ming2 chao2",
 }
 
+# Readings the dictionary chooses otherwise than the standard reading, which it gives itself as
+# another reading, in a note ("also pr.") or in a longer word of the same characters.
+CORRECTED = {
+    "憎恶": "zeng1 wu4",        # its reading for "to loathe"; zeng1 e4 is "to hate evil"
+    "教学": "jiao4 xue2",       # "teaching", as in 教学楼; jiao1 xue2 is "to teach (as a professor)"
+    "厚薄": "hou4 bo2",         # "also pr.", and 厚薄规
+    "泄露": "xie4 lou4",        # "also pr."
+    "角斗士": "jue2 dou4 shi4",  # as 角斗 jue2 dou4
+    "圣赫勒拿": "sheng4 he4 le4 na2",  # as 圣赫勒拿岛
+    "楞严": "leng2 yan2",       # as 楞严经 (rime-data-terra-pinyin); the dictionary has no 楞严经
+}
+
 # Everyday pairs the dictionary does not list as words: a verb with its object, a measure word after
 # a number, an adjective after an adverb. Each is counted a tenth as often as its second part, so
 # that the split keeps it together where it stands and a counted word around it still wins.
@@ -200,6 +212,7 @@ def main():
     freq = load_jieba()
     with tempfile.TemporaryDirectory() as tmp:
         readings = choose_readings(fetch_cedict(tmp))
+        readings.update(CORRECTED)
         added = everyday_words()
         # The split's probabilities stay those of jieba's counts. A pair the dictionary lists keeps
         # its reading and count; any other is counted as its second part says, also where jieba

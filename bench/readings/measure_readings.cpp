@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -104,6 +106,9 @@ QList<QString> phonemeLines(const QStringList &texts)
 
 QString gold(QString pinyin) { return pinyin.replace(QStringLiteral("u:"), QStringLiteral("v")); }
 
+// Where the program ends a sentence for the model.
+bool sentenceEnd(QChar c) { return QStringView(u"。！？!?；;…\n").contains(c); }
+
 QString viewText(std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
 
 // The table word of two or more characters that character `at` of the text falls in, by the
@@ -179,7 +184,9 @@ int main(int argc, char **argv)
         return 2;
     }
     QString error;
-    const auto table = WordTable::load(QStringLiteral(VELMORA_WORD_TABLE), &error);
+    // MEASURE_WORDS=file measures another word table (either form) in place of the delivered one.
+    const QString words = qEnvironmentVariable("MEASURE_WORDS", QStringLiteral(VELMORA_WORD_TABLE));
+    const auto table = WordTable::load(words, &error);
     const auto model = PolyphoneModel::load(QStringLiteral(VELMORA_POLYPHONES), &error);
     if (!table || !model) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -245,6 +252,58 @@ int main(int argc, char **argv)
         std::printf("the network alone on whole lines: %.2f%% of all, %d of the marked characters asked\n",
                     100.0 * right / dev.size(), asked);
     }
+    if (qEnvironmentVariableIsSet("MEASURE_DUMP")) {
+        // Every marked character where the table's word and the model read it otherwise, for trying
+        // rules between the two: its line's number, the character, the reading wanted, the word's,
+        // the model's, the model's lead over the word's reading in logits and in probability, the
+        // length of the sentence the program reads it in, the word with its frequency (or 0), and
+        // whether the word gives it a neutral tone.
+        QFile out(qEnvironmentVariable("MEASURE_DUMP") + QStringLiteral("disagreements.tsv"));
+        if (out.open(QIODevice::WriteOnly)) {
+            for (qsizetype i = 0; i < dev.size(); ++i) {
+                const Marked &m = dev[i];
+                const int p = model->polyphone(m.sentence[m.position].unicode());
+                int inWord = 0;
+                const WordTable::Entry *word = wordAt(*table, m.sentence, m.position, &inWord);
+                if (p < 0 || !word)
+                    continue;
+                const char tone = table->tone(*word, inWord);
+                const int byWord = word->engineReads ? model->findReading(p, engineReadingInWord(*model, p, tone).toStdString())
+                                                     : model->findReading(p, table->syllable(*word, inWord));
+                if (byWord < 0)
+                    continue;
+                qsizetype begin = m.position, end = m.position;
+                while (begin > 0 && !sentenceEnd(m.sentence[begin - 1]))
+                    --begin;
+                while (end < m.sentence.size() && !sentenceEnd(m.sentence[end]))
+                    ++end;
+                end = std::min(end + 1, m.sentence.size());
+                const qsizetype at[] = {m.position - begin};
+                PolyphoneModel::Choice choice[1];
+                model->choose(QStringView(m.sentence).mid(begin, end - begin), at, choice);
+                if (choice[0].best == byWord)
+                    continue;
+                float top = choice[0].score[0], sum = 0;
+                for (int r = 0; r < choice[0].count; ++r)
+                    top = std::max(top, choice[0].score[size_t(r)]);
+                for (int r = 0; r < choice[0].count; ++r)
+                    sum += std::exp(choice[0].score[size_t(r)] - top);
+                const auto probability = [&](int r) { return std::exp(choice[0].score[size_t(r)] - top) / sum; };
+                const QString key = m.sentence.mid(m.position - inWord, word->length);
+                out.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")
+                              .arg(i)
+                              .arg(m.sentence[m.position], m.pinyin, viewText(model->reading(p, byWord)),
+                                   viewText(model->reading(p, choice[0].best)))
+                              .arg(double(choice[0].score[size_t(choice[0].best)] - choice[0].score[size_t(byWord)]), 0, 'f', 2)
+                              .arg(double(probability(choice[0].best) - probability(byWord)), 0, 'f', 4)
+                              .arg(end - begin)
+                              .arg(key)
+                              .toUtf8()
+                          + QByteArray::number(word->counted ? double(std::exp(-word->cost)) : 0.0, 'g', 3) + '\t'
+                          + (tone == '5' ? "1" : "0") + '\n');
+            }
+        }
+    }
     std::printf("%-34s %21s %-26s %s\n", "", "strict", "", "a word's neutral tone as full");
     std::printf("%-34s %10s %10s %-26s %10s %10s\n", "rule", "pinyin", "engine", "   phrases", "pinyin", "engine");
     QList<bool> phraseToday;
@@ -259,7 +318,8 @@ int main(int argc, char **argv)
         QStringList heard, wanted, softWanted;
         QList<qsizetype> softIndex; // the sentences of heard whose word has a neutral tone there
         // MEASURE_DUMP also gets, per rule, the marked characters decided wrong: the reading wanted,
-        // the one decided, the word table's alone and the model's with its lead over the wanted one.
+        // the one decided, the word table's alone and the model's with its lead over the wanted one,
+        // the sentence's length, the sentence and the table's word there with its reading.
         QFile misses(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".misses.txt"));
         const bool listing = qEnvironmentVariableIsSet("MEASURE_DUMP") && misses.open(QIODevice::WriteOnly);
         const MandarinReader tableOnly(table, nullptr, nullptr);
@@ -303,12 +363,20 @@ int main(int argc, char **argv)
                 const std::string_view best = model->reading(p, choice[0].best);
                 const int wantedReading = model->findReading(p, m.pinyin.toStdString());
                 const float lead = wantedReading >= 0 ? choice[0].score[size_t(choice[0].best)] - choice[0].score[size_t(wantedReading)] : 99.0f;
-                misses.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                QString inTable = QStringLiteral("-");
+                if (word) {
+                    inTable = m.sentence.mid(m.position - inWord, word->length) + u'=';
+                    for (int k = 0; k < word->length; ++k)
+                        inTable += word->engineReads ? QString(QLatin1Char(table->tone(*word, k)))
+                                                     : viewText(table->syllable(*word, k)) + u' ';
+                }
+                misses.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
                                  .arg(m.sentence[m.position], m.pinyin, decided, byTable,
                                       QString::fromLatin1(best.data(), qsizetype(best.size())))
                                  .arg(double(lead), 0, 'f', 1)
                                  .arg(m.sentence.size())
-                                 .arg(m.sentence.left(m.position) + u'[' + m.sentence[m.position] + u']' + m.sentence.mid(m.position + 1))
+                                 .arg(m.sentence.left(m.position) + u'[' + m.sentence[m.position] + u']' + m.sentence.mid(m.position + 1),
+                                      inTable.trimmed())
                                  .toUtf8());
             }
             // Through the engine: what it is given, against the same with the marked syllable right.
