@@ -237,7 +237,7 @@ int main(int argc, char **argv)
     std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
     {
         // The network by itself on each whole line, as it was published.
-        int right = 0, asked = 0;
+        int right = 0, asked = 0, rightInSentence = 0;
         for (const Marked &m : dev) {
             const int p = model->polyphone(m.sentence[m.position].unicode());
             if (p < 0)
@@ -246,11 +246,21 @@ int main(int argc, char **argv)
             const qsizetype at[] = {m.position};
             PolyphoneModel::Choice choice[1];
             model->choose(m.sentence, at, choice);
-            right += QLatin1StringView(model->reading(p, choice[0].best).data(),
-                                       qsizetype(model->reading(p, choice[0].best).size())) == m.pinyin;
+            right += viewText(model->reading(p, choice[0].best)) == m.pinyin;
+            // and on the sentence the program gives it
+            qsizetype begin = m.position, end = m.position;
+            while (begin > 0 && !sentenceEnd(m.sentence[begin - 1]))
+                --begin;
+            while (end < m.sentence.size() && !sentenceEnd(m.sentence[end]))
+                ++end;
+            end = std::min(end + 1, m.sentence.size());
+            const qsizetype inSentence[] = {m.position - begin};
+            model->choose(QStringView(m.sentence).mid(begin, end - begin), inSentence, choice);
+            rightInSentence += viewText(model->reading(p, choice[0].best)) == m.pinyin;
         }
-        std::printf("the network alone on whole lines: %.2f%% of all, %d of the marked characters asked\n",
-                    100.0 * right / dev.size(), asked);
+        std::printf("the network alone on whole lines: %.2f%% of all (on the program's sentences %.2f%%), %d of the "
+                    "marked characters asked\n",
+                    100.0 * right / dev.size(), 100.0 * rightInSentence / dev.size(), asked);
     }
     if (qEnvironmentVariableIsSet("MEASURE_DUMP")) {
         // Every marked character where the table's word and the model read it otherwise, for trying
