@@ -6,6 +6,9 @@
 //     scored on the pinyin the program decides (handed to the engine, or the engine's own reading
 //     of the character) and on the engine's phonemes of what it is given;
 //   - the everyday phrases of the tests, each right only when every syllable sounds as it should.
+// Both figures are given twice: strictly, and with a word's neutral tone counted as the full tone
+// the benchmark marks (关系 guan1 xi5 where it has xi4): the program keeps the neutral tones of
+// its words on purpose.
 // Usage: measure_readings DEV.tsv [PHRASES.tsv]   (bench/readings/measure-readings.sh)
 
 #include "reading/normalize/SpeechText.h"
@@ -17,6 +20,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -101,6 +106,68 @@ QList<QString> phonemeLines(const QStringList &texts)
 
 QString gold(QString pinyin) { return pinyin.replace(QStringLiteral("u:"), QStringLiteral("v")); }
 
+// Where the program ends a sentence for the model.
+bool sentenceEnd(QChar c) { return QStringView(u"。！？!?；;…\n").contains(c); }
+
+QString viewText(std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
+
+// The table word of two or more characters that character `at` of the text falls in, by the
+// reader's own split (the least sum of word costs over the run of Chinese characters); null when
+// the character stands alone. `offset` is set to its place in the word.
+const WordTable::Entry *wordAt(const WordTable &table, QStringView text, qsizetype at, int *offset)
+{
+    qsizetype a = at, b = at + 1;
+    while (a > 0 && isHan(text[a - 1].unicode()))
+        --a;
+    while (b < text.size() && isHan(text[b].unicode()))
+        ++b;
+    const QStringView run = text.mid(a, b - a);
+    const qsizetype n = run.size();
+    std::vector<float> best(size_t(n) + 1, 0);
+    std::vector<qsizetype> length(size_t(n) + 1, 1);
+    std::vector<const WordTable::Entry *> chosen(size_t(n) + 1, nullptr);
+    for (qsizetype i = n - 1; i >= 0; --i) {
+        quint64 hash = WordTable::extend(WordTable::startHash(), run[i].unicode());
+        const WordTable::Entry *e = table.find(run.mid(i, 1), hash);
+        best[size_t(i)] = (e && e->word ? e->cost : table.unknownCost()) + best[size_t(i) + 1];
+        for (qsizetype len = 2; e && i + len <= n; ++len) {
+            hash = WordTable::extend(hash, run[i + len - 1].unicode());
+            e = table.find(run.mid(i, len), hash);
+            if (e && e->word && e->cost + best[size_t(i + len)] < best[size_t(i)]) {
+                best[size_t(i)] = e->cost + best[size_t(i + len)];
+                length[size_t(i)] = len;
+                chosen[size_t(i)] = e;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < n; i += length[size_t(i)]) {
+        if (at - a < i + length[size_t(i)]) {
+            *offset = int(at - a - i);
+            return chosen[size_t(i)];
+        }
+    }
+    return nullptr;
+}
+
+// What the engine says for a polyphone inside a word it reads right by itself, as the reader takes
+// it: its reading alone where the word's tone fits, else the one reading of that tone; empty when
+// that leaves it open.
+QString engineReadingInWord(const PolyphoneModel &model, int p, char tone)
+{
+    const int engine = model.engineReading(p);
+    if (engine >= 0 && model.reading(p, engine).back() == tone)
+        return viewText(model.reading(p, engine));
+    QString found;
+    for (int r = 0; r < model.readingCount(p); ++r) {
+        if (model.reading(p, r).back() == tone) {
+            if (!found.isEmpty())
+                return {};
+            found = viewText(model.reading(p, r));
+        }
+    }
+    return found;
+}
+
 struct Rule {
     const char *name;
     bool model;
@@ -117,7 +184,9 @@ int main(int argc, char **argv)
         return 2;
     }
     QString error;
-    const auto table = WordTable::load(QStringLiteral(VELMORA_WORD_TABLE), &error);
+    // MEASURE_WORDS=file measures another word table (either form) in place of the delivered one.
+    const QString words = qEnvironmentVariable("MEASURE_WORDS", QStringLiteral(VELMORA_WORD_TABLE));
+    const auto table = WordTable::load(words, &error);
     const auto model = PolyphoneModel::load(QStringLiteral(VELMORA_POLYPHONES), &error);
     if (!table || !model) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
@@ -168,7 +237,7 @@ int main(int argc, char **argv)
     std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
     {
         // The network by itself on each whole line, as it was published.
-        int right = 0, asked = 0;
+        int right = 0, asked = 0, rightInSentence = 0;
         for (const Marked &m : dev) {
             const int p = model->polyphone(m.sentence[m.position].unicode());
             if (p < 0)
@@ -177,13 +246,76 @@ int main(int argc, char **argv)
             const qsizetype at[] = {m.position};
             PolyphoneModel::Choice choice[1];
             model->choose(m.sentence, at, choice);
-            right += QLatin1StringView(model->reading(p, choice[0].best).data(),
-                                       qsizetype(model->reading(p, choice[0].best).size())) == m.pinyin;
+            right += viewText(model->reading(p, choice[0].best)) == m.pinyin;
+            // and on the sentence the program gives it
+            qsizetype begin = m.position, end = m.position;
+            while (begin > 0 && !sentenceEnd(m.sentence[begin - 1]))
+                --begin;
+            while (end < m.sentence.size() && !sentenceEnd(m.sentence[end]))
+                ++end;
+            end = std::min(end + 1, m.sentence.size());
+            const qsizetype inSentence[] = {m.position - begin};
+            model->choose(QStringView(m.sentence).mid(begin, end - begin), inSentence, choice);
+            rightInSentence += viewText(model->reading(p, choice[0].best)) == m.pinyin;
         }
-        std::printf("the network alone on whole lines: %.2f%% of all, %d of the marked characters asked\n",
-                    100.0 * right / dev.size(), asked);
+        std::printf("the network alone on whole lines: %.2f%% of all (on the program's sentences %.2f%%), %d of the "
+                    "marked characters asked\n",
+                    100.0 * right / dev.size(), 100.0 * rightInSentence / dev.size(), asked);
     }
-    std::printf("%-34s %10s %10s %10s\n", "rule", "pinyin", "engine", "phrases");
+    if (qEnvironmentVariableIsSet("MEASURE_DUMP")) {
+        // Every marked character where the table's word and the model read it otherwise, for trying
+        // rules between the two: its line's number, the character, the reading wanted, the word's,
+        // the model's, the model's lead over the word's reading in logits and in probability, the
+        // length of the sentence the program reads it in, the word with its frequency (or 0), and
+        // whether the word gives it a neutral tone.
+        QFile out(qEnvironmentVariable("MEASURE_DUMP") + QStringLiteral("disagreements.tsv"));
+        if (out.open(QIODevice::WriteOnly)) {
+            for (qsizetype i = 0; i < dev.size(); ++i) {
+                const Marked &m = dev[i];
+                const int p = model->polyphone(m.sentence[m.position].unicode());
+                int inWord = 0;
+                const WordTable::Entry *word = wordAt(*table, m.sentence, m.position, &inWord);
+                if (p < 0 || !word)
+                    continue;
+                const char tone = table->tone(*word, inWord);
+                const int byWord = word->engineReads ? model->findReading(p, engineReadingInWord(*model, p, tone).toStdString())
+                                                     : model->findReading(p, table->syllable(*word, inWord));
+                if (byWord < 0)
+                    continue;
+                qsizetype begin = m.position, end = m.position;
+                while (begin > 0 && !sentenceEnd(m.sentence[begin - 1]))
+                    --begin;
+                while (end < m.sentence.size() && !sentenceEnd(m.sentence[end]))
+                    ++end;
+                end = std::min(end + 1, m.sentence.size());
+                const qsizetype at[] = {m.position - begin};
+                PolyphoneModel::Choice choice[1];
+                model->choose(QStringView(m.sentence).mid(begin, end - begin), at, choice);
+                if (choice[0].best == byWord)
+                    continue;
+                float top = choice[0].score[0], sum = 0;
+                for (int r = 0; r < choice[0].count; ++r)
+                    top = std::max(top, choice[0].score[size_t(r)]);
+                for (int r = 0; r < choice[0].count; ++r)
+                    sum += std::exp(choice[0].score[size_t(r)] - top);
+                const auto probability = [&](int r) { return std::exp(choice[0].score[size_t(r)] - top) / sum; };
+                const QString key = m.sentence.mid(m.position - inWord, word->length);
+                out.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\t")
+                              .arg(i)
+                              .arg(m.sentence[m.position], m.pinyin, viewText(model->reading(p, byWord)),
+                                   viewText(model->reading(p, choice[0].best)))
+                              .arg(double(choice[0].score[size_t(choice[0].best)] - choice[0].score[size_t(byWord)]), 0, 'f', 2)
+                              .arg(double(probability(choice[0].best) - probability(byWord)), 0, 'f', 4)
+                              .arg(end - begin)
+                              .arg(key)
+                              .toUtf8()
+                          + QByteArray::number(word->counted ? double(std::exp(-word->cost)) : 0.0, 'g', 3) + '\t'
+                          + (tone == '5' ? "1" : "0") + '\n');
+            }
+        }
+    }
+    std::printf("%-34s %21s %-26s %s\n", "", "strict", "", "a word's neutral tone as full");
+    std::printf("%-34s %10s %10s %-26s %10s %10s\n", "rule", "pinyin", "engine", "   phrases", "pinyin", "engine");
     QList<bool> phraseToday;
     // MEASURE_ONLY=text measures only the rules whose name contains it (and the first, for the
     // phrases that are right today).
@@ -193,9 +325,11 @@ int main(int argc, char **argv)
             continue;
         const MandarinReader reader(table, nullptr, rule.model ? model : nullptr, rule.rules);
         int pinyinRight = 0, neutral = 0;
-        QStringList heard, wanted;
+        QStringList heard, wanted, softWanted;
+        QList<qsizetype> softIndex; // the sentences of heard whose word has a neutral tone there
         // MEASURE_DUMP also gets, per rule, the marked characters decided wrong: the reading wanted,
-        // the one decided, the word table's alone and the model's with its lead over the wanted one.
+        // the one decided, the word table's alone and the model's with its lead over the wanted one,
+        // the sentence's length, the sentence and the table's word there with its reading.
         QFile misses(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".misses.txt"));
         const bool listing = qEnvironmentVariableIsSet("MEASURE_DUMP") && misses.open(QIODevice::WriteOnly);
         const MandarinReader tableOnly(table, nullptr, nullptr);
@@ -211,14 +345,22 @@ int main(int argc, char **argv)
                     fixed.append(s);
             }
             const int p = model->polyphone(m.sentence[m.position].unicode());
-            if (decided.isEmpty() && p >= 0 && model->engineReading(p) >= 0) {
-                const std::string_view e = model->reading(p, model->engineReading(p));
-                decided = QString::fromLatin1(e.data(), qsizetype(e.size()));
+            int inWord = 0;
+            const WordTable::Entry *word = wordAt(*table, m.sentence, m.position, &inWord);
+            if (decided.isEmpty() && p >= 0) {
+                // Nothing handed over: the engine reads the character by itself, alone or in a
+                // word of the table that it says right.
+                if (word && word->engineReads)
+                    decided = engineReadingInWord(*model, p, table->tone(*word, inWord));
+                else if (model->engineReading(p) >= 0)
+                    decided = viewText(model->reading(p, model->engineReading(p)));
             }
+            // The word's neutral tone where the benchmark marks a full one.
+            const bool neutralWord = word && table->tone(*word, inWord) == '5' && !m.pinyin.endsWith(u'5');
             if (decided == m.pinyin)
                 ++pinyinRight;
-            else if (decided.endsWith(u'5') && decided.chopped(1) == m.pinyin.chopped(1))
-                ++neutral; // the word's neutral tone where the benchmark marks a full one
+            else if (neutralWord && (decided.isEmpty() || decided.chopped(1) == m.pinyin.chopped(1)))
+                ++neutral;
             if (listing && decided != m.pinyin && p >= 0) {
                 QString byTable = QStringLiteral("-");
                 for (const SpokenSyllable &s : tableOnly.spokenSyllables(m.sentence)) {
@@ -231,12 +373,20 @@ int main(int argc, char **argv)
                 const std::string_view best = model->reading(p, choice[0].best);
                 const int wantedReading = model->findReading(p, m.pinyin.toStdString());
                 const float lead = wantedReading >= 0 ? choice[0].score[size_t(choice[0].best)] - choice[0].score[size_t(wantedReading)] : 99.0f;
-                misses.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\n")
+                QString inTable = QStringLiteral("-");
+                if (word) {
+                    inTable = m.sentence.mid(m.position - inWord, word->length) + u'=';
+                    for (int k = 0; k < word->length; ++k)
+                        inTable += word->engineReads ? QString(QLatin1Char(table->tone(*word, k)))
+                                                     : viewText(table->syllable(*word, k)) + u' ';
+                }
+                misses.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8\t%9\n")
                                  .arg(m.sentence[m.position], m.pinyin, decided, byTable,
                                       QString::fromLatin1(best.data(), qsizetype(best.size())))
                                  .arg(double(lead), 0, 'f', 1)
                                  .arg(m.sentence.size())
-                                 .arg(m.sentence.left(m.position) + u'[' + m.sentence[m.position] + u']' + m.sentence.mid(m.position + 1))
+                                 .arg(m.sentence.left(m.position) + u'[' + m.sentence[m.position] + u']' + m.sentence.mid(m.position + 1),
+                                      inTable.trimmed())
                                  .toUtf8());
             }
             // Through the engine: what it is given, against the same with the marked syllable right.
@@ -249,18 +399,38 @@ int main(int argc, char **argv)
             if (given != goal) {
                 heard.append(given);
                 wanted.append(goal);
+                // Counted right too when it sounds as the wanted syllable said with a neutral tone.
+                if (neutralWord) {
+                    const std::string neutralPinyin = goldPinyin.substr(0, goldPinyin.size() - 1) + '5';
+                    QList<SpokenSyllable> soft = right;
+                    for (SpokenSyllable &s : soft) {
+                        if (s.position == m.position)
+                            s.pinyin = neutralPinyin;
+                    }
+                    softIndex.append(heard.size() - 1);
+                    softWanted.append(MandarinReader::withSyllables(m.sentence, soft));
+                }
             }
         }
         const QList<QString> a = phonemeLines(heard), b = phonemeLines(wanted);
         int engineWrong = 0;
+        QList<bool> wrongAt;
         QFile dump(qEnvironmentVariable("MEASURE_DUMP") + QLatin1StringView(rule.name) + QStringLiteral(".txt"));
         const bool dumping = qEnvironmentVariableIsSet("MEASURE_DUMP") && dump.open(QIODevice::WriteOnly);
         for (qsizetype i = 0; i < heard.size(); ++i) {
             const bool wrong = i >= a.size() || i >= b.size() || a[i] != b[i];
             engineWrong += wrong;
+            wrongAt.append(wrong);
             if (wrong && dumping)
                 dump.write((heard[i] + u'\t' + wanted[i] + u'\n').toUtf8());
         }
+        QStringList softHeard;
+        for (qsizetype i : softIndex)
+            softHeard.append(heard[i]);
+        const QList<QString> c = phonemeLines(softHeard), d = phonemeLines(softWanted);
+        int engineNeutral = 0;
+        for (qsizetype k = 0; k < softIndex.size(); ++k)
+            engineNeutral += wrongAt[softIndex[k]] && k < c.size() && k < d.size() && c[k] == d[k];
 
         QStringList given;
         for (const QStringList &p : phrases)
@@ -278,9 +448,11 @@ int main(int argc, char **argv)
             if (!ok)
                 wrongOnes.append(phrases[i].value(0) + u'=' + given[i]);
         }
-        std::printf("%-34s %9.2f%% %9.2f%% %4d/%lld (%d turned wrong)  neutral tones for full ones: %d\n", rule.name,
-                    100.0 * pinyinRight / dev.size(), 100.0 * (dev.size() - engineWrong) / dev.size(), phrasesRight,
-                    static_cast<long long>(phrases.size()), turnedWrong, neutral);
+        const double all = double(dev.size());
+        std::printf("%-34s %9.2f%% %9.2f%% %4d/%lld (%d turned wrong)   %9.2f%% %9.2f%%\n", rule.name,
+                    100.0 * pinyinRight / all, 100.0 * (all - engineWrong) / all, phrasesRight,
+                    static_cast<long long>(phrases.size()), turnedWrong, 100.0 * (pinyinRight + neutral) / all,
+                    100.0 * (all - engineWrong + engineNeutral) / all);
         if (!wrongOnes.isEmpty())
             std::printf("    wrong: %s\n", qPrintable(wrongOnes.join(QStringLiteral("  "))));
         std::fflush(stdout);
