@@ -39,6 +39,16 @@ bool decodeUtf8(std::string_view bytes, char16_t *out, int capacity, int *count)
 }
 
 constexpr int kMaxKey = 32;
+
+// Keys are a few characters long: compared in place, without a call.
+inline bool sameKey(const char16_t *stored, QStringView key)
+{
+    for (qsizetype k = 0; k < key.size(); ++k) {
+        if (stored[k] != key[k].unicode())
+            return false;
+    }
+    return true;
+}
 constexpr float kUncountedBonus = 0.5f;
 
 } // namespace
@@ -315,8 +325,7 @@ const WordTable::Entry *WordTable::find(QStringView key, quint64 hash) const
         if (m_slots[slot].tag != tag)
             continue;
         const Entry &e = m_entries[size_t(index)];
-        if (e.length == key.size()
-            && std::memcmp(m_keys.data() + m_keyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0)
+        if (e.length == key.size() && sameKey(m_keys.data() + m_keyOffsets[size_t(index)], key))
             return &e;
     }
 }
