@@ -170,8 +170,15 @@ void PolyphoneModel::choose(QStringView sentence, std::span<const qsizetype> tar
     // Forward, up to the last character asked about.
     std::fill(h, h + kH, 0.0f);
     std::fill(c, c + kH, 0.0f);
+    // Each step's projection is fetched while the step before it runs: a text of many different
+    // characters finds few of them in the cache.
+    const auto prefetch = [](const float *row) {
+        for (int line = 0; line < kG; line += 16)
+            __builtin_prefetch(row + line);
+    };
     size_t next = 0;
     for (qsizetype step = 0; step <= targets.back() + 1; ++step) {
+        prefetch(m_projection.data() + size_t(token(step + 1)) * 2 * kG);
         lstmStep(m_projection.data() + size_t(token(step)) * 2 * kG, m_recurrent.data(), h, c);
         for (; next < targets.size() && targets[next] + 1 == step; ++next)
             std::copy(h, h + kH, features.data() + next * kFeature);
@@ -181,6 +188,7 @@ void PolyphoneModel::choose(QStringView sentence, std::span<const qsizetype> tar
     std::fill(c, c + kH, 0.0f);
     size_t back = targets.size();
     for (qsizetype step = n + 1; step >= targets.front() + 1; --step) {
+        prefetch(m_projection.data() + size_t(token(step - 1)) * 2 * kG + kG);
         lstmStep(m_projection.data() + size_t(token(step)) * 2 * kG + kG, m_recurrent.data() + kH * kG, h, c);
         for (; back > 0 && targets[back - 1] + 1 == step; --back)
             std::copy(h, h + kH, features.data() + (back - 1) * kFeature + kH);
