@@ -49,7 +49,9 @@ inline float expApprox(float x)
 
 // One step of one direction: the gates are the token's projection plus W_hh·h; input, forget and
 // output gates through the sigmoid, the cell gate and the cell state through tanh.
-// The same arithmetic in every clone, so the readings do not depend on the processor.
+// The clones for processors with AVX2 fuse each multiply and add into one rounding, the one for
+// older processors rounds twice: their scores may differ in the last bits, and so, very rarely,
+// may a reading the model only just prefers.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 lstmStep(const float *__restrict projection, const float *__restrict recurrentT, float *__restrict h,
          float *__restrict c)
