@@ -49,7 +49,8 @@ static_assert(sizeof(WordTable::Entry) == 16, "the binary form holds entries as 
 
 namespace {
 
-enum Part { kMeta, kRecords, kEntries, kSlots, kPartCount };
+enum Part { kMeta, kRecords, kEntries, kSlots, kCharacters, kPartCount };
+constexpr size_t kUnits = 0x10000;
 
 void appendKey(std::vector<char> &records, QStringView key)
 {
@@ -148,6 +149,7 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
     // miss: the number of key characters bounds the number of entries.
     const size_t bound = keys.size() + 1;
     table->m_ownSlots.assign(std::bit_ceil(bound * 2), Slot{});
+    table->m_ownCharacters.assign(kUnits, 0);
     table->m_ownEntries.reserve(bound);
     table->m_ownRecords.reserve(keys.size() * 2 + all.size());
     table->useOwnArrays();
@@ -198,6 +200,7 @@ void WordTable::useOwnArrays()
     m_records = std::string_view(m_ownRecords.data(), m_ownRecords.size());
     m_entries = m_ownEntries;
     m_slots = m_ownSlots;
+    m_characters = m_ownCharacters;
 }
 
 QByteArray WordTable::toBinary() const
@@ -243,12 +246,21 @@ QByteArray WordTable::toBinary() const
             slot = (slot + 1) & mask;
         slots[slot] = slotOf(i, hash);
     }
+    std::vector<quint32> characters(kUnits, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].length == 1) {
+            char16_t c;
+            std::memcpy(&c, records.data() + entries[i].record, 2);
+            characters[c] = quint32(i + 1);
+        }
+    }
     const Meta meta{m_unknownCost, 0, m_wordCount};
     TableFile::Writer out;
     out.add(QByteArrayView(reinterpret_cast<const char *>(&meta), sizeof meta));
     out.add(QByteArrayView(records.data(), qsizetype(records.size())));
     out.addArray(std::span<const Entry>(entries));
     out.addArray(std::span<const Slot>(slots));
+    out.addArray(std::span<const quint32>(characters));
     return out.finish(kBinaryMagic, kBinaryVersion);
 }
 
@@ -268,6 +280,7 @@ bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
     const QByteArrayView records = file->part(kRecords);
     const auto entries = file->array<Entry>(kEntries);
     const auto slots = file->array<Slot>(kSlots);
+    const auto characters = file->array<quint32>(kCharacters);
     // The checksum vouches for the bytes; these checks for what a lookup relies on, so that a file
     // made by something else cannot lead it astray.
     bool ok = meta.size() == 1 && std::has_single_bit(slots.size()) && entries.size() < slots.size()
@@ -283,6 +296,17 @@ bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
         else
             ok = (slots[i] & kIndexMask) - 1 < entries.size();
     }
+    // A character's entry is taken as it is found: it must be the entry of that character.
+    ok = ok && characters.size() == kUnits;
+    for (size_t c = 0; ok && c < characters.size(); ++c) {
+        if (characters[c] == 0)
+            continue;
+        const size_t i = characters[c] - 1;
+        char16_t key = 0;
+        if (i < entries.size() && entries[i].length == 1) // its record checked above
+            std::memcpy(&key, records.data() + entries[i].record, 2);
+        ok = key == c && c != 0;
+    }
     if (!ok || free == 0) {
         *error = QStringLiteral("读音表文件的内容不对");
         return false;
@@ -290,6 +314,7 @@ bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
     m_records = std::string_view(records.data(), size_t(records.size()));
     m_entries = entries;
     m_slots = slots;
+    m_characters = characters;
     m_unknownCost = meta[0].unknownCost;
     m_wordCount = meta[0].wordCount;
     m_file = std::move(file);
@@ -306,6 +331,8 @@ void WordTable::insert(QStringView key, const Entry &entry)
             if (m_ownEntries.size() * 2 >= m_ownSlots.size() || m_ownEntries.size() >= kMaxEntries)
                 return; // never fuller than half, whatever the text claims
             m_ownSlots[slot] = slotOf(m_ownEntries.size(), hash);
+            if (key.size() == 1)
+                m_ownCharacters[key[0].unicode()] = quint32(m_ownEntries.size() + 1);
             m_ownEntries.push_back(entry);
             useOwnArrays();
             return;
@@ -321,23 +348,14 @@ void WordTable::insert(QStringView key, const Entry &entry)
     }
 }
 
-bool WordTable::sameKey(const Entry &entry, QStringView key) const
-{
-    // Keys are a few characters long: compared in place, without a call.
-    const char *stored = m_records.data() + entry.record;
-    for (qsizetype k = 0; k < key.size(); ++k) {
-        char16_t c;
-        std::memcpy(&c, stored + 2 * k, 2);
-        if (c != key[k].unicode())
-            return false;
-    }
-    return true;
-}
-
 const WordTable::Entry *WordTable::find(QStringView key, quint64 hash) const
 {
     if (m_slots.empty() || key.size() > kMaxKey)
         return nullptr;
+    if (key.size() == 1) {
+        const quint32 index = m_characters[key[0].unicode()];
+        return index ? &m_entries[index - 1] : nullptr;
+    }
     hash = mix(hash);
     const quint32 tag = tagOf(hash);
     const size_t mask = m_slots.size() - 1;
@@ -389,7 +407,8 @@ qsizetype WordTable::memoryBytes() const
 {
     if (m_file)
         return m_file->size();
-    return qsizetype(m_ownRecords.capacity() + m_ownEntries.capacity() * sizeof(Entry) + m_ownSlots.capacity() * sizeof(Slot));
+    return qsizetype(m_ownRecords.capacity() + m_ownEntries.capacity() * sizeof(Entry) + m_ownSlots.capacity() * sizeof(Slot)
+                     + m_ownCharacters.capacity() * sizeof(quint32));
 }
 
 } // namespace velmora::readings

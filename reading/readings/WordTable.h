@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -81,7 +82,18 @@ private:
     void insert(QStringView key, const Entry &entry);
     void useOwnArrays();
     bool takeFile(std::shared_ptr<const TableFile> file, QString *error);
-    bool sameKey(const Entry &entry, QStringView key) const;
+    bool sameKey(const Entry &entry, QStringView key) const
+    {
+        // Keys are a few characters long: compared in place, without a call.
+        const char *stored = m_records.data() + entry.record;
+        for (qsizetype k = 0; k < key.size(); ++k) {
+            char16_t c;
+            std::memcpy(&c, stored + 2 * k, 2);
+            if (c != key[k].unicode())
+                return false;
+        }
+        return true;
+    }
     std::string_view field(const Entry &entry) const
     {
         const size_t at = size_t(entry.record) + 2 * size_t(entry.length);
@@ -109,10 +121,14 @@ private:
     std::string_view m_records;
     std::span<const Entry> m_entries;
     std::span<const Slot> m_slots; // a power of two of them, never all taken
+    // Per UTF-16 unit, the index + 1 of its one-character entry (0: none): every position of a
+    // text asks for its character, so that lookup goes straight to the entry.
+    std::span<const quint32> m_characters;
 
     std::vector<char> m_ownRecords;
     std::vector<Entry> m_ownEntries;
     std::vector<Slot> m_ownSlots;
+    std::vector<quint32> m_ownCharacters;
     std::shared_ptr<const TableFile> m_file;
     float m_unknownCost = 20;
     qsizetype m_wordCount = 0;

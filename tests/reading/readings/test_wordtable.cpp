@@ -163,7 +163,7 @@ namespace {
 // what a file made by something else could hold.
 QByteArray remade(const QByteArray &good, const std::function<void(std::vector<QByteArray> &)> &change)
 {
-    constexpr int kParts = 4; // meta, records, entries, slots
+    constexpr int kParts = 5; // meta, records, entries, slots, characters
     QString error;
     const auto file = TableFile::fromBytes(good, WordTable::kBinaryMagic, WordTable::kBinaryVersion, kParts, &error);
     if (!file)
@@ -195,6 +195,10 @@ TEST(WordTableBinary, AFileWhoseIndexPointsOutsideItIsRefusedThoughItsChecksumIs
         {"a slot naming no entry", [&](auto &parts) {
              auto *slots = reinterpret_cast<quint32 *>(parts[3].data());
              *std::find_if(slots, slots + parts[3].size() / 4, [](quint32 s) { return s != 0; }) |= 0xFFFFFF;
+         }},
+        {"a character's entry that is another's", [&](auto &parts) {
+             auto *characters = reinterpret_cast<quint32 *>(parts[4].data());
+             std::swap(characters[u'银'], characters[u'行']);
          }},
         {"no free slot", [&](auto &parts) { // every slot names the first entry: a lookup would never end
              auto *slots = reinterpret_cast<quint32 *>(parts[3].data());
