@@ -296,17 +296,9 @@ bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
         else
             ok = (slots[i] & kIndexMask) - 1 < entries.size();
     }
-    // A character's entry is taken as it is found: it must be the entry of that character.
     ok = ok && characters.size() == kUnits;
-    for (size_t c = 0; ok && c < characters.size(); ++c) {
-        if (characters[c] == 0)
-            continue;
-        const size_t i = characters[c] - 1;
-        char16_t key = 0;
-        if (i < entries.size() && entries[i].length == 1) // its record checked above
-            std::memcpy(&key, records.data() + entries[i].record, 2);
-        ok = key == c && c != 0;
-    }
+    for (size_t c = 0; ok && c < characters.size(); ++c)
+        ok = characters[c] <= entries.size();
     if (!ok || free == 0) {
         *error = QStringLiteral("读音表文件的内容不对");
         return false;
@@ -354,7 +346,7 @@ const WordTable::Entry *WordTable::find(QStringView key, quint64 hash) const
         return nullptr;
     if (key.size() == 1) {
         const quint32 index = m_characters[key[0].unicode()];
-        return index ? &m_entries[index - 1] : nullptr;
+        return index && m_entries[index - 1].length == 1 ? &m_entries[index - 1] : nullptr;
     }
     hash = mix(hash);
     const quint32 tag = tagOf(hash);

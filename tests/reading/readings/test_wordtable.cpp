@@ -196,9 +196,8 @@ TEST(WordTableBinary, AFileWhoseIndexPointsOutsideItIsRefusedThoughItsChecksumIs
              auto *slots = reinterpret_cast<quint32 *>(parts[3].data());
              *std::find_if(slots, slots + parts[3].size() / 4, [](quint32 s) { return s != 0; }) |= 0xFFFFFF;
          }},
-        {"a character's entry that is another's", [&](auto &parts) {
-             auto *characters = reinterpret_cast<quint32 *>(parts[4].data());
-             std::swap(characters[u'银'], characters[u'行']);
+        {"a character naming no entry", [&](auto &parts) {
+             reinterpret_cast<quint32 *>(parts[4].data())[u'银'] = quint32(parts[2].size());
          }},
         {"no free slot", [&](auto &parts) { // every slot names the first entry: a lookup would never end
              auto *slots = reinterpret_cast<quint32 *>(parts[3].data());
