@@ -137,5 +137,24 @@ int main(int argc, char **argv)
     const double chunkMs = bestMs([&] { prepare(chunk); }, 50);
     std::printf("one reading chunk (%lld chars): %.3f ms (goal < 1 ms) %s\n", static_cast<long long>(chunk.size()),
                 chunkMs, verdict(chunkMs < 1));
+    // BENCH_PROSE=file: other prose as well, its lines' first fields (a benchmark's sentences, say,
+    // whose every line holds a character with several readings: more work for the model than the
+    // paragraph above).
+    if (qEnvironmentVariableIsSet("BENCH_PROSE")) {
+        QFile file(qEnvironmentVariable("BENCH_PROSE"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return 1;
+        }
+        QString prose;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.startsWith('#'))
+                prose += QString::fromUtf8(line.left(line.indexOf('\t'))) + u'\n';
+        }
+        const double bytes = double(prose.toUtf8().size());
+        const double ms = onOneProcessor([&] { return bestMs([&] { prepare(prose); }, 5); });
+        std::printf("normalise + readings of %s (%.2f MB), one processor: %.1f ms, %.1f ms per MB (goal < 200 ms) %s\n",
+                    qPrintable(file.fileName()), bytes / kMB, ms, ms * kMB / bytes, verdict(ms > 0 && ms * kMB / bytes < 200));
+    }
     return sink == 0;
 }
