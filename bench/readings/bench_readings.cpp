@@ -1,7 +1,7 @@
 // The Mandarin word readings: the first use of the word table and the polyphone model (mapped
 // on a thread of its own) under 150 ms and together under 30 MB; normalising plus the readings
-// (table and model) of 1 MB of Chinese text under 200 ms, linear, so that 4 MB takes about four
-// times as long; and a reading chunk's preparation under 1 ms.
+// (table and model) of 1 MB of Chinese text under 200 ms, on one processor as on all of them, and
+// linear, so that 4 MB takes about four times as long; and a reading chunk's preparation under 1 ms.
 
 #include "reading/normalize/SpeechText.h"
 #include "bench/common/BenchSupport.h"
@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -51,6 +53,24 @@ long residentKb()
 }
 
 const char *verdict(bool ok) { return ok ? "ok" : "TOO SLOW"; }
+
+// f run with this thread, and the threads it starts, held to the one processor it runs on now.
+template<typename F>
+double onOneProcessor(F &&f)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    if (sched_getaffinity(0, sizeof all, &all) != 0)
+        return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(std::max(0, sched_getcpu()), &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return -1;
+    const double ms = f();
+    sched_setaffinity(0, sizeof all, &all);
+    return ms;
+}
 
 } // namespace
 
@@ -92,22 +112,49 @@ int main(int argc, char **argv)
     };
     const double prepare1 = bestMs([&] { prepare(text1); });
     const double prepare4 = bestMs([&] { prepare(text4); }, 3);
+    const double single1 = onOneProcessor([&] { return bestMs([&] { prepare(text1); }); });
+    const double single4 = onOneProcessor([&] { return bestMs([&] { prepare(text4); }, 3); });
     const QString normalised = normalizeChinese(text1, ChineseVariant::Mandarin);
-    const double readings1 = bestMs([&] { sink += reader->engineText(normalised).size(); });
+    const double normalise1 = onOneProcessor([&] { return bestMs([&] { sink += prepareSpeechText(text1, ChineseVariant::Mandarin).size(); }); });
+    const double readings1 = onOneProcessor([&] { return bestMs([&] { sink += reader->engineText(normalised).size(); }); });
     const long afterUse = residentKb();
     std::printf("table and model: %.1f MB mapped, %.1f MB resident at first use (goal < 30 MB) %s; after reading 4 MB "
                 "the process holds %.1f MB more, with its texts\n",
                 tableMb + modelMb, (after - before) / 1024.0, verdict(tableMb + modelMb < 30 && (after - before) / 1024.0 < 30),
                 (afterUse - before) / 1024.0);
-    std::printf("normalise + readings, 1 MB of Chinese text (%lld chars): %.1f ms (goal < 200 ms) %s\n",
-                static_cast<long long>(text1.size()), prepare1, verdict(prepare1 < 200));
-    std::printf("normalise + readings, 4 MB: %.1f ms, ratio to 1 MB %.2f (linear: about 4)\n", prepare4,
-                prepare4 / prepare1);
-    std::printf("readings alone, 1 MB normalised: %.1f ms\n", readings1);
+    std::printf("normalise + readings, 1 MB of Chinese text (%lld chars), one processor: %.1f ms (goal < 200 ms) %s\n",
+                static_cast<long long>(text1.size()), single1, verdict(single1 > 0 && single1 < 200));
+    std::printf("normalise + readings, 1 MB, all processors: %.1f ms (goal < 200 ms) %s\n", prepare1,
+                verdict(prepare1 < 200));
+    std::printf("normalise + readings, 4 MB: one processor %.1f ms, ratio to 1 MB %.2f; all processors %.1f ms, ratio "
+                "%.2f (linear: about 4)\n",
+                single4, single4 / single1, prepare4, prepare4 / prepare1);
+    std::printf("on one processor, 1 MB: normalising and the language split %.1f ms, the readings of the normalised "
+                "text %.1f ms\n",
+                normalise1, readings1);
     // A reading chunk: a few sentences, as the reading threads hand them over.
     const QString chunk = QString::fromUtf16(kParagraph).left(120);
     const double chunkMs = bestMs([&] { prepare(chunk); }, 50);
     std::printf("one reading chunk (%lld chars): %.3f ms (goal < 1 ms) %s\n", static_cast<long long>(chunk.size()),
                 chunkMs, verdict(chunkMs < 1));
+    // BENCH_PROSE=file: other prose as well, its lines' first fields (a benchmark's sentences, say,
+    // whose every line holds a character with several readings: more work for the model than the
+    // paragraph above).
+    if (qEnvironmentVariableIsSet("BENCH_PROSE")) {
+        QFile file(qEnvironmentVariable("BENCH_PROSE"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(file.fileName()), qPrintable(file.errorString()));
+            return 1;
+        }
+        QString prose;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (!line.startsWith('#'))
+                prose += QString::fromUtf8(line.left(line.indexOf('\t'))) + u'\n';
+        }
+        const double bytes = double(prose.toUtf8().size());
+        const double ms = onOneProcessor([&] { return bestMs([&] { prepare(prose); }, 5); });
+        std::printf("normalise + readings of %s (%.2f MB), one processor: %.1f ms, %.1f ms per MB (goal < 200 ms) %s\n",
+                    qPrintable(file.fileName()), bytes / kMB, ms, ms * kMB / bytes, verdict(ms > 0 && ms * kMB / bytes < 200));
+    }
     return sink == 0;
 }

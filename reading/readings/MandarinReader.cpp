@@ -292,10 +292,11 @@ QList<SpokenSyllable> MandarinReader::spokenSyllables(QStringView text) const
         return out;
     // A long text (a whole document for export) is read in pieces on several threads: each
     // sentence is read on its own, so pieces that end where sentences end give the same result.
+    // The processors are counted only for such a text: the count is read from a file each time.
     constexpr qsizetype kPiece = 32 * 1024;
-    const qsizetype pieces = m_model ? std::min<qsizetype>(std::max(1u, std::thread::hardware_concurrency()),
-                                                          std::min<qsizetype>(8, text.size() / kPiece))
-                                     : 1;
+    const qsizetype pieces = m_model && text.size() >= 2 * kPiece
+        ? std::min<qsizetype>({std::max(1u, std::thread::hardware_concurrency()), 8, text.size() / kPiece})
+        : 1;
     if (pieces <= 1) {
         readSentences(text, 0, text.size(), out);
         return out;

@@ -49,7 +49,9 @@ inline float expApprox(float x)
 
 // One step of one direction: the gates are the token's projection plus W_hh·h; input, forget and
 // output gates through the sigmoid, the cell gate and the cell state through tanh.
-// The same arithmetic in every clone, so the readings do not depend on the processor.
+// The clones for processors with AVX2 fuse each multiply and add into one rounding, the one for
+// older processors rounds twice: their scores may differ in the last bits, and so, very rarely,
+// may a reading the model only just prefers.
 __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void
 lstmStep(const float *__restrict projection, const float *__restrict recurrentT, float *__restrict h,
          float *__restrict c)
@@ -74,6 +76,41 @@ lstmStep(const float *__restrict projection, const float *__restrict recurrentT,
         c[k] = g[kH + k] * c[k] + g[k] * g[2 * kH + k];
     for (int k = 0; k < kH; ++k)
         h[k] = g[3 * kH + k] * (2.0f / (1.0f + expApprox(-2.0f * c[k])) - 1.0f);
+}
+
+// The hidden dense layer: each unit's bias plus its products in the order of the inputs, the
+// units summed side by side from the weights column by column. Products and sums stay two
+// roundings (no fused multiply-add), as the network was always computed here, on every processor.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"), optimize("fp-contract=off"))) void
+hiddenLayer(const float *__restrict columns, const float *__restrict bias, const float *__restrict features,
+            float *__restrict hidden)
+{
+    alignas(64) float sum[kDense];
+    for (int i = 0; i < kDense; ++i)
+        sum[i] = bias[i];
+    for (int j = 0; j < kFeature; ++j) {
+        const float fj = features[j];
+        for (int i = 0; i < kDense; ++i)
+            sum[i] += columns[j * kDense + i] * fj;
+    }
+    for (int i = 0; i < kDense; ++i)
+        hidden[i] = std::max(sum[i], 0.0f);
+}
+
+// The output layer's scores of a character's N readings: each the sum of its products in the
+// order of the hidden units, the N sums side by side.
+template<int N>
+void readingScores(const PolyphoneModel::ReadingRow *rows, const float *hidden, float *score)
+{
+    float sum[N];
+    for (int r = 0; r < N; ++r)
+        sum[r] = rows[r].bias;
+    for (int j = 0; j < kDense; ++j) {
+        for (int r = 0; r < N; ++r)
+            sum[r] += rows[r].weight[j] * hidden[j];
+    }
+    for (int r = 0; r < N; ++r)
+        score[r] = sum[r];
 }
 
 struct Scratch {
@@ -135,8 +172,15 @@ void PolyphoneModel::choose(QStringView sentence, std::span<const qsizetype> tar
     // Forward, up to the last character asked about.
     std::fill(h, h + kH, 0.0f);
     std::fill(c, c + kH, 0.0f);
+    // Each step's projection is fetched while the step before it runs: a text of many different
+    // characters finds few of them in the cache.
+    const auto prefetch = [](const float *row) {
+        for (int line = 0; line < kG; line += 16)
+            __builtin_prefetch(row + line);
+    };
     size_t next = 0;
     for (qsizetype step = 0; step <= targets.back() + 1; ++step) {
+        prefetch(m_projection.data() + size_t(token(step + 1)) * 2 * kG);
         lstmStep(m_projection.data() + size_t(token(step)) * 2 * kG, m_recurrent.data(), h, c);
         for (; next < targets.size() && targets[next] + 1 == step; ++next)
             std::copy(h, h + kH, features.data() + next * kFeature);
@@ -146,37 +190,50 @@ void PolyphoneModel::choose(QStringView sentence, std::span<const qsizetype> tar
     std::fill(c, c + kH, 0.0f);
     size_t back = targets.size();
     for (qsizetype step = n + 1; step >= targets.front() + 1; --step) {
+        prefetch(m_projection.data() + size_t(token(step - 1)) * 2 * kG + kG);
         lstmStep(m_projection.data() + size_t(token(step)) * 2 * kG + kG, m_recurrent.data() + kH * kG, h, c);
         for (; back > 0 && targets[back - 1] + 1 == step; --back)
             std::copy(h, h + kH, features.data() + (back - 1) * kFeature + kH);
     }
 
-    const float *w1 = m_dense.data();
-    const float *b1 = w1 + kDense * kFeature;
+    // The dense layers add up their products in the order of the inputs, each output on its own;
+    // the outputs are summed side by side (the first layer's weights column by column), so that
+    // the sums are the same and only need not wait for one another.
+    const float *b1 = m_dense.data() + kDense * kFeature;
     for (size_t k = 0; k < targets.size(); ++k) {
         const float *f = features.data() + k * kFeature;
-        float hidden[kDense];
-        for (int i = 0; i < kDense; ++i) {
-            float sum = b1[i];
-            for (int j = 0; j < kFeature; ++j)
-                sum += w1[i * kFeature + j] * f[j];
-            hidden[i] = std::max(sum, 0.0f);
-        }
+        alignas(64) float hidden[kDense];
+        hiddenLayer(m_denseColumns.data(), b1, f, hidden);
         Choice &choice = out[k];
         choice = Choice{};
         const int p = polyphone(sentence[targets[k]].unicode());
         if (p < 0)
             continue;
         choice.count = readingCount(p);
+        const ReadingRow *rows = m_readings.data() + m_polyphones[size_t(p)].firstReading;
+        switch (choice.count) {
+        case 1: readingScores<1>(rows, hidden, choice.score.data()); break;
+        case 2: readingScores<2>(rows, hidden, choice.score.data()); break;
+        case 3: readingScores<3>(rows, hidden, choice.score.data()); break;
+        case 4: readingScores<4>(rows, hidden, choice.score.data()); break;
+        case 5: readingScores<5>(rows, hidden, choice.score.data()); break;
+        case 6: readingScores<6>(rows, hidden, choice.score.data()); break;
+        case 7: readingScores<7>(rows, hidden, choice.score.data()); break;
+        default: readingScores<kMaxReadings>(rows, hidden, choice.score.data()); break;
+        }
         for (int r = 0; r < choice.count; ++r) {
-            const ReadingRow &row = m_readings[m_polyphones[size_t(p)].firstReading + size_t(r)];
-            float sum = row.bias;
-            for (int j = 0; j < kDense; ++j)
-                sum += row.weight[j] * hidden[j];
-            choice.score[size_t(r)] = sum;
-            if (choice.best < 0 || sum > choice.score[size_t(choice.best)])
+            if (choice.best < 0 || choice.score[size_t(r)] > choice.score[size_t(choice.best)])
                 choice.best = r;
         }
+    }
+}
+
+void PolyphoneModel::makeDenseColumns()
+{
+    m_denseColumns.resize(size_t(kDense) * kFeature);
+    for (int i = 0; i < kDense; ++i) {
+        for (int j = 0; j < kFeature; ++j)
+            m_denseColumns[size_t(j * kDense + i)] = m_dense[size_t(i * kFeature + j)];
     }
 }
 
@@ -313,6 +370,7 @@ void PolyphoneModel::useOwnArrays()
     m_polyIndex = m_ownPolyIndex;
     m_polyphones = m_ownPolyphones;
     m_readings = m_ownReadings;
+    makeDenseColumns();
 }
 
 QByteArray PolyphoneModel::toBinary() const
@@ -366,6 +424,7 @@ bool PolyphoneModel::takeFile(std::shared_ptr<const TableFile> file, QString *er
     m_polyphones = polyphones;
     m_readings = readings;
     m_file = std::move(file);
+    makeDenseColumns();
     return true;
 }
 
@@ -388,10 +447,11 @@ std::shared_ptr<const PolyphoneModel> PolyphoneModel::load(const QString &path, 
 qsizetype PolyphoneModel::memoryBytes() const
 {
     if (m_file)
-        return m_file->size();
+        return m_file->size() + qsizetype(m_denseColumns.size() * sizeof(float));
     return qsizetype((m_ownVocabIndex.size() + m_ownPolyIndex.size()) * 2
                      + (m_ownProjection.size() + m_ownRecurrent.size() + m_ownDense.size()) * 4
-                     + m_ownPolyphones.size() * sizeof(Polyphone) + m_ownReadings.size() * sizeof(ReadingRow));
+                     + m_ownPolyphones.size() * sizeof(Polyphone) + m_ownReadings.size() * sizeof(ReadingRow))
+        + qsizetype(m_denseColumns.size() * sizeof(float));
 }
 
 } // namespace velmora::readings

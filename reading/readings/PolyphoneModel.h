@@ -77,11 +77,13 @@ public:
 private:
     bool takeFile(std::shared_ptr<const TableFile> file, QString *error);
     void useOwnArrays();
+    void makeDenseColumns();
 
     std::span<const quint16> m_vocabIndex;  // per UTF-16 unit, its input token (0: not in the vocabulary)
     std::span<const float> m_projection;    // per token, both directions' W_ih·x + b_ih + b_hh
     std::span<const float> m_recurrent;     // per direction, W_hh transposed: 32 columns of 128
     std::span<const float> m_dense;         // 32 × 64 weights, then 32 biases
+    std::vector<float> m_denseColumns;      // the same weights, 64 columns of 32
     std::span<const quint16> m_polyIndex;   // per UTF-16 unit, its polyphone number + 1 (0: none)
     std::span<const Polyphone> m_polyphones;
     std::span<const ReadingRow> m_readings; // the output layer's rows for the polyphones' readings

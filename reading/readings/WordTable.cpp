@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace velmora::readings {
 
@@ -39,6 +40,7 @@ bool decodeUtf8(std::string_view bytes, char16_t *out, int capacity, int *count)
 }
 
 constexpr int kMaxKey = 32;
+
 constexpr float kUncountedBonus = 0.5f;
 
 } // namespace
@@ -47,7 +49,14 @@ static_assert(sizeof(WordTable::Entry) == 16, "the binary form holds entries as 
 
 namespace {
 
-enum Part { kMeta, kFields, kKeys, kEntries, kKeyOffsets, kSlots, kPartCount };
+enum Part { kMeta, kRecords, kEntries, kSlots, kCharacters, kPartCount };
+constexpr size_t kUnits = 0x10000;
+
+void appendKey(std::vector<char> &records, QStringView key)
+{
+    const char *bytes = reinterpret_cast<const char *>(key.utf16());
+    records.insert(records.end(), bytes, bytes + 2 * key.size());
+}
 
 struct Meta {
     float unknownCost;
@@ -83,13 +92,13 @@ std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *e
 std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
 {
     auto table = std::make_shared<WordTable>();
-    table->m_text = std::move(text);
-    const std::string_view all(table->m_text.constData(), size_t(table->m_text.size()));
+    const std::string_view all(text.constData(), size_t(text.size()));
 
     double total = 0;
     struct Parsed {
         quint32 keyStart;
         quint32 keyLength;
+        std::string_view reading;
         Entry entry;
         double frequency;
     };
@@ -102,7 +111,6 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
         if (end == std::string_view::npos)
             end = all.size();
         std::string_view line = all.substr(pos, end - pos);
-        const size_t lineStart = pos;
         pos = end + 1;
         if (line.starts_with("#total\t")) {
             std::from_chars(line.data() + 7, line.data() + line.size(), total);
@@ -120,12 +128,12 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
             std::from_chars(line.data() + tab2 + 1, line.data() + line.size(), frequency);
         char16_t key[kMaxKey];
         int length = 0;
-        if (reading.empty() || !decodeUtf8(line.substr(0, tab1), key, kMaxKey, &length))
+        if (reading.empty() || reading.size() > 0xFFFF || !decodeUtf8(line.substr(0, tab1), key, kMaxKey, &length))
             continue;
         Parsed p;
         p.keyStart = quint32(keys.size());
         p.keyLength = quint32(length);
-        p.entry.field = quint32(lineStart + tab1 + 1);
+        p.reading = reading;
         p.entry.fieldLength = quint16(reading.size());
         p.entry.length = quint8(length);
         p.entry.word = true;
@@ -141,9 +149,9 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
     // miss: the number of key characters bounds the number of entries.
     const size_t bound = keys.size() + 1;
     table->m_ownSlots.assign(std::bit_ceil(bound * 2), Slot{});
+    table->m_ownCharacters.assign(kUnits, 0);
     table->m_ownEntries.reserve(bound);
-    table->m_ownKeyOffsets.reserve(bound);
-    table->m_ownKeys.reserve(bound * 2);
+    table->m_ownRecords.reserve(keys.size() * 2 + all.size());
     table->useOwnArrays();
     const double logTotal = std::log(total);
     table->m_unknownCost = float(logTotal);
@@ -165,10 +173,15 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
                 continue;
             p.entry.cost = costOf(p);
             const QStringView key(keys.data() + p.keyStart, qsizetype(p.keyLength));
+            p.entry.record = quint32(table->m_ownRecords.size());
+            appendKey(table->m_ownRecords, key);
+            table->m_ownRecords.insert(table->m_ownRecords.end(), p.reading.begin(), p.reading.end());
+            table->useOwnArrays();
             table->insert(key, p.entry);
             if (p.keyLength >= 2)
                 ++table->m_wordCount;
             Entry prefix;
+            prefix.record = p.entry.record;
             prefix.word = false;
             for (qsizetype n = 1; n < key.size(); ++n) {
                 prefix.length = quint8(n);
@@ -176,51 +189,78 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
             }
         }
     }
-    table->m_ownKeys.shrink_to_fit();
+    table->m_ownRecords.shrink_to_fit();
     table->m_ownEntries.shrink_to_fit();
-    table->m_ownKeyOffsets.shrink_to_fit();
     table->useOwnArrays();
     return table;
 }
 
 void WordTable::useOwnArrays()
 {
-    m_fields = std::string_view(m_text.constData(), size_t(m_text.size()));
-    m_keys = m_ownKeys;
+    m_records = std::string_view(m_ownRecords.data(), m_ownRecords.size());
     m_entries = m_ownEntries;
-    m_keyOffsets = m_ownKeyOffsets;
     m_slots = m_ownSlots;
+    m_characters = m_ownCharacters;
 }
 
 QByteArray WordTable::toBinary() const
 {
-    // Only the reading fields are kept, and the slots are made again for the entries there are.
-    QByteArray fields;
+    // Only the records the entries use are kept, a word's first; the beginning of a word keeps
+    // sharing that word's record. The slots are made again for the entries there are, at most
+    // three quarters of them taken.
+    std::vector<char> records;
     std::vector<Entry> entries(m_entries.begin(), m_entries.end());
+    std::unordered_map<quint32, quint32> moved; // a word's record: where it was, where it is
     for (Entry &e : entries) {
+        if (!e.word)
+            continue;
+        const auto at = quint32(records.size());
+        records.insert(records.end(), m_records.data() + e.record, m_records.data() + e.record + 2 * e.length);
         const std::string_view f = field(e);
-        e.field = quint32(fields.size());
+        records.insert(records.end(), f.begin(), f.end());
+        moved.emplace(e.record, at);
+        e.record = at;
         e.fieldLength = quint16(f.size());
-        fields.append(f.data(), qsizetype(f.size()));
     }
-    std::vector<Slot> slots(std::bit_ceil(std::max<size_t>(2, entries.size() * 2)), Slot{});
+    for (Entry &e : entries) {
+        if (e.word)
+            continue;
+        const auto word = moved.find(e.record);
+        if (word != moved.end()) {
+            e.record = word->second;
+        } else {
+            const auto at = quint32(records.size());
+            records.insert(records.end(), m_records.data() + e.record, m_records.data() + e.record + 2 * e.length);
+            e.record = at;
+        }
+        e.fieldLength = 0;
+    }
+    std::vector<Slot> slots(std::bit_ceil(std::max<size_t>(2, entries.size() * 4 / 3 + 1)), Slot{});
     const size_t mask = slots.size() - 1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const QStringView key(m_keys.data() + m_keyOffsets[i], entries[i].length);
-        const quint64 hash = mix(hashOf(key));
+        char16_t key[kMaxKey];
+        std::memcpy(key, m_records.data() + m_entries[i].record, 2 * size_t(entries[i].length));
+        const quint64 hash = mix(hashOf(QStringView(key, entries[i].length)));
         size_t slot = hash & mask;
-        while (slots[slot].index >= 0)
+        while (slots[slot] != 0)
             slot = (slot + 1) & mask;
-        slots[slot] = Slot{qint32(i), quint32(hash >> 32)};
+        slots[slot] = slotOf(i, hash);
+    }
+    std::vector<quint32> characters(kUnits, 0);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].length == 1) {
+            char16_t c;
+            std::memcpy(&c, records.data() + entries[i].record, 2);
+            characters[c] = quint32(i + 1);
+        }
     }
     const Meta meta{m_unknownCost, 0, m_wordCount};
     TableFile::Writer out;
     out.add(QByteArrayView(reinterpret_cast<const char *>(&meta), sizeof meta));
-    out.add(fields);
-    out.addArray(m_keys);
+    out.add(QByteArrayView(records.data(), qsizetype(records.size())));
     out.addArray(std::span<const Entry>(entries));
-    out.addArray(m_keyOffsets);
     out.addArray(std::span<const Slot>(slots));
+    out.addArray(std::span<const quint32>(characters));
     return out.finish(kBinaryMagic, kBinaryVersion);
 }
 
@@ -237,35 +277,36 @@ bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
     if (!file)
         return false;
     const auto meta = file->array<Meta>(kMeta);
-    const QByteArrayView fields = file->part(kFields);
-    const auto keys = file->array<char16_t>(kKeys);
+    const QByteArrayView records = file->part(kRecords);
     const auto entries = file->array<Entry>(kEntries);
-    const auto offsets = file->array<quint32>(kKeyOffsets);
     const auto slots = file->array<Slot>(kSlots);
+    const auto characters = file->array<quint32>(kCharacters);
     // The checksum vouches for the bytes; these checks for what a lookup relies on, so that a file
     // made by something else cannot lead it astray.
-    bool ok = meta.size() == 1 && offsets.size() == entries.size() && std::has_single_bit(slots.size())
-        && entries.size() < slots.size();
+    bool ok = meta.size() == 1 && std::has_single_bit(slots.size()) && entries.size() < slots.size()
+        && entries.size() <= kMaxEntries;
     for (size_t i = 0; ok && i < entries.size(); ++i) {
-        ok = entries[i].length <= kMaxKey && size_t(offsets[i]) + entries[i].length <= keys.size()
-            && size_t(entries[i].field) + entries[i].fieldLength <= size_t(fields.size());
+        ok = entries[i].length >= 1 && entries[i].length <= kMaxKey
+            && size_t(entries[i].record) + 2 * size_t(entries[i].length) + entries[i].fieldLength <= size_t(records.size());
     }
     size_t free = 0;
     for (size_t i = 0; ok && i < slots.size(); ++i) {
-        if (slots[i].index < 0)
+        if (slots[i] == 0)
             ++free;
         else
-            ok = size_t(slots[i].index) < entries.size();
+            ok = (slots[i] & kIndexMask) - 1 < entries.size();
     }
+    ok = ok && characters.size() == kUnits;
+    for (size_t c = 0; ok && c < characters.size(); ++c)
+        ok = characters[c] <= entries.size();
     if (!ok || free == 0) {
         *error = QStringLiteral("读音表文件的内容不对");
         return false;
     }
-    m_fields = std::string_view(fields.data(), size_t(fields.size()));
-    m_keys = keys;
+    m_records = std::string_view(records.data(), size_t(records.size()));
     m_entries = entries;
-    m_keyOffsets = offsets;
     m_slots = slots;
+    m_characters = characters;
     m_unknownCost = meta[0].unknownCost;
     m_wordCount = meta[0].wordCount;
     m_file = std::move(file);
@@ -275,25 +316,23 @@ bool WordTable::takeFile(std::shared_ptr<const TableFile> file, QString *error)
 void WordTable::insert(QStringView key, const Entry &entry)
 {
     const quint64 hash = mix(hashOf(key));
-    const auto tag = quint32(hash >> 32);
     const size_t mask = m_ownSlots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const qint32 index = m_ownSlots[slot].index;
-        if (index < 0) {
-            if (m_ownEntries.size() * 2 >= m_ownSlots.size())
+        const Slot taken = m_ownSlots[slot];
+        if (taken == 0) {
+            if (m_ownEntries.size() * 2 >= m_ownSlots.size() || m_ownEntries.size() >= kMaxEntries)
                 return; // never fuller than half, whatever the text claims
-            m_ownSlots[slot] = Slot{qint32(m_ownEntries.size()), tag};
-            m_ownKeyOffsets.push_back(quint32(m_ownKeys.size()));
-            m_ownKeys.insert(m_ownKeys.end(), key.utf16(), key.utf16() + key.size());
+            m_ownSlots[slot] = slotOf(m_ownEntries.size(), hash);
+            if (key.size() == 1)
+                m_ownCharacters[key[0].unicode()] = quint32(m_ownEntries.size() + 1);
             m_ownEntries.push_back(entry);
             useOwnArrays();
             return;
         }
-        if (m_ownSlots[slot].tag != tag)
+        if (taken >> kIndexBits != tagOf(hash))
             continue;
-        Entry &existing = m_ownEntries[size_t(index)];
-        if (existing.length == key.size()
-            && std::memcmp(m_ownKeys.data() + m_ownKeyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0) {
+        Entry &existing = m_ownEntries[(taken & kIndexMask) - 1];
+        if (existing.length == key.size() && sameKey(existing, key)) {
             if (entry.word && !existing.word)
                 existing = entry;
             return;
@@ -305,18 +344,21 @@ const WordTable::Entry *WordTable::find(QStringView key, quint64 hash) const
 {
     if (m_slots.empty() || key.size() > kMaxKey)
         return nullptr;
+    if (key.size() == 1) {
+        const quint32 index = m_characters[key[0].unicode()];
+        return index && m_entries[index - 1].length == 1 ? &m_entries[index - 1] : nullptr;
+    }
     hash = mix(hash);
-    const auto tag = quint32(hash >> 32);
+    const quint32 tag = tagOf(hash);
     const size_t mask = m_slots.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
-        const qint32 index = m_slots[slot].index;
-        if (index < 0)
+        const Slot taken = m_slots[slot];
+        if (taken == 0)
             return nullptr;
-        if (m_slots[slot].tag != tag)
+        if (taken >> kIndexBits != tag)
             continue;
-        const Entry &e = m_entries[size_t(index)];
-        if (e.length == key.size()
-            && std::memcmp(m_keys.data() + m_keyOffsets[size_t(index)], key.utf16(), size_t(key.size()) * 2) == 0)
+        const Entry &e = m_entries[(taken & kIndexMask) - 1];
+        if (e.length == key.size() && sameKey(e, key))
             return &e;
     }
 }
@@ -357,8 +399,8 @@ qsizetype WordTable::memoryBytes() const
 {
     if (m_file)
         return m_file->size();
-    return m_text.capacity() + qsizetype(m_ownKeys.capacity() * sizeof(char16_t) + m_ownEntries.capacity() * sizeof(Entry)
-                                         + m_ownKeyOffsets.capacity() * sizeof(quint32) + m_ownSlots.capacity() * sizeof(Slot));
+    return qsizetype(m_ownRecords.capacity() + m_ownEntries.capacity() * sizeof(Entry) + m_ownSlots.capacity() * sizeof(Slot)
+                     + m_ownCharacters.capacity() * sizeof(quint32));
 }
 
 } // namespace velmora::readings

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -30,8 +31,8 @@ class WordTable {
 public:
     struct Entry {
         float cost = 0;           // -ln(probability) of the word in running text
-        quint32 field = 0;        // offset of the reading field in the table's text
-        quint16 fieldLength = 0;
+        quint32 record = 0;       // where its key's characters, then its reading field, are kept
+        quint16 fieldLength = 0;  // bytes of the reading field; 0 for the beginning of words
         quint8 length = 0;        // characters
         bool word = false;        // false: only the beginning of longer words
         bool engineReads = false; // the engine says this word right from its characters
@@ -39,7 +40,7 @@ public:
         quint8 spare = 0;
     };
     static constexpr char kBinaryMagic[] = "VMWORDS\x1a";
-    static constexpr quint32 kBinaryVersion = 1;
+    static constexpr quint32 kBinaryVersion = 2;
 
     // Parses the table's text. Lines that cannot be read are skipped; none at all gives an empty table.
     static std::shared_ptr<const WordTable> fromText(QByteArray text);
@@ -68,18 +69,37 @@ public:
     qsizetype memoryBytes() const;
 
 private:
-    struct Slot {
-        qint32 index = -1; // entry index, -1 when free
-        quint32 tag = 0;   // high bits of the key's hash: most misses need no key comparison
-    };
+    // A slot of the open-addressing index: 0 when free, else the entry's index + 1 in the low 24
+    // bits and the high bits of the key's hash in the top 8, so that most misses need no key
+    // comparison.
+    using Slot = quint32;
+    static constexpr int kIndexBits = 24;
+    static constexpr quint32 kIndexMask = (1u << kIndexBits) - 1;
+    static constexpr size_t kMaxEntries = kIndexMask - 1;
+    static Slot slotOf(size_t index, quint64 hash) { return quint32(hash >> 56) << kIndexBits | quint32(index + 1); }
+    static quint32 tagOf(quint64 hash) { return quint32(hash >> 56); }
+
     void insert(QStringView key, const Entry &entry);
     void useOwnArrays();
     bool takeFile(std::shared_ptr<const TableFile> file, QString *error);
+    bool sameKey(const Entry &entry, QStringView key) const
+    {
+        // Keys are a few characters long: compared in place, without a call.
+        const char *stored = m_records.data() + entry.record;
+        for (qsizetype k = 0; k < key.size(); ++k) {
+            char16_t c;
+            std::memcpy(&c, stored + 2 * k, 2);
+            if (c != key[k].unicode())
+                return false;
+        }
+        return true;
+    }
     std::string_view field(const Entry &entry) const
     {
-        if (size_t(entry.field) + entry.fieldLength > m_fields.size())
+        const size_t at = size_t(entry.record) + 2 * size_t(entry.length);
+        if (at + entry.fieldLength > m_records.size())
             return {};
-        return m_fields.substr(entry.field, entry.fieldLength);
+        return m_records.substr(at, entry.fieldLength);
     }
     static quint64 hashOf(QStringView key)
     {
@@ -96,17 +116,19 @@ private:
     }
 
     // What a lookup reads: the arrays built here from the text, or those of the mapped file.
-    std::string_view m_fields;              // the reading fields; entries point into it
-    std::span<const char16_t> m_keys;       // every key's characters, one after another
+    // A record is a key's UTF-16 characters followed by its reading field; the beginning of a
+    // word shares the record of a word it begins.
+    std::string_view m_records;
     std::span<const Entry> m_entries;
-    std::span<const quint32> m_keyOffsets;  // per entry, where its key starts in m_keys
-    std::span<const Slot> m_slots;          // open addressing, never fuller than half
+    std::span<const Slot> m_slots; // a power of two of them, never all taken
+    // Per UTF-16 unit, the index + 1 of its one-character entry (0: none): every position of a
+    // text asks for its character, so that lookup goes straight to the entry.
+    std::span<const quint32> m_characters;
 
-    QByteArray m_text;
-    std::vector<char16_t> m_ownKeys;
+    std::vector<char> m_ownRecords;
     std::vector<Entry> m_ownEntries;
-    std::vector<quint32> m_ownKeyOffsets;
     std::vector<Slot> m_ownSlots;
+    std::vector<quint32> m_ownCharacters;
     std::shared_ptr<const TableFile> m_file;
     float m_unknownCost = 20;
     qsizetype m_wordCount = 0;

@@ -116,8 +116,11 @@ void applyMandarinReadings(QList<SpeechSegment> &segments, const readings::Manda
     qsizetype total = 0;
     for (const SpeechSegment &segment : segments)
         total += segment.text.size();
-    const qsizetype threads = std::min<qsizetype>({8, qsizetype(std::max(1u, std::thread::hardware_concurrency())),
-                                                   total / kPerThread, segments.size()});
+    // The processors are counted only for such a document: the count is read from a file each time.
+    const qsizetype threads = total < 2 * kPerThread || segments.size() < 2
+        ? 1
+        : std::min<qsizetype>({8, qsizetype(std::max(1u, std::thread::hardware_concurrency())), total / kPerThread,
+                               segments.size()});
     if (threads <= 1 || !reader.model()) {
         apply(0, segments.size());
         return;

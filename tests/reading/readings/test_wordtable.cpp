@@ -3,12 +3,16 @@
 #include "ReadingsFixture.h"
 #include "reading/readings/MandarinReader.h"
 #include "reading/readings/MandarinReadings.h"
+#include "reading/readings/TableFile.h"
 #include "reading/readings/WordTable.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
 
 using namespace velmora::readings;
 
@@ -151,6 +155,69 @@ TEST(WordTableBinary, CutOrDamagedFilesAreRefusedWithAReason)
     const auto table = WordTable::fromBinary(good, &error);
     ASSERT_TRUE(table) << error.toStdString();
     EXPECT_EQ(MandarinReader(table, nullptr).engineText(u(u"去银行，银行卡")), u(u"去yin2 hang2，yin2 hang2卡"));
+}
+
+namespace {
+
+// The parts of a binary table, changed by `change`, made into a file again with a right checksum:
+// what a file made by something else could hold.
+QByteArray remade(const QByteArray &good, const std::function<void(std::vector<QByteArray> &)> &change)
+{
+    constexpr int kParts = 5; // meta, records, entries, slots, characters
+    QString error;
+    const auto file = TableFile::fromBytes(good, WordTable::kBinaryMagic, WordTable::kBinaryVersion, kParts, &error);
+    if (!file)
+        return {};
+    std::vector<QByteArray> parts;
+    for (int i = 0; i < kParts; ++i)
+        parts.push_back(file->part(i).toByteArray());
+    change(parts);
+    TableFile::Writer out;
+    for (const QByteArray &p : parts)
+        out.add(p);
+    return out.finish(WordTable::kBinaryMagic, WordTable::kBinaryVersion);
+}
+
+} // namespace
+
+TEST(WordTableBinary, AFileWhoseIndexPointsOutsideItIsRefusedThoughItsChecksumIsRight)
+{
+    const QByteArray good = WordTable::fromText(QByteArray(kTable))->toBinary();
+    const auto entry = [](std::vector<QByteArray> &parts) { return reinterpret_cast<WordTable::Entry *>(parts[2].data()); };
+    const struct {
+        const char *what;
+        std::function<void(std::vector<QByteArray> &)> change;
+    } cases[] = {
+        {"unchanged", [](std::vector<QByteArray> &) {}},
+        {"a record beyond the records", [&](auto &parts) { entry(parts)[0].record = quint32(parts[1].size()); }},
+        {"a reading running past them", [&](auto &parts) { entry(parts)[1].fieldLength = quint16(parts[1].size()); }},
+        {"a key longer than any", [&](auto &parts) { entry(parts)[2].length = 200; }},
+        {"a slot naming no entry", [&](auto &parts) {
+             auto *slots = reinterpret_cast<quint32 *>(parts[3].data());
+             *std::find_if(slots, slots + parts[3].size() / 4, [](quint32 s) { return s != 0; }) |= 0xFFFFFF;
+         }},
+        {"a character naming no entry", [&](auto &parts) {
+             reinterpret_cast<quint32 *>(parts[4].data())[u'银'] = quint32(parts[2].size());
+         }},
+        {"no free slot", [&](auto &parts) { // every slot names the first entry: a lookup would never end
+             auto *slots = reinterpret_cast<quint32 *>(parts[3].data());
+             std::fill(slots, slots + parts[3].size() / 4, 0x01000001u);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = remade(good, c.change);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const auto table = WordTable::fromBinary(bytes, &error);
+        if (std::string_view(c.what) == "unchanged") {
+            ASSERT_TRUE(table) << error.toStdString();
+            EXPECT_TRUE(table->find(u(u"银行")));
+        } else {
+            EXPECT_EQ(table, nullptr);
+            EXPECT_EQ(error, QStringLiteral("读音表文件的内容不对"));
+        }
+    }
 }
 
 TEST(WordTableBinary, LoadReadsEitherFormAndADamagedFileLeavesTheVoiceReading)
