@@ -6,6 +6,7 @@
 // come from one run on one display; which of the two starts first changes from run to run. A second
 // after its first paint each reports the shared libraries it has loaded and its resident memory.
 //
+// The runtime folder of each start is on a memory file system, as a desktop session's is.
 // The bars are judged on an X display with accessibility on, as a user's desktop runs it: a private
 // Xvfb server and a private session bus, on which the accessibility bus starts as on a desktop
 // (the display of DISPLAY instead when QT_QPA_PLATFORM is xcb). The same measurement without a
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -197,9 +199,17 @@ int main(int argc, char **argv)
         }
     }
     const QString bare = QStringLiteral(VELMORA_BARE_WINDOW_PATH);
+    // The runtime folders (XDG_RUNTIME_DIR, where the single-instance lock and socket live) on a
+    // memory file system, as a desktop session's /run/user folder is; the homes on the disk.
+    QTemporaryDir runtimeRoot(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                  ? QStringLiteral("/dev/shm/velmora-bench-XXXXXX")
+                                  : dir.filePath(QStringLiteral("runtime-XXXXXX")));
+    if (!runtimeRoot.isValid())
+        return 1;
     int folders = 0;
     const auto freshFolder = [&](const QString &prefix) {
-        const QString path = dir.filePath(prefix + QString::number(folders++));
+        const QString root = prefix == QLatin1String("runtime") ? runtimeRoot.path() : dir.path();
+        const QString path = root + QLatin1Char('/') + prefix + QString::number(folders++);
         QDir().mkpath(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
