@@ -34,7 +34,7 @@ using namespace velmora;
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 constexpr double kBarMs = 150;
 constexpr double kBarRatio = 1.6;
 
