@@ -104,6 +104,14 @@ Start startOnce(const QString &program, QProcessEnvironment env, const QString &
     return start;
 }
 
+void endProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished();
+}
+
 // A private X server on a display number of its own (-displayfd), ended with the benchmark.
 class PrivateDisplay {
 public:
@@ -126,13 +134,7 @@ public:
             }
         }
     }
-    ~PrivateDisplay()
-    {
-        m_server.terminate();
-        if (!m_server.waitForFinished(3000))
-            m_server.kill();
-        m_server.waitForFinished();
-    }
+    ~PrivateDisplay() { endProcess(m_server); }
     QString name() const { return m_name; }
 
 private:
@@ -150,13 +152,7 @@ public:
         if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
             m_address = QString::fromLatin1(m_daemon.readLine().trimmed());
     }
-    ~PrivateSessionBus()
-    {
-        m_daemon.terminate();
-        if (!m_daemon.waitForFinished(3000))
-            m_daemon.kill();
-        m_daemon.waitForFinished();
-    }
+    ~PrivateSessionBus() { endProcess(m_daemon); }
     QString address() const { return m_address; }
 
 private:
