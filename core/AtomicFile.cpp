@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -221,12 +220,34 @@ bool AtomicFile::writeAll(const QString &path, const QByteArray &bytes, QString 
 
 bool AtomicFile::isTemporaryName(const QString &fileName)
 {
-    static const QRegularExpression ours(QStringLiteral("^\\..+\\.[A-Za-z0-9]{6}\\.velmora-new$"),
-                                         QRegularExpression::DotMatchesEverythingOption);
+    // Matched by hand rather than by a regular expression: the start of the program asks, and
+    // needs no pattern engine otherwise.
+    constexpr qsizetype kSuffix = 6;
+    const auto randomSuffix = [&](qsizetype from) {
+        for (qsizetype i = from; i < from + kSuffix; ++i) {
+            const char16_t c = fileName.at(i).unicode();
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+                return false;
+        }
+        return true;
+    };
+    // ".name.XXXXXX.velmora-new", the name at least one character.
+    static const QString ours = QStringLiteral(".velmora-new");
+    if (fileName.startsWith(QLatin1Char('.')) && fileName.endsWith(ours)) {
+        const qsizetype suffix = fileName.size() - ours.size() - kSuffix;
+        if (suffix >= 3 && fileName.at(suffix - 1) == QLatin1Char('.') && randomSuffix(suffix))
+            return true;
+    }
     // The random suffix of the earlier writer mixed cases and digits; a name of six small letters
     // ("setinfo.ini.backup") is the user's own and stays.
-    static const QRegularExpression earlier(QStringLiteral("^setinfo\\.ini\\.(?=[a-z]*[A-Z0-9])[A-Za-z0-9]{6}$"));
-    return ours.match(fileName).hasMatch() || earlier.match(fileName).hasMatch();
+    static const QString earlier = QStringLiteral("setinfo.ini.");
+    if (fileName.size() != earlier.size() + kSuffix || !fileName.startsWith(earlier) || !randomSuffix(earlier.size()))
+        return false;
+    for (qsizetype i = earlier.size(); i < fileName.size(); ++i) {
+        if (!fileName.at(i).isLower())
+            return true;
+    }
+    return false;
 }
 
 QStringList AtomicFile::removeStale(const QString &folder)

@@ -78,18 +78,49 @@ qsizetype indexOfByte(QStringView text, qint64 bytes)
     return unitsWithinBytes(text, bytes);
 }
 
+namespace {
+
+// GB18030 keeps the bytes 0x00-0x7F for ASCII: a text of those alone needs no converter (the
+// settings file's names are all such, and opening a converter costs the start).
+bool isAscii(QStringView text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+bool isAscii(const QByteArray &bytes)
+{
+    for (char b : bytes) {
+        if (static_cast<unsigned char>(b) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QByteArray encode(QStringView text)
 {
     QString crlf = text.toString();
     crlf.replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    if (isAscii(crlf))
+        return crlf.toLatin1();
     QStringEncoder enc("GB18030");
     return enc.encode(crlf);
 }
 
 QString decode(const QByteArray &bytes)
 {
-    QStringDecoder dec("GB18030");
-    QString s = dec.decode(bytes);
+    QString s;
+    if (isAscii(bytes)) {
+        s = QString::fromLatin1(bytes);
+    } else {
+        QStringDecoder dec("GB18030");
+        s = dec.decode(bytes);
+    }
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;

@@ -279,6 +279,15 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 
     const QByteArray valueBytes = oneLine(value);
     const Location loc = locate(data, section, key);
+    if (loc.keyFound && QByteArrayView(data).sliced(loc.valueStart, loc.valueEnd - loc.valueStart) == valueBytes) {
+        // The file holds the value already: it stays as it is, without the syncs of a replacement.
+        // A file that could not be replaced is still reported, as a write would find it: the new
+        // file beside it is made and written, then dropped.
+        AtomicFile probe(m_path);
+        if (!probe.open() || !probe.write(data))
+            throw IniWriteError(m_path, probe.errorString());
+        return;
+    }
     if (loc.keyFound) {
         data.replace(loc.valueStart, loc.valueEnd - loc.valueStart, valueBytes);
     } else {

@@ -22,6 +22,11 @@ QByteArray chimeSound()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+AudioChime::AudioChime(AudioLibrary &audio)
+    : m_audio(audio)
+{
+}
+
 AudioChime::AudioChime(AudioLibrary &audio, QByteArray sound)
     : m_audio(audio)
     , m_sound(std::move(sound))
@@ -38,8 +43,10 @@ bool AudioChime::play()
 {
     // The stream is made on first need rather than at start, so that a sound layer that starts
     // late (or not at all) costs nothing until the first announcement.
+    if (!m_sound)
+        m_sound = chimeSound();
     if (!m_handle)
-        m_handle = m_audio.streamCreateMemory(m_sound);
+        m_handle = m_audio.streamCreateMemory(*m_sound);
     if (!m_handle)
         return false;
     if (m_audio.channelPlay(m_handle, true))

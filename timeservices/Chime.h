@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <optional>
+
 namespace velmora {
 
 // The program's own chime: a WAV image of about 2.6 seconds.
@@ -14,7 +16,9 @@ QByteArray chimeSound();
 
 class AudioChime {
 public:
-    explicit AudioChime(AudioLibrary &audio, QByteArray sound = chimeSound());
+    // The program's chime, read when it is first played.
+    explicit AudioChime(AudioLibrary &audio);
+    AudioChime(AudioLibrary &audio, QByteArray sound);
     ~AudioChime();
     AudioChime(const AudioChime &) = delete;
     AudioChime &operator=(const AudioChime &) = delete;
@@ -24,7 +28,7 @@ public:
 
 private:
     AudioLibrary &m_audio;
-    QByteArray m_sound;
+    std::optional<QByteArray> m_sound;
     AudioHandle m_handle = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "app/parts/DraftsPart.h"
 
-#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
@@ -61,8 +60,6 @@ DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentComm
     Tf_vocarn &window = context.window;
     const DraftsView &c = m_view;
     m_store = std::make_unique<DraftStore>(context.dm);
-    // The list editor is a hidden window: made once the main window is on the screen.
-    FirstPaintQueue::of(window).add([this] { dialog(); });
     QObject::connect(c.N42, &QAction::triggered, &window, guarded([this] { N42Click(); }));
     QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
     QObject::connect(c.SGrid1, &QTableWidget::cellDoubleClicked, &window, guarded([this] { N43Click(); }));

@@ -22,8 +22,7 @@ public:
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
 
-    // The list editor, made on first need (at the latest right after the main window was first
-    // painted).
+    // The list editor, made on first need.
     TFadddraft &dialog();
     DraftStore &store() { return *m_store; }
 

@@ -1,6 +1,7 @@
 #include "app/parts/ReadingPart.h"
 
 #include "app/ui/EditorAdapter.h"
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/ReadingWiring.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
@@ -99,6 +100,13 @@ void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
             runCommand([&] { showRoleCaptions(context.markup.getreader(context.settingsFile)); });
         return true;
     });
+}
+
+void ReadingPart::shown(AppContext &context)
+{
+    // The word table waits for the first reading; the user's own list is read now, so that its
+    // bad lines are told at start as before.
+    FirstPaintQueue::of(context.window).add([] { readings::MandarinReadings::shared().checkUserList(); });
 }
 
 void ReadingPart::showRoleCaptions(const QStringList &captions) { setRoleCaptions(m_view.Nreader, captions); }

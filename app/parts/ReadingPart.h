@@ -24,6 +24,7 @@ public:
     ~ReadingPart() override;
 
     void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void shown(AppContext &context) override;
     void shutdown() override;
     void exitSettings(ExitSettings &settings) override;
     // The role items' captions with the roles' voices.

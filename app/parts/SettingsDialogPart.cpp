@@ -2,7 +2,6 @@
 
 #include "app/parts/ExportPart.h"
 #include "app/parts/ReadingPart.h"
-#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
 #include "dialogs/AnnouncementTable.h"
@@ -54,12 +53,6 @@ SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading
     m_pauseModel = std::make_unique<PauseTableModel>(*m_pauses);
     m_announcementModel = std::make_unique<AnnouncementTableModel>(*m_tellTimes);
     context.window.hooks().showSettingsDialog = [this] { showDialog(); };
-}
-
-void SettingsDialogPart::shown(AppContext &context)
-{
-    // A hidden window: made once the main window is on the screen.
-    FirstPaintQueue::of(context.window).add([this] { dialog(); });
 }
 
 TFdelaytime &SettingsDialogPart::dialog()

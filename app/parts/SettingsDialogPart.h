@@ -1,7 +1,7 @@
 #pragma once
-// The settings dialog in the program: made once after the main window with the voice list's
-// entries, shown by "系统设置" (tool button and menu), and wired to the reading engine, the export
-// format list and the hidden announcement table.
+// The settings dialog in the program: made once, when first shown, with the voice list's entries;
+// shown by "系统设置" (tool button and menu), and wired to the reading engine, the export format
+// list and the hidden announcement table.
 
 #include "app/parts/AppPart.h"
 #include "timeservices/TellTimeStore.h"
@@ -31,9 +31,7 @@ public:
     SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter, TellTimeMirror &announcements);
     ~SettingsDialogPart() override;
 
-    void shown(AppContext &context) override;
-
-    // Made on first need (at the latest right after the main window was first painted).
+    // Made on first need: a program that is only opened keeps no hidden dialog in memory.
     TFdelaytime &dialog();
     void showDialog();
 

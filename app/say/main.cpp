@@ -114,6 +114,8 @@ int main(int argc, char **argv)
     // Not initialised until something is spoken: --show, --list-voices and files need no server.
     PulseAudioLibrary audio;
     EspeakVoice voice(audio);
+    // A command that speaks at once: the word readings are read beside its start, not after it.
+    readings::MandarinReadings::shared().preload();
     // Bad lines of the user's pronunciation list are worth a word, even from a script.
     readings::MandarinReadings::shared().setProblemReporter([](const QString &message) {
         std::fprintf(stderr, "velmora-say: %s\n", message.toLocal8Bit().constData());

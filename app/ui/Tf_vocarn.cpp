@@ -81,7 +81,6 @@ Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
     buildHiddenControls(this, m_ui);
 
     m_editor = std::make_unique<EditorAdapter>(m_ui.Memo1);
-    m_about = new Tf_about(this);
     wireOwnCommands();
 }
 
@@ -335,7 +334,13 @@ void Tf_vocarn::N31Click()
         m_services.opener->openFile(help);
 }
 
-void Tf_vocarn::N32Click() { m_about->showModal(); }
+void Tf_vocarn::N32Click()
+{
+    // Made on first use: its buttons' standard icons load image plugins the start can do without.
+    if (!m_about)
+        m_about = new Tf_about(this);
+    m_about->showModal();
+}
 
 void Tf_vocarn::N5Click()
 {

@@ -39,9 +39,15 @@ void MusicPlayer::refresh()
 {
     m_reported.clear();
     const QDir dir(m_folder);
-    m_files = m_folder.isEmpty()
-                  ? QStringList()
-                  : dir.entryList({QStringLiteral("*.mp3")}, QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
+    m_files.clear();
+    if (!m_folder.isEmpty()) {
+        // The ending compared by hand (in any case, as the "*.mp3" filter did): the folder is read
+        // at start, which needs no pattern engine otherwise.
+        for (const QString &name : dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase)) {
+            if (name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive))
+                m_files.append(name);
+        }
+    }
     m_view.setFiles(m_files);
 }
 

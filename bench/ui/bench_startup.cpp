@@ -1,12 +1,17 @@
 // Start-up to the first painted main window, measured from outside: the real program is started
-// as a new process (offscreen platform unless another was chosen, the sound server of
-// PULSE_SERVER when set), with an empty history and 1,000 drafts in a private copy of its folder,
-// and the time runs from starting the process until the program reports its first paint
-// (VELMORA_EXIT_AT_FIRST_PAINT). In turn with each start of the program, a bare Qt window with one
-// plain text editor starts the same way, so that both medians come from one run on one display;
-// a second after its first paint each reports the shared libraries it has loaded and its resident
-// memory. Medians against the bars: under 150 ms, and at most 1.6 times the bare window's time and
-// memory.
+// as a new process (the sound server of PULSE_SERVER when set), with an empty history and 1,000
+// drafts in a private copy of its folder, and the time runs from starting the process until the
+// program reports its first paint (VELMORA_EXIT_AT_FIRST_PAINT). In turn with each start of the
+// program, a bare Qt window with one plain text editor starts the same way, so that both medians
+// come from one run on one display; which of the two starts first changes from run to run. A second
+// after its first paint each reports the shared libraries it has loaded and its resident memory.
+//
+// The runtime folder of each start is on a memory file system, as a desktop session's is.
+// The bars are judged on an X display with accessibility on, as a user's desktop runs it: a private
+// Xvfb server and a private session bus, on which the accessibility bus starts as on a desktop
+// (the display of DISPLAY instead when QT_QPA_PLATFORM is xcb). The same measurement without a
+// display (offscreen platform) follows for comparison. Medians against the bars: under 150 ms, and
+// at most 1.6 times the bare window's time and memory.
 
 #include "core/DataModule.h"
 #include "documents/drafts/DraftStore.h"
@@ -15,18 +20,21 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 using namespace velmora;
 
 namespace {
 
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 constexpr double kBarMs = 150;
 constexpr double kBarRatio = 1.6;
 
@@ -57,11 +65,8 @@ bool copyFolder(const QString &from, const QString &to)
 
 // From starting the program to its report of the first paint, and what it reports when idle;
 // ms -1 when it failed.
-Start startOnce(const QString &program, const QString &home, const QString &runtime)
+Start startOnce(const QString &program, QProcessEnvironment env, const QString &home, const QString &runtime)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("VELMORA_HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     env.insert(QStringLiteral("VELMORA_EXIT_AT_FIRST_PAINT"), QStringLiteral("idle"));
@@ -99,6 +104,69 @@ Start startOnce(const QString &program, const QString &home, const QString &runt
     return start;
 }
 
+void endProcess(QProcess &process)
+{
+    process.terminate();
+    if (!process.waitForFinished(3000))
+        process.kill();
+    process.waitForFinished();
+}
+
+// A private X server on a display number of its own (-displayfd), ended with the benchmark.
+class PrivateDisplay {
+public:
+    explicit PrivateDisplay(const QString &folder)
+    {
+        const QString numberFile = folder + QStringLiteral("/display");
+        m_server.start(QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("exec Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -auth /dev/null 3>\"$0\""),
+                        numberFile});
+        if (!m_server.waitForStarted(5000))
+            return;
+        for (int i = 0; i < 100 && m_name.isEmpty(); ++i) {
+            QThread::msleep(50);
+            QFile file(numberFile);
+            if (file.open(QIODevice::ReadOnly)) {
+                const QByteArray number = file.readAll().trimmed();
+                if (!number.isEmpty())
+                    m_name = QStringLiteral(":") + QString::fromLatin1(number);
+            }
+        }
+    }
+    ~PrivateDisplay() { endProcess(m_server); }
+    QString name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+// A private session bus; the accessibility bus is started on it on demand, as on a desktop.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus()
+    {
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000))
+            m_address = QString::fromLatin1(m_daemon.readLine().trimmed());
+    }
+    ~PrivateSessionBus() { endProcess(m_daemon); }
+    QString address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+struct Figures {
+    bool ok = false;
+    double ms = 0, bareMs = 0, minMs = 0, maxMs = 0;
+    int libraries = 0, bareLibraries = 0;
+    qint64 rssKb = 0, bareRssKb = 0;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,55 +194,116 @@ int main(int argc, char **argv)
                          QStringLiteral("欢迎光临，本店今日特价商品有：苹果、香蕉。第%1条。").arg(i)});
         }
     }
-    const auto runtimeFolder = [&](int run) {
-        const QString path = dir.filePath(QStringLiteral("runtime%1").arg(run));
+    const QString bare = QStringLiteral(VELMORA_BARE_WINDOW_PATH);
+    // The runtime folders (XDG_RUNTIME_DIR, where the single-instance lock and socket live) on a
+    // memory file system, as a desktop session's /run/user folder is; the homes on the disk.
+    QTemporaryDir runtimeRoot(QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+                                  ? QStringLiteral("/dev/shm/velmora-bench-XXXXXX")
+                                  : dir.filePath(QStringLiteral("runtime-XXXXXX")));
+    if (!runtimeRoot.isValid())
+        return 1;
+    int folders = 0;
+    const auto freshFolder = [&](const QString &prefix) {
+        const QString root = prefix == QLatin1String("runtime") ? runtimeRoot.path() : dir.path();
+        const QString path = root + QLatin1Char('/') + prefix + QString::number(folders++);
         QDir().mkpath(path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
     };
+    // A first start of each in the template writes the settings of a first run and warms the file
+    // caches (and starts the accessibility bus); each timed start then gets a fresh copy of that
+    // folder. The order of the two changes from run to run.
+    const auto measure = [&](const QProcessEnvironment &env) {
+        Figures f;
+        if (startOnce(program, env, templateHome, freshFolder(QStringLiteral("runtime"))).ms < 0
+            || startOnce(bare, env, templateHome, freshFolder(QStringLiteral("runtime"))).ms < 0)
+            return f;
+        std::vector<double> times, bareTimes;
+        std::vector<int> libraries, bareLibraries;
+        std::vector<qint64> memory, bareMemory;
+        for (int run = 0; run < kRuns; ++run) {
+            const QString home = freshFolder(QStringLiteral("home"));
+            if (!copyFolder(templateHome, home))
+                return f;
+            Start s, b;
+            if (run % 2 == 0) {
+                s = startOnce(program, env, home, freshFolder(QStringLiteral("runtime")));
+                b = startOnce(bare, env, home, freshFolder(QStringLiteral("runtime")));
+            } else {
+                b = startOnce(bare, env, home, freshFolder(QStringLiteral("runtime")));
+                s = startOnce(program, env, home, freshFolder(QStringLiteral("runtime")));
+            }
+            if (s.ms < 0 || b.ms < 0)
+                return f;
+            times.push_back(s.ms);
+            bareTimes.push_back(b.ms);
+            libraries.push_back(s.libraries);
+            bareLibraries.push_back(b.libraries);
+            memory.push_back(s.rssKb);
+            bareMemory.push_back(b.rssKb);
+        }
+        f.ok = true;
+        f.ms = median(times);
+        f.minMs = *std::min_element(times.begin(), times.end());
+        f.maxMs = *std::max_element(times.begin(), times.end());
+        f.bareMs = median(bareTimes);
+        f.libraries = median(libraries);
+        f.bareLibraries = median(bareLibraries);
+        f.rssKb = median(memory);
+        f.bareRssKb = median(bareMemory);
+        return f;
+    };
+    const auto print = [](const char *where, const Figures &f) {
+        std::printf("%s: velmora median %.1f ms (min %.1f, max %.1f, n=%d), bare Qt window with one plain text "
+                    "editor in turn in the same run: median %.1f ms; %.2f x\n",
+                    where, f.ms, f.minMs, f.maxMs, kRuns, f.bareMs, f.ms / f.bareMs);
+        std::printf("%s: libraries loaded (median): velmora %d, bare window %d\n", where, f.libraries, f.bareLibraries);
+        std::printf("%s: idle resident memory (median, a second after the first paint): velmora %.1f MB, bare window "
+                    "%.1f MB; %.2f x\n",
+                    where, f.rssKb / 1024.0, f.bareRssKb / 1024.0, double(f.rssKb) / double(f.bareRssKb));
+    };
 
-    // A first start in the template writes the settings of a first run and warms the file caches;
-    // each timed start then gets a fresh copy of that folder.
-    const QString bare = QStringLiteral(VELMORA_BARE_WINDOW_PATH);
-    if (startOnce(program, templateHome, runtimeFolder(-1)).ms < 0 || startOnce(bare, templateHome, runtimeFolder(-2)).ms < 0)
-        return 1;
-    std::vector<double> times, bareTimes;
-    std::vector<int> libraries, bareLibraries;
-    std::vector<qint64> memory, bareMemory;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString home = dir.filePath(QStringLiteral("home%1").arg(run));
-        if (!copyFolder(templateHome, home))
+    std::printf("start-up of velmora to its first painted window, from starting the process, empty history, 1,000 "
+                "drafts, %s\n",
+                qEnvironmentVariableIsSet("PULSE_SERVER") ? "the sound server of PULSE_SERVER" : "the default sound server");
+    QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
+    std::unique_ptr<PrivateDisplay> display;
+    if (desktop.value(QStringLiteral("QT_QPA_PLATFORM")) != QLatin1String("xcb")
+        || !desktop.contains(QStringLiteral("DISPLAY"))) {
+        display = std::make_unique<PrivateDisplay>(dir.path());
+        if (display->name().isEmpty()) {
+            std::printf("bench_startup: no X server could be started (Xvfb)\n");
             return 1;
-        const Start s = startOnce(program, home, runtimeFolder(run));
-        const Start b = startOnce(bare, home, runtimeFolder(100 + run));
-        if (s.ms < 0 || b.ms < 0)
-            return 1;
-        times.push_back(s.ms);
-        bareTimes.push_back(b.ms);
-        libraries.push_back(s.libraries);
-        bareLibraries.push_back(b.libraries);
-        memory.push_back(s.rssKb);
-        bareMemory.push_back(b.rssKb);
+        }
+        desktop.insert(QStringLiteral("DISPLAY"), display->name());
     }
-    const double bareMedian = median(bareTimes);
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("start-up of velmora to its first painted window, from starting the process (%s platform, %s), "
-                "empty history, 1,000 drafts: median %.1f ms, min %.1f ms, max %.1f ms (n=%zu)\n",
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "offscreen" : qgetenv("QT_QPA_PLATFORM").constData(),
-                qEnvironmentVariableIsSet("PULSE_SERVER") ? "the sound server of PULSE_SERVER"
-                                                          : "the default sound server",
-                median, times.front(), times.back(), times.size());
-    const qint64 rss = ::median(memory), bareRss = ::median(bareMemory);
-    std::printf("bare Qt window with one plain text editor, in turn in the same run: median %.1f ms\n", bareMedian);
-    std::printf("libraries loaded (median): velmora %d, bare window %d\n", ::median(libraries), ::median(bareLibraries));
-    std::printf("idle resident memory (median, a second after the first paint): velmora %.1f MB, bare window %.1f MB\n",
-                rss / 1024.0, bareRss / 1024.0);
-    const double timeRatio = median / bareMedian, memoryRatio = double(rss) / double(bareRss);
-    std::printf("bar: under %.0f ms: %s\n", kBarMs, median < kBarMs ? "PASS" : "FAIL");
-    std::printf("bar: start-up at most %.1f x the bare window's: %.2f x %s\n", kBarRatio, timeRatio,
+    desktop.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    desktop.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    PrivateSessionBus bus;
+    if (bus.address().isEmpty()) {
+        std::printf("bench_startup: no session bus could be started (dbus-daemon)\n");
+        return 1;
+    }
+    desktop.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    desktop.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    const Figures onDisplay = measure(desktop);
+    if (!onDisplay.ok)
+        return 1;
+    print("X display, accessibility on", onDisplay);
+
+    QProcessEnvironment offscreen = QProcessEnvironment::systemEnvironment();
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const Figures withoutDisplay = measure(offscreen);
+    if (!withoutDisplay.ok)
+        return 1;
+    print("offscreen, for comparison", withoutDisplay);
+
+    const double timeRatio = onDisplay.ms / onDisplay.bareMs;
+    const double memoryRatio = double(onDisplay.rssKb) / double(onDisplay.bareRssKb);
+    std::printf("bar (X display): under %.0f ms: %s\n", kBarMs, onDisplay.ms < kBarMs ? "PASS" : "FAIL");
+    std::printf("bar (X display): start-up at most %.1f x the bare window's: %.2f x %s\n", kBarRatio, timeRatio,
                 timeRatio <= kBarRatio ? "PASS" : "FAIL");
-    std::printf("bar: idle memory at most %.1f x the bare window's: %.2f x %s\n", kBarRatio, memoryRatio,
+    std::printf("bar (X display): idle memory at most %.1f x the bare window's: %.2f x %s\n", kBarRatio, memoryRatio,
                 memoryRatio <= kBarRatio ? "PASS" : "FAIL");
-    return median < kBarMs && timeRatio <= kBarRatio && memoryRatio <= kBarRatio ? 0 : 1;
+    return onDisplay.ms < kBarMs && timeRatio <= kBarRatio && memoryRatio <= kBarRatio ? 0 : 1;
 }

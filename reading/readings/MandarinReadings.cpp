@@ -83,6 +83,8 @@ void MandarinReadings::preload()
               }).share();
 }
 
+void MandarinReadings::checkUserList() { m_userList.current(); }
+
 void MandarinReadings::shutdown()
 {
     std::shared_future<Loaded> table;

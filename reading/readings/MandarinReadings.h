@@ -33,6 +33,8 @@ public:
 
     // Starts reading the table (and the user's list) on a thread of its own; later calls do nothing.
     void preload();
+    // Reads the user's list alone, so that its problems are told before the table's first use.
+    void checkUserList();
     // The readings as they now are: waits for the table the first time, reads the user's list
     // again when its file changed.
     std::shared_ptr<const MandarinReader> reader();

@@ -6,7 +6,6 @@
 #include "reading/speech/SynthesisThread.h"
 #include "reading/speech/VoiceTables.h"
 #include "reading/speech/WavFileWriter.h"
-#include "reading/readings/MandarinReadings.h"
 
 #include <atomic>
 #include <chrono>
@@ -313,17 +312,9 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
 EspeakVoice::EspeakVoice(AudioLibrary &audio)
     : d(std::make_unique<Private>(audio))
 {
-    // Load the Mandarin dictionary and word readings while nobody waits for speech yet.
-    readings::MandarinReadings::shared().preload();
-    SynthesisThread *engine = d->engine.get();
-    engine->post([engine] {
-        for (const EngineVoiceEntry &v : engine->engineVoices()) {
-            if (v.language == QLatin1String(kMandarinLanguage)) {
-                engine->selectVoice(v.identifier);
-                break;
-            }
-        }
-    });
+    // The engine's dictionary of a voice and the Mandarin word readings are read on their first
+    // use (a few milliseconds), not while the program starts: a program that is only opened
+    // keeps neither in memory.
 }
 
 EspeakVoice::~EspeakVoice()

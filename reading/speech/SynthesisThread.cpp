@@ -1,5 +1,6 @@
 #include "reading/speech/SynthesisThread.h"
 
+#include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
 #include <cstring>
@@ -12,7 +13,11 @@ namespace {
 struct EngineState {
     std::mutex mutex; // start-up result
     std::condition_variable started;
+    // The voices and the data folder are known (the listing needs no phoneme data).
     bool initialised = false;
+    // The engine itself has been started (espeak_Initialize, with its phoneme data), on the first
+    // need of synthesis; ok and sampleRate are its result.
+    bool synthesisStarted = false;
     bool ok = false;
     int sampleRate = 0;
     QList<EngineVoiceEntry> voices;
@@ -46,6 +51,8 @@ int onSamples(short *samples, int count, espeak_EVENT *)
     return (*sink)(samples, count) ? 0 : 1;
 }
 
+// The voices and the data folder, read at once so that the voice lists can be shown; the engine's
+// phoneme data (more than a megabyte) is loaded only when something is first synthesised.
 void initialiseEngine()
 {
     EngineState &e = engine();
@@ -54,32 +61,45 @@ void initialiseEngine()
         if (e.initialised)
             return;
     }
-    // Without DONT_EXIT the engine ends the process when its data is missing.
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, SynthesisThread::kBufferMs, nullptr,
-                                       espeakINITIALIZE_DONT_EXIT);
+    espeak_ng_InitializePath(nullptr);
+    const char *path = nullptr;
+    espeak_Info(&path);
+    const QString dataPath = path ? QString::fromLocal8Bit(path) : QString();
     QList<EngineVoiceEntry> voices;
-    QString dataPath;
-    if (rate > 0) {
-        espeak_SetSynthCallback(onSamples);
-        const char *path = nullptr;
-        espeak_Info(&path);
-        dataPath = path ? QString::fromLocal8Bit(path) : QString();
-        const espeak_VOICE **list = espeak_ListVoices(nullptr);
-        for (int i = 0; list && list[i]; ++i) {
-            const espeak_VOICE *v = list[i];
-            // languages: a priority byte, then the language, NUL, ... ; the first one names the voice.
-            const char *language = v->languages ? v->languages + 1 : "";
-            voices.append(EngineVoiceEntry{QString::fromUtf8(v->name ? v->name : ""),
-                                           QString::fromUtf8(v->identifier ? v->identifier : ""),
-                                           QString::fromUtf8(language)});
-        }
+    const espeak_VOICE **list = espeak_ListVoices(nullptr);
+    for (int i = 0; list && list[i]; ++i) {
+        const espeak_VOICE *v = list[i];
+        // languages: a priority byte, then the language, NUL, ... ; the first one names the voice.
+        const char *language = v->languages ? v->languages + 1 : "";
+        voices.append(EngineVoiceEntry{QString::fromUtf8(v->name ? v->name : ""),
+                                       QString::fromUtf8(v->identifier ? v->identifier : ""),
+                                       QString::fromUtf8(language)});
     }
     std::lock_guard lock(e.mutex);
     e.initialised = true;
-    e.ok = rate > 0;
-    e.sampleRate = rate > 0 ? rate : 0;
     e.voices = voices;
     e.dataPath = dataPath;
+    e.started.notify_all();
+}
+
+// On the synthesis thread, with callMutex held.
+void startSynthesis()
+{
+    EngineState &e = engine();
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.synthesisStarted)
+            return;
+    }
+    // Without DONT_EXIT the engine ends the process when its data is missing.
+    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, SynthesisThread::kBufferMs, nullptr,
+                                       espeakINITIALIZE_DONT_EXIT);
+    if (rate > 0)
+        espeak_SetSynthCallback(onSamples);
+    std::lock_guard lock(e.mutex);
+    e.synthesisStarted = true;
+    e.ok = rate > 0;
+    e.sampleRate = rate > 0 ? rate : 0;
     e.started.notify_all();
 }
 
@@ -162,16 +182,33 @@ void SynthesisThread::run()
     }
 }
 
+void SynthesisThread::waitForSynthesis()
+{
+    EngineState &e = engine();
+    {
+        std::lock_guard lock(e.mutex);
+        if (e.synthesisStarted)
+            return;
+    }
+    if (std::this_thread::get_id() == m_thread.get_id()) {
+        startSynthesis(); // inside a task: callMutex is held
+        return;
+    }
+    post([] { startSynthesis(); });
+    std::unique_lock lock(e.mutex);
+    e.started.wait(lock, [&] { return e.synthesisStarted; });
+}
+
 bool SynthesisThread::engineReady()
 {
-    waitForEngine();
+    waitForSynthesis();
     std::lock_guard lock(engine().mutex);
     return engine().ok;
 }
 
 int SynthesisThread::sampleRate()
 {
-    waitForEngine();
+    waitForSynthesis();
     std::lock_guard lock(engine().mutex);
     return engine().sampleRate;
 }
@@ -192,6 +229,7 @@ QString SynthesisThread::dataPath()
 
 bool SynthesisThread::selectVoice(const QString &identifier)
 {
+    startSynthesis();
     EngineState &e = engine();
     if (!e.ok)
         return false;
@@ -205,6 +243,7 @@ bool SynthesisThread::selectVoice(const QString &identifier)
 
 void SynthesisThread::setRateAndVolume(int wordsPerMinute, int volume)
 {
+    startSynthesis();
     EngineState &e = engine();
     if (!e.ok)
         return;
@@ -216,6 +255,7 @@ void SynthesisThread::setRateAndVolume(int wordsPerMinute, int volume)
 
 bool SynthesisThread::synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause)
 {
+    startSynthesis();
     EngineState &e = engine();
     if (!e.ok)
         return false;

@@ -32,7 +32,8 @@ public:
     // Runs task on the synthesis thread after the tasks posted before it.
     void post(std::function<void()> task);
 
-    // These wait for the engine's start-up.
+    // These wait for the engine's start-up: the first two for the engine itself, started on their
+    // first call, the others only for the list of its voices.
     bool engineReady();
     int sampleRate();
     QList<EngineVoiceEntry> engineVoices();
@@ -52,6 +53,7 @@ public:
 private:
     SynthesisThread();
     void run();
+    void waitForSynthesis();
 
     std::thread m_thread;
     std::mutex m_mutex;

@@ -39,7 +39,6 @@ TFinsertrate::TFinsertrate(QWidget *parent)
     m_value = new QLabel(QStringLiteral("0"), this);
     m_value->setObjectName(QStringLiteral("Label2"));
     m_value->setAccessibleName(m_value->text());
-    m_value->setMinimumWidth(m_value->fontMetrics().horizontalAdvance(QStringLiteral("-10")) + 4);
 
     const QString ok = QStringLiteral("OK");
     m_ok = new QPushButton(ok, this);
@@ -60,12 +59,15 @@ TFinsertrate::TFinsertrate(QWidget *parent)
     layout->addWidget(m_caption);
     layout->addLayout(row);
     layout->addLayout(buttons);
-    setFixedSize(sizeHint());
 }
 
 bool TFinsertrate::run()
 {
     if (!m_placed) {
+        // Measured on first use rather than when made with the main window: the fonts and the
+        // style of a window not yet shown cost the program's start.
+        m_value->setMinimumWidth(m_value->fontMetrics().horizontalAdvance(QStringLiteral("-10")) + 4);
+        setFixedSize(sizeHint());
         // Placed once by hand, so that Qt does not centre it over the main window on every use and
         // wherever the user moves it is where it comes back.
         const QScreen *screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();

@@ -1,5 +1,6 @@
 #include "core/GbkText.h"
 #include "core/IniFile.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QDir>
@@ -7,6 +8,8 @@
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -159,6 +162,37 @@ TEST_F(IniFileTest, WritesReplaceTheFileAtomically)
     EXPECT_EQ(ini.readString(s("A"), s("k"), QString()), s("new"));
     // No temporary file is left behind.
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{s("setinfo.ini")});
+}
+
+TEST_F(IniFileTest, AValueWrittenAgainLeavesTheFileButAFileThatCannotBeReplacedIsStillReported)
+{
+    const QByteArray text("[A]\r\nk=same\r\nother=1\r\n");
+    writeRaw(path, text);
+    const auto inode = [](const QString &p) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(p).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const ino_t before = inode(path);
+    ini.writeString(s("A"), s("K"), s("same"));
+    EXPECT_EQ(inode(path), before) << "the file was replaced";
+    EXPECT_EQ(readRaw(path), text);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{s("setinfo.ini")});
+
+    // Where a replacement would fail, the unchanged value fails the same way.
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full disk" : "read-only disk");
+        test::FullDisk disk;
+        const QString onDisk = disk.file(s("setinfo.ini"));
+        writeRaw(onDisk, text);
+        if (full)
+            disk.fill();
+        else
+            disk.makeReadOnly();
+        EXPECT_THROW(IniFile(onDisk).writeString(s("A"), s("k"), s("same")), IniWriteError);
+        EXPECT_EQ(readRaw(onDisk), text);
+        disk.release();
+        EXPECT_EQ(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{s("setinfo.ini")});
+    }
 }
 
 TEST_F(IniFileTest, AFileThatCannotBeWrittenRaisesUnableToWrite)
