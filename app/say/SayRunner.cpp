@@ -318,7 +318,7 @@ int SayRunner::writePiece(const SayOptions &options)
         return done(fail(ExitFailed, why.isEmpty() ? QStringLiteral("语音引擎没能读完这段文本")
                                                    : QStringLiteral("写入声音文件失败: %1").arg(why)));
     }
-    if (encoder && !encoder->finish(&error))
+    if (encoder && !encoder->finish(&error, options.pieceLast))
         return done(fail(ExitFailed, error));
     m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << '\n';
     m_out.flush();
