@@ -72,9 +72,12 @@ std::vector<qint16> polyphase(const std::vector<qint16> &in, int rate, int taps,
     std::vector<qint16> out;
     out.reserve(size_t(double(in.size()) * rate / kInputRate) + 64);
     constexpr size_t kBlock = 65536;
-    for (size_t at = 0; at < in.size(); at += kBlock)
-        r.process(in.data() + at, std::min(kBlock, in.size() - at), out);
-    r.flush(out);
+    for (size_t at = 0; at < in.size(); at += kBlock) {
+        const auto made = r.process(in.data() + at, std::min(kBlock, in.size() - at));
+        out.insert(out.end(), made.begin(), made.end());
+    }
+    const auto rest = r.flush();
+    out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }
 

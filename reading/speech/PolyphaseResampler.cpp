@@ -190,29 +190,32 @@ PolyphaseResampler::PolyphaseResampler(int inputRate, int outputRate, int taps, 
 #endif
 }
 
-void PolyphaseResampler::process(const qint16 *in, size_t count, std::vector<qint16> &out)
+std::span<const qint16> PolyphaseResampler::process(const qint16 *in, size_t count)
 {
     m_input.insert(m_input.end(), in, in + count);
     m_inputs += qint64(count);
-    run(out, false);
+    return run(false);
 }
 
-void PolyphaseResampler::flush(std::vector<qint16> &out)
+std::span<const qint16> PolyphaseResampler::flush()
 {
     m_input.insert(m_input.end(), size_t(m_taps / 2), 0);
-    run(out, true);
+    return run(true);
 }
 
-void PolyphaseResampler::run(std::vector<qint16> &out, bool ending)
+std::span<const qint16> PolyphaseResampler::run(bool ending)
 {
     const size_t taps = size_t(m_taps);
     const size_t available = m_input.size();
     // At the end, no output past the last input's time.
     const qint64 last = ending ? (m_inputs * m_phases + m_step - 1) / m_step : std::numeric_limits<qint64>::max();
     const size_t room = (available > m_cycle ? (available - m_cycle) * size_t(m_phases) / size_t(m_step) : 0) + 16;
-    const size_t start = out.size();
-    out.resize(start + room);
-    qint16 *to = out.data() + start;
+    if (room > m_outCapacity) {
+        m_outCapacity = room + room / 2;
+        m_out.reset(new qint16[m_outCapacity]);
+    }
+    qint16 *const first = m_out.get();
+    qint16 *to = first;
     const qint16 *input = m_input.data();
     const qint32 *offsets = m_offsets.data();
     for (;;) {
@@ -239,11 +242,11 @@ void PolyphaseResampler::run(std::vector<qint16> &out, bool ending)
         ++m_next;
         ++m_outputs;
     }
-    out.resize(size_t(to - out.data()));
     // What no later output reaches any more goes.
     const size_t used = std::min(m_cycle, available);
     m_input.erase(m_input.begin(), m_input.begin() + std::ptrdiff_t(used));
     m_cycle -= used;
+    return {first, size_t(to - first)};
 }
 
 } // namespace velmora

@@ -8,6 +8,8 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace velmora {
@@ -21,16 +23,16 @@ public:
 
     PolyphaseResampler(int inputRate, int outputRate, int taps = kDefaultTaps, double passband = kDefaultPassband);
 
-    // Converts count samples, appending what can be made of them so far to out.
-    void process(const qint16 *in, size_t count, std::vector<qint16> &out);
-    // The end of the input: appends the rest, so that in all input samples × outputRate / inputRate
+    // Converts count samples: the outputs that can be made of them so far, valid until the next call.
+    std::span<const qint16> process(const qint16 *in, size_t count);
+    // The end of the input: the rest, so that in all input samples × outputRate / inputRate
     // (rounded up) come out.
-    void flush(std::vector<qint16> &out);
+    std::span<const qint16> flush();
 
     int taps() const { return m_taps; }
 
 private:
-    void run(std::vector<qint16> &out, bool ending);
+    std::span<const qint16> run(bool ending);
 
     // The outputs come in cycles of m_phases outputs over m_step inputs, every cycle alike: output
     // j of a cycle has its taps in row j and its first input at m_offsets[j] from the cycle's start.
@@ -44,6 +46,8 @@ private:
     int m_next = 0;                // the next output's place in its cycle
     qint64 m_inputs = 0;           // taken so far
     qint64 m_outputs = 0;          // made so far
+    std::unique_ptr<qint16[]> m_out; // what the last call made (not cleared: every sample is written)
+    size_t m_outCapacity = 0;
     // Groups of eight outputs of one cycle, in the widest registers the processor has.
     int (*m_convertGroups)(const qint16 *x, const qint32 *offsets, const qint16 *rows, int taps, qint16 *out,
                            int groups, qint32 limit) = nullptr;

@@ -167,9 +167,8 @@ bool WavFileWriter::write(const qint16 *samples, size_t count)
     if (!m_file)
         return true; // the copy is all there is
     if (m_eightBitResampler) {
-        m_resampled.clear();
-        m_eightBitResampler->process(samples, count, m_resampled);
-        return emitFrames(m_resampled.data(), m_resampled.size());
+        const std::span<const qint16> made = m_eightBitResampler->process(samples, count);
+        return emitFrames(made.data(), made.size());
     }
     if (!m_resampler)
         return emitFrames(samples, count);
@@ -247,9 +246,8 @@ bool WavFileWriter::close()
     if (!m_file)
         return !m_failed;
     if (m_eightBitResampler && !m_failed) {
-        m_resampled.clear();
-        m_eightBitResampler->flush(m_resampled);
-        emitFrames(m_resampled.data(), m_resampled.size());
+        const std::span<const qint16> made = m_eightBitResampler->flush();
+        emitFrames(made.data(), made.size());
     }
     if (m_resampler && !m_failed) {
         m_resampled.resize(4096);

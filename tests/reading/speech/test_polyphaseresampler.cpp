@@ -27,9 +27,12 @@ std::vector<qint16> convert(int rate, const std::vector<qint16> &in, size_t bloc
 {
     PolyphaseResampler r(kInputRate, rate);
     std::vector<qint16> out;
-    for (size_t at = 0; at < in.size(); at += block)
-        r.process(in.data() + at, std::min(block, in.size() - at), out);
-    r.flush(out);
+    for (size_t at = 0; at < in.size(); at += block) {
+        const auto made = r.process(in.data() + at, std::min(block, in.size() - at));
+        out.insert(out.end(), made.begin(), made.end());
+    }
+    const auto rest = r.flush();
+    out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }
 
