@@ -1,5 +1,9 @@
 #include "audio/encoder/Mp3InfoTag.h"
 
+#include "core/AtomicFile.h"
+
+#include <QFile>
+
 #include <QtEndian>
 
 #include <algorithm>
@@ -200,6 +204,54 @@ std::array<quint8, 100> mp3Toc(const std::vector<std::pair<qint64, qint64>> &pie
         toc[size_t(i)] = quint8(std::clamp(int(offset / double(bytes) * 256), 0, 255));
     }
     return toc;
+}
+
+bool addMp3InfoFrame(AtomicFile &file, qint64 samples, int delay)
+{
+    constexpr qint64 kBlock = 1 << 20;
+    QFile in(file.temporaryPath());
+    if (!in.open(QIODevice::ReadOnly))
+        return true; // nothing there to add to; committing tells
+    const qint64 size = in.size();
+    Mp3FrameScanner frames;
+    QByteArray first;
+    for (qint64 at = 0; at < size;) {
+        const QByteArray block = in.read(std::min(kBlock, size - at));
+        if (block.isEmpty())
+            return true;
+        if (first.isEmpty())
+            first = block.left(1024);
+        frames.feed(block.constData(), block.size());
+        at += block.size();
+    }
+    if (!frames.ok() || frames.frames() == 0 || readMp3InfoTag(first))
+        return true;
+    const std::optional<Mp3FrameHeader> h = Mp3FrameHeader::parse(reinterpret_cast<const uchar *>(frames.firstHeader().constData()));
+    const qint64 padding = frames.frames() * h->samplesPerFrame - delay - samples;
+    const int infoBytes = mp3InfoFrameBytes(frames.firstHeader());
+    // The decoder's own delay must still lie within the frames.
+    if (infoBytes == 0 || padding < 529 || padding > 0xFFF)
+        return true;
+    Mp3InfoTag tag;
+    tag.frames = frames.frames();
+    tag.bytes = infoBytes + size;
+    tag.toc = mp3Toc({{0, infoBytes}}, tag.frames, tag.bytes);
+    tag.delay = delay;
+    tag.padding = int(padding);
+    tag.musicCrc = frames.crc();
+    const QByteArray info = mp3InfoFrame(frames.firstHeader(), tag);
+    // The frames move up by the information frame's size, the last block first, so that nothing is
+    // overwritten before it has been moved.
+    for (qint64 end = size; end > 0;) {
+        const qint64 start = std::max<qint64>(0, end - kBlock);
+        if (!in.seek(start))
+            return false;
+        const QByteArray block = in.read(end - start);
+        if (block.size() != end - start || !file.writeAt(start + infoBytes, block.constData(), block.size()))
+            return false;
+        end = start;
+    }
+    return file.writeAt(0, info.constData(), info.size());
 }
 
 } // namespace velmora

@@ -15,6 +15,8 @@
 
 namespace velmora {
 
+class AtomicFile;
+
 // One MPEG audio layer III frame header.
 struct Mp3FrameHeader {
     int sampleRate = 0;
@@ -77,5 +79,11 @@ std::optional<Mp3InfoTag> readMp3InfoTag(const QByteArray &bytes);
 // the start of the information frame) where each piece begins, and the totals; linear in between.
 std::array<quint8, 100> mp3Toc(const std::vector<std::pair<qint64, qint64>> &pieceStarts, qint64 frames,
                                qint64 bytes);
+
+// Puts an information frame in front of the MP3 an encoder has written whole into file's new file,
+// from `samples` samples with `delay` samples of its own before them, so that players that honour
+// it play exactly the sound. A file that has one already, or holds anything but frames, or whose
+// padding 12 bits cannot state, is left as it is. False when writing failed (file says why).
+bool addMp3InfoFrame(AtomicFile &file, qint64 samples, int delay);
 
 } // namespace velmora

@@ -1,7 +1,10 @@
 // The MP3 information frame: the reader understands the one lame itself writes (so the layout is
-// the encoder's), and a frame written here reads back whole, sized for its stream, CRC-checked.
+// the encoder's), a frame written here reads back whole, sized for its stream, CRC-checked, and a
+// whole file gets one in front, or on a full disk stays the old file.
 #include "audio/encoder/Mp3Encoder.h"
 #include "audio/encoder/Mp3InfoTag.h"
+#include "core/AtomicFile.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +138,48 @@ TEST(Mp3InfoTag, ScannerFindsFramesAcrossAnyBlocks)
     const QByteArray mixed = stream.left(104) + QByteArray(10, 'z') + stream.mid(104);
     foreign.feed(mixed.constData(), mixed.size());
     EXPECT_FALSE(foreign.ok());
+}
+
+TEST(Mp3InfoTag, AWholeFileGetsItsFrameInFrontOrKeepsTheOldFileOnAFullDisk)
+{
+    // 118 frames of the engine's stream (16 with the padding byte): exactly three 4 KiB pages,
+    // so that the frame in front needs room the full disk does not have.
+    QByteArray stream;
+    for (int i = 0; i < 118; ++i) {
+        QByteArray frame = QByteArray::fromHex(i < 16 ? "fff342c4" : "fff340c4");
+        frame.resize(Mp3FrameHeader::parse(reinterpret_cast<const uchar *>(frame.constData()))->frameBytes, char(i));
+        stream += frame;
+    }
+    ASSERT_EQ(stream.size(), 3 * 4096);
+    const qint64 samples = 118 * 576 - 576 - 1000; // 1,000 samples of padding
+    for (const bool full : {false, true}) {
+        SCOPED_TRACE(full);
+        FullDisk disk;
+        const QString path = disk.file(QStringLiteral("out.mp3"));
+        {
+            QFile old(path);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("the old file") == 12);
+        }
+        AtomicFile file(path);
+        ASSERT_TRUE(file.open() && file.write(stream));
+        if (full)
+            disk.fill();
+        const bool added = addMp3InfoFrame(file, samples, 576);
+        const bool committed = added && file.commit();
+        disk.release();
+        EXPECT_EQ(committed, !full);
+        const QByteArray now = fileBytes(path);
+        if (full) {
+            EXPECT_EQ(now, QByteArray("the old file"));
+            continue;
+        }
+        const int infoBytes = mp3InfoFrameBytes(stream.left(4));
+        ASSERT_EQ(now.size(), infoBytes + stream.size());
+        EXPECT_EQ(now.mid(infoBytes), stream) << "the frames moved whole";
+        const std::optional<Mp3InfoTag> tag = readMp3InfoTag(now);
+        ASSERT_TRUE(tag);
+        EXPECT_EQ(tag->frames, 118);
+        EXPECT_EQ(tag->padding, 1000);
+        EXPECT_EQ(tag->musicCrc, mp3TagCrc(stream.constData(), stream.size()));
+    }
 }
