@@ -70,10 +70,10 @@ ParseResult parseArguments(const QStringList &args)
             (name == u"--show" ? o.show : name == u"--help" ? o.help : o.listVoices) = true;
             continue;
         }
-        if (name == u"--subtitles") {
+        if (name == u"--subtitles" || name == u"--piece-last") {
             if (value)
                 return fail(QStringLiteral("%1 takes no value").arg(name));
-            o.subtitles = true;
+            (name == u"--subtitles" ? o.subtitles : o.pieceLast) = true;
             continue;
         }
         static const QStringList valued{QStringLiteral("--voice"),     QStringLiteral("--rate"),
@@ -151,8 +151,8 @@ ParseResult parseArguments(const QStringList &args)
         o.readStandardInput = false;
         return {o, {}};
     }
-    if (!o.pieceWav.isEmpty() || !o.pieceMp3.isEmpty() || !o.prefix.isEmpty() || !o.lame.isEmpty())
-        return fail(QStringLiteral("--piece-wav, --piece-mp3, --prefix and --lame belong to --piece"));
+    if (!o.pieceWav.isEmpty() || !o.pieceMp3.isEmpty() || !o.prefix.isEmpty() || !o.lame.isEmpty() || o.pieceLast)
+        return fail(QStringLiteral("--piece-wav, --piece-mp3, --piece-last, --prefix and --lame belong to --piece"));
     if (o.show && o.output != Output::Speaker)
         return fail(QStringLiteral("--show only prints; leave out --out"));
     if (formatGiven && o.output == Output::Speaker)

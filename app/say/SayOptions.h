@@ -4,7 +4,7 @@
 //               [--jobs N] [--subtitles] [--show] [--list-voices] [TEXT|-]
 // and, for the program's parallel export, the piece mode of a worker:
 //   velmora-say --piece TEXTFILE [--piece-wav FILE --format IDX] [--piece-mp3 FILE --lame PROGRAM]
-//               [--voice N] [--rate R] [--volume V] [--prefix TEXT] [--stall MS]
+//               [--piece-last] [--voice N] [--rate R] [--volume V] [--prefix TEXT] [--stall MS]
 
 #include "reading/speech/SpeechVoice.h"
 
@@ -41,6 +41,7 @@ struct SayOptions {
 
     // The piece mode: the lines of TEXTFILE (each ended by a NUL) into the piece files.
     QString pieceText, pieceWav, pieceMp3, lame, prefix;
+    bool pieceLast = false; // the piece that ends the file: its MP3 keeps its whole end
     int stallMs = 30000;
     bool isPiece() const { return !pieceText.isEmpty(); }
 };

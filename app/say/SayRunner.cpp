@@ -3,6 +3,7 @@
 #include "core/FunctionUnit.h"
 #include "audio/AudioLibrary.h"
 #include "audio/encoder/Mp3Encoder.h"
+#include "audio/encoder/Mp3InfoTag.h"
 #include "audio/encoder/SoundFileName.h"
 #include "core/AtomicFile.h"
 #include "reading/export/ExportPlan.h"
@@ -253,6 +254,9 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         if (encoder && !encoder->finish(&error))
             return done(m_interrupted ? ExitFailed
                                       : fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, error)));
+        // Played from the first sample, as the MP3 of workers is.
+        if (encoder && !addMp3InfoFrame(target, total, Mp3PieceEncoder::kEncoderDelaySamples))
+            return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString())));
     }
     if (m_interrupted)
         return done(ExitFailed);
@@ -318,7 +322,7 @@ int SayRunner::writePiece(const SayOptions &options)
         return done(fail(ExitFailed, why.isEmpty() ? QStringLiteral("语音引擎没能读完这段文本")
                                                    : QStringLiteral("写入声音文件失败: %1").arg(why)));
     }
-    if (encoder && !encoder->finish(&error))
+    if (encoder && !encoder->finish(&error, options.pieceLast))
         return done(fail(ExitFailed, error));
     m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << '\n';
     m_out.flush();

@@ -335,8 +335,20 @@ bool Mp3PieceEncoder::write(const char *data, qint64 length)
     return ok;
 }
 
-bool Mp3PieceEncoder::finish(QString *error)
+bool Mp3PieceEncoder::finish(QString *error, bool last)
 {
+    if (last) {
+        const QByteArray silence(2 * kLastSilenceSamples, '\0');
+        const bool ok = m_encoder->write(m_held.constData(), m_held.size()) && m_encoder->write(silence.constData(), silence.size());
+        m_held.clear();
+        // The encoder's own count for all it was given.
+        m_frames = (m_samples + kLastSilenceSamples + kDelaySamples) / kFrameSamples + 1;
+        if (!ok) {
+            m_encoder->finish(error);
+            return false;
+        }
+        return m_encoder->finish(error);
+    }
     // The encoder makes floor((n + delay) / frame) + 1 frames of n samples: give it an n in the
     // middle of the range that makes them last as long as the sound did.
     m_frames = std::max<qint64>(3, (m_samples + kFrameSamples / 2) / kFrameSamples);

@@ -90,18 +90,23 @@ namespace velmora {
 // is trimmed by the encoder's delay and padding, so that its frames last as long as its sound to
 // within half a frame: the joined file plays like one encoded whole, without a gap at a join.
 // The trimmed samples are the end of the piece's closing pause, which must be at least
-// kDelaySamples + kFrameSamples / 2 long (a piece ends at a sentence end).
+// kDelaySamples + kFrameSamples / 2 long (a piece ends at a sentence end). The piece that ends the
+// file keeps its whole end, and a little silence after it, for the joined file's padding to cut.
 class Mp3PieceEncoder {
 public:
     static constexpr int kFrameSamples = 576;  // MPEG-2 layer III, the layer of 22,050 Hz
-    static constexpr int kDelaySamples = 1105; // the encoder's 576 and the decoder's 529
+    static constexpr int kEncoderDelaySamples = 576;
+    static constexpr int kDelaySamples = kEncoderDelaySamples + 529; // and the decoder's
 
     // Input: a WAV stream of 16-bit mono at 22,050 Hz, as SpeechVoice's copy gives it.
     static std::unique_ptr<Mp3PieceEncoder> start(const QString &lame, const QString &mp3Path, QString *error,
                                                   int stallMs = 30000);
     bool write(const char *data, qint64 length);
-    // Trims, ends the input and checks the encoder's work.
-    bool finish(QString *error);
+    // Trims (unless last: the piece ends the file), ends the input and checks the encoder's work.
+    bool finish(QString *error, bool last = false);
+    // The silence the last piece gets after its sound: room for the joined file's padding, whose
+    // frames may have lasted up to half a frame less than their pieces' sound at every join.
+    static constexpr int kLastSilenceSamples = 2 * kFrameSamples;
     void terminate() { m_encoder->terminate(); }
     pid_t pid() const { return m_encoder->pid(); }
 

@@ -33,7 +33,9 @@ inline ReferenceRun engineReference(const QString &espeak, const QString &lame, 
     if (mp3) {
         engine.setStandardOutputProcess(&encoder);
         encoder.setStandardOutputFile(QProcess::nullDevice());
-        encoder.start(lame, {QStringLiteral("--silent"), QStringLiteral("-"), out});
+        // The engine's header on a pipe claims 2 GiB of sound (some 13 hours), and lame would stop
+        // there and end the engine by a broken pipe: a long text is read to its end.
+        encoder.start(lame, {QStringLiteral("--silent"), QStringLiteral("--ignorelength"), QStringLiteral("-"), out});
         engine.start(espeak, voice + QStringList{QStringLiteral("--stdout")});
     } else {
         engine.start(espeak, voice + QStringList{QStringLiteral("-w"), out});

@@ -1,6 +1,7 @@
 #include "reading/export/ParallelExport.h"
 
 #include "audio/encoder/Mp3Encoder.h"
+#include "audio/encoder/Mp3InfoTag.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 #include "core/SpawnAttributes.h"
@@ -85,7 +86,7 @@ QString tail(const QString &path)
     return QString::fromUtf8(f.readAll()).trimmed().right(600);
 }
 
-bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, Worker *w, QString *error)
+bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, bool last, Worker *w, QString *error)
 {
     QStringList args{QStringLiteral("--piece"), run.text,
                      QStringLiteral("--voice"), QString::number(job.voiceIndex),
@@ -97,6 +98,8 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, Wor
         args << QStringLiteral("--piece-wav") << run.wav << QStringLiteral("--format") << QString::number(job.formatIndex);
     if (mp3)
         args << QStringLiteral("--piece-mp3") << run.mp3 << QStringLiteral("--lame") << job.lame;
+    if (mp3 && last)
+        args << QStringLiteral("--piece-last");
     QList<QByteArray> bytes{QFile::encodeName(job.worker)};
     for (const QString &a : args)
         bytes << a.toUtf8();
@@ -150,7 +153,8 @@ void hear(Run &run, const QByteArray &line, const QStringList &lines)
     }
 }
 
-bool appendFile(AtomicFile *to, const QString &path, qint64 offset, qint64 length, QString *error)
+bool appendFile(AtomicFile *to, const QString &path, qint64 offset, qint64 length, QString *error,
+                Mp3FrameScanner *frames = nullptr)
 {
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly) || !in.seek(offset)) {
@@ -162,6 +166,8 @@ bool appendFile(AtomicFile *to, const QString &path, qint64 offset, qint64 lengt
         buffer = in.read(length < 0 ? kCopyChunk : std::min(length, kCopyChunk));
         if (buffer.isEmpty())
             break;
+        if (frames)
+            frames->feed(buffer.constData(), buffer.size());
         if (!to->write(buffer)) {
             *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(to->targetPath(), to->errorString());
             return false;
@@ -243,6 +249,10 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
     };
     size_t next = 0, joined = 0;
     qint64 wavBytes = 0, wavBase = 0, mp3Base = 0;
+    // The MP3's frames as they are joined, for its information frame, which goes first.
+    Mp3FrameScanner frames;
+    int infoBytes = 0;
+    std::vector<std::pair<qint64, qint64>> pieceStarts; // frames and bytes before each piece
     qsizetype reported = -1;
     while (joined < runs.size()) {
         if (cancel.load()) {
@@ -252,7 +262,7 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
         while (active.size() < size_t(jobs) && next < runs.size()) {
             Worker w;
             w.run = qsizetype(next);
-            if (!spawnWorker(job, runs[next], wav != nullptr, mp3 != nullptr, &w, error)) {
+            if (!spawnWorker(job, runs[next], wav != nullptr, mp3 != nullptr, next + 1 == runs.size(), &w, error)) {
                 endAll();
                 return false;
             }
@@ -343,19 +353,43 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                 wavBytes += data;
                 QFile::remove(r.wav);
             }
+            qint64 pieceFrames = 0;
             if (mp3) {
-                if (!appendFile(mp3, r.mp3, 0, -1, error)) {
+                if (joined == 0) {
+                    // Room for the information frame, sized by the stream's own frames.
+                    QFile piece(r.mp3);
+                    const QByteArray head = piece.open(QIODevice::ReadOnly) ? piece.read(4) : QByteArray();
+                    infoBytes = mp3InfoFrameBytes(head);
+                    if (infoBytes == 0) {
+                        *error = QStringLiteral("导出的片段 %1 不是MP3文件").arg(r.mp3);
+                        endAll();
+                        return false;
+                    }
+                    if (!mp3->write(QByteArray(infoBytes, '\0'))) {
+                        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3->targetPath(), mp3->errorString());
+                        endAll();
+                        return false;
+                    }
+                }
+                pieceStarts.emplace_back(frames.frames(), infoBytes + frames.bytes());
+                if (!appendFile(mp3, r.mp3, 0, -1, error, &frames)) {
                     endAll();
                     return false;
                 }
+                if (!frames.ok()) {
+                    *error = QStringLiteral("导出的片段 %1 不是完整的MP3文件").arg(r.mp3);
+                    endAll();
+                    return false;
+                }
+                pieceFrames = frames.frames() - pieceStarts.back().first;
                 QFile::remove(r.mp3);
             }
             for (const qint64 s : r.starts) {
                 wavStarts.append(wavBase + s);
-                mp3Starts.append(mp3Base + Mp3PieceEncoder::kDelaySamples + s);
+                mp3Starts.append(mp3Base + s);
             }
             wavBase += r.samples;
-            mp3Base += r.frames * Mp3PieceEncoder::kFrameSamples;
+            mp3Base += pieceFrames * Mp3PieceEncoder::kFrameSamples;
             ++joined;
         }
     }
@@ -367,7 +401,28 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
         }
     }
     wavSamples = wavBase;
-    mp3Samples = mp3Base;
+    if (mp3) {
+        // Played from the first piece's sound on, to the end of the sound of them all where the
+        // frames reach that far (the last piece's silence makes sure they do, but for a stream
+        // whose joins all fell short).
+        const int frame = Mp3PieceEncoder::kFrameSamples, delay = Mp3PieceEncoder::kEncoderDelaySamples;
+        const qint64 decoded = frames.frames() * frame;
+        constexpr qint64 kDecoderDelay = Mp3PieceEncoder::kDelaySamples - Mp3PieceEncoder::kEncoderDelaySamples;
+        const qint64 padding = std::clamp<qint64>(decoded - delay - wavBase, kDecoderDelay, 0xFFF);
+        Mp3InfoTag tag;
+        tag.frames = frames.frames();
+        tag.bytes = infoBytes + frames.bytes();
+        tag.toc = mp3Toc(pieceStarts, tag.frames, tag.bytes);
+        tag.delay = delay;
+        tag.padding = int(padding);
+        tag.musicCrc = frames.crc();
+        const QByteArray info = mp3InfoFrame(frames.firstHeader(), tag);
+        if (info.size() != infoBytes || !mp3->writeAt(0, info.constData(), info.size())) {
+            *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3->targetPath(), mp3->errorString());
+            return false;
+        }
+        mp3Samples = decoded - delay - padding;
+    }
     return true;
 }
 

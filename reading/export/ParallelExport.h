@@ -3,7 +3,9 @@
 // ends, each run is spoken by a worker of its own (velmora-say in its piece mode: the engine is not
 // thread-safe, a process is), into a WAV piece in the target format and, for MP3, through its own
 // encoder into an MP3 piece; the pieces are joined in order as they come, the WAV with one header,
-// the MP3 frame after frame (the pieces are made to join without a gap, see Mp3PieceEncoder). Every
+// the MP3 frame after frame (the pieces are made to join without a gap, see Mp3PieceEncoder) behind
+// an information frame for the whole, so that players that honour it play the sound from its first
+// sample to its last, without the encoder's delay. Every
 // piece lives in a private folder that goes with the export; the joined files go to the new files
 // the caller holds, which take the old ones' places only when the caller commits them.
 
@@ -47,7 +49,8 @@ public:
              const std::function<void(qsizetype chars)> &progress, QString *error);
 
     // After a run: where each line's sound starts, in samples at the engine's rate, on the WAV's
-    // time line and on the MP3's (which carries the encoder's delay), and the whole length.
+    // time line and on the MP3's (as a player that honours its information frame plays it; every
+    // join may have moved it by up to half a frame), and the whole length.
     QList<qint64> wavStarts, mp3Starts;
     qint64 wavSamples = 0, mp3Samples = 0;
 };

@@ -1,6 +1,7 @@
 #include "reading/export/SoundExport.h"
 
 #include "audio/encoder/Mp3Encoder.h"
+#include "audio/encoder/Mp3InfoTag.h"
 #include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/ParallelExport.h"
@@ -288,6 +289,12 @@ SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, At
     releaseEncoder();
     if (m_cancel.load())
         return Cancelled;
+    // Played from the first sample, as the MP3 of workers is.
+    if (encoded && !addMp3InfoFrame(*mp3, *samples, Mp3PieceEncoder::kEncoderDelaySamples)) {
+        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3->targetPath(), mp3->errorString());
+        *encoderFailed = true;
+        return Failed;
+    }
     if (!encoded) {
         *encoderFailed = true;
         return Failed;

@@ -2,7 +2,8 @@
 // The export of a text to a sound file, on a thread of its own so that the user-interface thread
 // goes on (the status-bar clock, the hourly announcement). The text is spoken piece by piece into
 // S.wav through the shared voice; for MP3 the encoder reads the WAV bytes as they are written and
-// makes S.mp3 at the same time. Both are written beside the files they replace and take their
+// makes S.mp3 at the same time, with an information frame put in front when it is done (so that it
+// plays from the first sample). Both are written beside the files they replace and take their
 // places only once they are complete: a cancelled or failed export leaves every file of the user's
 // as it was. When only the encoder failed, the new WAV is kept (the sound is there).
 

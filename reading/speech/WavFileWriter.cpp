@@ -6,6 +6,10 @@
 
 #include <soxr.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +21,22 @@ constexpr qsizetype kFlushThreshold = 256 * 1024;
 
 void putU32(char *at, quint32 value) { qToLittleEndian(value, at); }
 void putU16(char *at, quint16 value) { qToLittleEndian(value, at); }
+
+// 8-bit PCM is unsigned with its midpoint at 128: the high byte of each sample, its sign flipped.
+void eightBitMono(const qint16 *mono, size_t frames, char *out)
+{
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i flip = _mm_set1_epi8(char(0x80));
+    for (; i + 16 <= frames; i += 16) {
+        const __m128i a = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(mono + i)), 8);
+        const __m128i b = _mm_srai_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(mono + i + 8)), 8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + i), _mm_xor_si128(_mm_packs_epi16(a, b), flip));
+    }
+#endif
+    for (; i < frames; ++i)
+        out[i] = char(quint8((int(mono[i]) + 32768) >> 8));
+}
 
 } // namespace
 
@@ -45,12 +65,16 @@ std::unique_ptr<WavFileWriter> WavFileWriter::create(const QString &path, const 
         writer->m_closed = true;
         return nullptr;
     }
-    if (format.sampleRate != inputRate) {
+    if (format.sampleRate != inputRate && format.bitsPerSample <= 8) {
+        // An 8-bit file shows nothing a longer filter would add: the short one costs a fifth.
+        writer->m_eightBitResampler = std::make_unique<PolyphaseResampler>(inputRate, format.sampleRate);
+    } else if (format.sampleRate != inputRate) {
         soxr_error_t error = nullptr;
         soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
         // Without dither the same speech gives the same file; at 16 bits it would not be heard.
         io.flags |= SOXR_NO_DITHER;
-        const soxr_quality_spec_t quality = soxr_quality_spec(resamplerQuality(format), 0);
+        // What 16 bits can show, and no more (the library's default is made for 20).
+        const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_MQ, 0);
         // One thread: the export runs beside speech and should not fan out over every core.
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
         writer->m_resampler = soxr_create(double(inputRate), double(format.sampleRate), 1, &error, &io,
@@ -76,11 +100,6 @@ std::unique_ptr<WavFileWriter> WavFileWriter::createCopyOnly(int inputRate, Copy
         return nullptr;
     }
     return writer;
-}
-
-unsigned long WavFileWriter::resamplerQuality(const AudioFormat &format)
-{
-    return format.bitsPerSample <= 8 ? SOXR_LQ : SOXR_MQ;
 }
 
 bool WavFileWriter::startCopy()
@@ -147,6 +166,10 @@ bool WavFileWriter::write(const qint16 *samples, size_t count)
     }
     if (!m_file)
         return true; // the copy is all there is
+    if (m_eightBitResampler) {
+        const std::span<const qint16> made = m_eightBitResampler->process(samples, count);
+        return emitFrames(made.data(), made.size());
+    }
     if (!m_resampler)
         return emitFrames(samples, count);
 
@@ -181,7 +204,9 @@ bool WavFileWriter::emitFrames(const qint16 *mono, size_t frames)
     m_buffer.resize(start + bytes);
     char *out = m_buffer.data() + start;
     const bool stereo = m_format.channels == 2;
-    if (m_format.bitsPerSample == 8) {
+    if (m_format.bitsPerSample == 8 && !stereo) {
+        eightBitMono(mono, frames, out);
+    } else if (m_format.bitsPerSample == 8) {
         for (size_t i = 0; i < frames; ++i) {
             // 8-bit PCM is unsigned with its midpoint at 128.
             const char value = char(quint8((int(mono[i]) + 32768) >> 8));
@@ -220,6 +245,10 @@ bool WavFileWriter::close()
     m_closed = true;
     if (!m_file)
         return !m_failed;
+    if (m_eightBitResampler && !m_failed) {
+        const std::span<const qint16> made = m_eightBitResampler->flush();
+        emitFrames(made.data(), made.size());
+    }
     if (m_resampler && !m_failed) {
         m_resampled.resize(4096);
         for (;;) {

@@ -1,10 +1,12 @@
 #pragma once
 // Writes the engine's 16-bit mono samples into a RIFF WAVE (PCM) file of one of the export formats:
-// the rate is converted by a streaming resampler, bits and channels in plain code. The file is
+// the rate is converted by a streaming resampler (for 8 bits the short integer filter, which is all
+// they can show; for 16 bits the library converter), bits and channels in plain code. The file is
 // written beside the one it replaces and takes its place only when close() has completed the header
 // and every byte is on the disk: a failed export leaves the old file as it was.
 
 #include "reading/speech/AudioFormats.h"
+#include "reading/speech/PolyphaseResampler.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,9 +41,6 @@ public:
     // No file at all: only the input stream, to copy.
     static std::unique_ptr<WavFileWriter> createCopyOnly(int inputRate, Copy copy);
 
-    // The rate converter's quality for a target: what the target's sample width can show, and no
-    // more (an 8-bit file gains nothing from a filter made for 20 bits).
-    static unsigned long resamplerQuality(const AudioFormat &format);
     // The 44-byte RIFF header of a PCM file of the format holding dataBytes of sound.
     static QByteArray headerFor(const AudioFormat &format, qint64 dataBytes);
     static constexpr int kHeaderBytes = 44;
@@ -76,7 +75,8 @@ private:
     Copy m_copy;
     qint64 m_dataLimit = kMaxDataBytes;
     QString m_error;
-    soxr *m_resampler = nullptr;
+    soxr *m_resampler = nullptr; // 16-bit targets
+    std::unique_ptr<PolyphaseResampler> m_eightBitResampler;
     std::vector<qint16> m_resampled;
     QByteArray m_buffer;
     QByteArray m_copyBuffer;

@@ -4,6 +4,7 @@
 // the file's own silence.
 #include "audio/Mpg123Decoder.h"
 #include "audio/encoder/Mp3Encoder.h"
+#include "audio/encoder/Mp3InfoTag.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 #include "reading/export/ExportPlan.h"
@@ -189,17 +190,44 @@ TEST_F(ParallelExportTest, Mp3PiecesDecodeAsOneFileWithoutAGap)
     const WavInfo s = readWav(dir.filePath(QStringLiteral("parallel.wav")));
     ASSERT_TRUE(s.valid);
     ASSERT_EQ(rate, 22050) << "the MP3 is made from the engine's own rate";
-    // As long as the sound, plus the encoder's delay, to within half a frame a piece.
+    // Its information frame tells the decoder to play exactly the sound: as long as the WAV (the
+    // sound as spoken), unless the frames at the joins fell short by more than the last piece's
+    // spare silence; each join may move the sound by half a frame.
     const QList<qsizetype> firsts = exportRuns(exportLines(text), 12);
-    const double slack = double(firsts.size() * Mp3PieceEncoder::kFrameSamples / 2 + Mp3PieceEncoder::kFrameSamples);
-    EXPECT_NEAR(double(decoded.size()), double(s.firstChannel.size() + Mp3PieceEncoder::kDelaySamples), slack);
+    const double slack = double(firsts.size() * Mp3PieceEncoder::kFrameSamples / 2);
     EXPECT_EQ(qint64(decoded.size()), parallel.mp3Samples);
+    EXPECT_NEAR(double(parallel.mp3Samples), double(s.firstChannel.size()), slack);
+    // From the sound's first sample: the first word starts where it starts in the WAV.
+    const auto onset = [](const std::vector<double> &x) {
+        return qint64(std::find_if(x.begin(), x.end(), [](double v) { return std::abs(v) > 0.05; }) - x.begin());
+    };
+    EXPECT_NEAR(double(onset(decoded)), double(onset(s.firstChannel)), 32);
     for (qsizetype k = 1; k < firsts.size(); ++k) {
         // Each run starts where the WAV has it, so no pause grew or shrank at a join beyond half
         // a frame; and the join is quiet.
         const qint64 join = parallel.mp3Starts[firsts[k]];
-        EXPECT_NEAR(double(join - Mp3PieceEncoder::kDelaySamples), double(parallel.wavStarts[firsts[k]]), slack);
+        EXPECT_NEAR(double(join), double(parallel.wavStarts[firsts[k]]), slack);
         EXPECT_LT(peakAround(decoded, join, rate), 0.02) << "join " << k;
+    }
+    // The information frame reads back with the file's own frame and byte counts.
+    QFile file(dir.filePath(QStringLiteral("parallel.mp3")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const std::optional<Mp3InfoTag> tag = readMp3InfoTag(bytes);
+    ASSERT_TRUE(tag);
+    const int infoBytes = mp3InfoFrameBytes(bytes.left(4));
+    Mp3FrameScanner sound;
+    sound.feed(bytes.constData() + infoBytes, bytes.size() - infoBytes);
+    ASSERT_TRUE(sound.ok());
+    EXPECT_EQ(tag->frames, sound.frames());
+    EXPECT_EQ(tag->bytes, bytes.size());
+    EXPECT_EQ(tag->musicCrc, sound.crc());
+    EXPECT_EQ(tag->delay, Mp3PieceEncoder::kEncoderDelaySamples);
+    EXPECT_EQ(sound.frames() * Mp3PieceEncoder::kFrameSamples - tag->delay - tag->padding, parallel.mp3Samples);
+    // Exactly the WAV's length whenever the padding could say so (it is held between the decoder's
+    // delay and 12 bits).
+    if (tag->padding > 529 && tag->padding < 0xFFF) {
+        EXPECT_EQ(parallel.mp3Samples, qint64(s.firstChannel.size()));
     }
     // The decoded sound follows the WAV: their envelopes in 100 ms steps, aligned at each run.
     double worst = 0;

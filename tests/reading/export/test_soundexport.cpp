@@ -2,7 +2,9 @@
 // family, MP3 made while the WAV is written, an encoder that is missing, fails, writes nothing or
 // hangs, a cancel in the middle and a voice taken back in the middle, each with the user's files of
 // the chosen name already there.
+#include "audio/Mpg123Decoder.h"
 #include "audio/encoder/Mp3Encoder.h"
+#include "audio/encoder/Mp3InfoTag.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/SoundExport.h"
 #include "reading/speech/AudioFormats.h"
@@ -154,6 +156,27 @@ TEST_F(SoundExportTest, Mp3IsEncodedWhileTheWavIsWritten)
     const WavInfo w = readWav(dir.filePath(QStringLiteral("out.wav")));
     ASSERT_TRUE(w.valid); // the WAV stays beside it
     EXPECT_GT(w.seconds(), 6.0);
+
+    // Its information frame makes it play exactly the engine's sound, from the first sample: as
+    // long as the 32 kHz WAV at 22,050 Hz, the first word where the WAV has it.
+    mp3.seek(0);
+    EXPECT_TRUE(readMp3InfoTag(mp3.read(1024)));
+    auto decoder = Mpg123Decoder::openFile(result.file);
+    ASSERT_TRUE(decoder);
+    ASSERT_EQ(decoder->sampleRate(), 22050);
+    std::vector<qint16> decoded, block(4096 * size_t(decoder->channels()));
+    for (qint64 got; (got = decoder->read(block.data(), 4096)) > 0;) {
+        for (qint64 i = 0; i < got; ++i)
+            decoded.push_back(block[size_t(i * decoder->channels())]);
+    }
+    EXPECT_NEAR(double(decoded.size()), double(w.firstChannel.size()) * 22050 / 32000, 2);
+    const auto onset = [](const auto &x, double scale) {
+        size_t i = 0;
+        while (i < x.size() && std::abs(double(x[i]) * scale) < 0.05)
+            ++i;
+        return double(i);
+    };
+    EXPECT_NEAR(onset(decoded, 1.0 / 32768), onset(w.firstChannel, 1.0) * 22050 / 32000, 32);
 }
 
 TEST_F(SoundExportTest, AFailingEncoderLeavesTheOldMp3AndKeepsTheNewWav)
