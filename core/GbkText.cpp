@@ -19,6 +19,10 @@ int encodedWidth(char16_t c)
 {
     if (QChar::isSurrogate(c))
         return 4; // half a pair, or a lone half as if it were one
+    // The unified ideographs up to U+9FA5 are all in GBK: the common case, and the voice list's
+    // labels at start, measured without opening the converter.
+    if (c >= 0x4E00 && c <= 0x9FA5)
+        return 2;
     unsigned char width = learnt[c].load(std::memory_order_relaxed);
     if (width == 0) {
         // Each character is whole, so the encoder keeps no state from one to the next.

@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTableWidget>
 
 namespace velmora {
 
@@ -62,7 +61,7 @@ DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentComm
     m_store = std::make_unique<DraftStore>(context.dm);
     QObject::connect(c.N42, &QAction::triggered, &window, guarded([this] { N42Click(); }));
     QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
-    QObject::connect(c.SGrid1, &QTableWidget::cellDoubleClicked, &window, guarded([this] { N43Click(); }));
+    QObject::connect(c.SGrid1, &QAbstractItemView::doubleClicked, &window, guarded([this] { N43Click(); }));
     c.SGrid1->installEventFilter(new OpenKeys(c.SGrid1, guarded([this] { N43Click(); })));
     // Every change of the box, also by a screen reader's toggle action, which is no click.
     QObject::connect(c.chk_showgrid, &QCheckBox::toggled, &window, guarded([this] { chk_showgridClick(); }));

@@ -8,6 +8,7 @@
 #include "app/ui/StartupSteps.h"
 #include "app/ui/WindowLayout.h"
 #include "app/ui/TrayIcon.h"
+#include "documents/drafts/ui/DraftGrid.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,7 +29,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -202,7 +202,7 @@ void Tf_vocarn::collapseFindStrip()
 
 void Tf_vocarn::setupDraftGridHeader()
 {
-    QTableWidget *grid = m_ui.SGrid1;
+    DraftGrid *grid = m_ui.SGrid1;
     grid->setHorizontalHeaderLabels({QStringLiteral("No"), QStringLiteral("主题"), QStringLiteral("简述"), QString()});
     grid->setColumnWidth(0, 30);
     grid->setColumnWidth(1, 200);

@@ -4,6 +4,7 @@
 #include "app/ui/Icons.h"
 #include "app/ui/WindowLayout.h"
 #include "core/AccessibleText.h"
+#include "documents/drafts/ui/DraftGrid.h"
 #include "documents/ui/HistoryList.h"
 
 #include <QCheckBox>
@@ -22,7 +23,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -299,7 +299,7 @@ QWidget *buildCentre(QWidget *parent, WindowLayout &c)
     c.Memo1->setFont(memoFont);
 
     const QString gridHint = QStringLiteral("空格、回车、双击或右键进行选择");
-    c.SGrid1 = command(new QTableWidget(0, 4, c.Splitter1), "SGrid1", gridHint, gridHint);
+    c.SGrid1 = command(new DraftGrid(c.Splitter1), "SGrid1", gridHint, gridHint);
     c.SGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     c.SGrid1->verticalHeader()->hide();
     c.SGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -21,13 +21,14 @@ class QSlider;
 class QSpinBox;
 class QSplitter;
 class QStatusBar;
-class QTableWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
 
 namespace velmora {
+
+class DraftGrid;
 
 struct WindowLayout {
     // Top
@@ -91,7 +92,7 @@ struct WindowLayout {
     QFrame *Panel3 = nullptr;
     QSplitter *Splitter1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
-    QTableWidget *SGrid1 = nullptr;
+    DraftGrid *SGrid1 = nullptr;
     QFrame *Panel9 = nullptr;
     QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr;
     QPushButton *btn_ok = nullptr;

@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -41,7 +40,7 @@ int main(int argc, char **argv)
         QSqlQuery(dm.database()).exec(QStringLiteral("commit"));
     }
     DraftStore store(dm);
-    QTableWidget grid(0, 4);
+    DraftGrid grid;
     grid.resize(900, 300);
     grid.show();
     double best = 1e9;

@@ -23,7 +23,7 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableWidget>
+#include "documents/drafts/ui/DraftGrid.h"
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -137,7 +137,7 @@ struct WindowControls {
         Panel3 = find<QFrame>(window, "Panel3");
         Splitter1 = find<QSplitter>(window, "Splitter1");
         Memo1 = find<QPlainTextEdit>(window, "Memo1");
-        SGrid1 = find<QTableWidget>(window, "SGrid1");
+        SGrid1 = find<DraftGrid>(window, "SGrid1");
         Panel9 = find<QFrame>(window, "Panel9");
         SpinEdit1 = find<QSpinBox>(window, "SpinEdit1");
         SpinEdit2 = find<QSpinBox>(window, "SpinEdit2");
@@ -261,7 +261,7 @@ struct WindowControls {
     QFrame *Panel3 = nullptr;
     QSplitter *Splitter1 = nullptr;
     QPlainTextEdit *Memo1 = nullptr;
-    QTableWidget *SGrid1 = nullptr;
+    DraftGrid *SGrid1 = nullptr;
     QFrame *Panel9 = nullptr;
     QSpinBox *SpinEdit1 = nullptr;
     QSpinBox *SpinEdit2 = nullptr;

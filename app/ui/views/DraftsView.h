@@ -5,13 +5,14 @@
 class QAction;
 class QCheckBox;
 class QPlainTextEdit;
-class QTableWidget;
 
 namespace velmora {
 
+class DraftGrid;
+
 struct DraftsView {
     QPlainTextEdit *Memo1 = nullptr; // a draft opened replaces its text
-    QTableWidget *SGrid1 = nullptr;
+    DraftGrid *SGrid1 = nullptr;
     QAction *N42 = nullptr, *N43 = nullptr;
     QCheckBox *chk_showgrid = nullptr;
 };

@@ -32,7 +32,6 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -149,7 +148,7 @@ TEST_F(Program, FirstStartAppliesTheDefaultsAndFillsTheLists)
 
     EXPECT_TRUE(window().statusText(1).startsWith(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
     EXPECT_FALSE(c.Panel7->isVisible());
-    EXPECT_EQ(c.SGrid1->horizontalHeaderItem(1)->text(), QStringLiteral("主题"));
+    EXPECT_EQ(c.SGrid1->headerText(1), QStringLiteral("主题"));
 
     // The sound layer started, so the role items carry their (empty) bindings.
     EXPECT_TRUE(audio->initialised());

@@ -2,6 +2,7 @@
 // its object name, with its caption or hint as its accessible name.
 
 #include "app/ui/Tf_vocarn.h"
+#include "documents/drafts/ui/DraftGrid.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTableWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -324,11 +324,11 @@ TEST_F(MainWindowLayout, EditorAndDraftGrid)
     EXPECT_EQ(memo->palette().color(QPalette::Text), QColor(Qt::white));
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 
-    auto *grid = find<QTableWidget>("SGrid1");
+    auto *grid = find<DraftGrid>("SGrid1");
     ASSERT_EQ(grid->columnCount(), 4);
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("No"));
-    EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), QStringLiteral("主题"));
-    EXPECT_EQ(grid->horizontalHeaderItem(2)->text(), QStringLiteral("简述"));
+    EXPECT_EQ(grid->headerText(0), QStringLiteral("No"));
+    EXPECT_EQ(grid->headerText(1), QStringLiteral("主题"));
+    EXPECT_EQ(grid->headerText(2), QStringLiteral("简述"));
     EXPECT_EQ(grid->columnWidth(0), 30);
     EXPECT_EQ(grid->columnWidth(1), 200);
     EXPECT_TRUE(grid->isColumnHidden(3));
@@ -339,7 +339,7 @@ TEST_F(MainWindowLayout, EditorAndDraftGrid)
     // Shown, the grid takes its 271 pixels and the editor the rest, also when the window grows.
     auto shown = std::make_unique<Tf_vocarn>();
     shown->show();
-    auto *shownGrid = shown->findChild<QTableWidget *>(QStringLiteral("SGrid1"));
+    auto *shownGrid = shown->findChild<DraftGrid *>(QStringLiteral("SGrid1"));
     EXPECT_TRUE(test::waitUntil([&] { return shownGrid->height() == 271; }, 2000)) << shownGrid->height();
     shown->resize(1126, 900);
     EXPECT_TRUE(test::waitUntil([&] { return shownGrid->height() == 271; }, 2000)) << shownGrid->height();

@@ -25,7 +25,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSqlQuery>
-#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -132,12 +131,12 @@ TEST_F(Window, TheDraftGridListsByOrderAndOpensWithTheKeys)
     sql(QStringLiteral("insert into draft (name, orderno, memory) values ('new', 0, null)"));
     sql(QStringLiteral("insert into draft (name, orderno, memory) values ('first', 1, 'body one')"));
     start();
-    QTableWidget *grid = ui().SGrid1;
+    DraftGrid *grid = ui().SGrid1;
     ASSERT_EQ(grid->rowCount(), 3);
-    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("new"));
-    EXPECT_EQ(grid->item(0, 2)->text(), QString());
-    EXPECT_EQ(grid->item(2, 0)->text(), QStringLiteral("3"));
-    EXPECT_EQ(grid->item(2, 1)->text(), QStringLiteral("second"));
+    EXPECT_EQ(grid->text(0, 1), QStringLiteral("new"));
+    EXPECT_EQ(grid->text(0, 2), QString());
+    EXPECT_EQ(grid->text(2, 0), QStringLiteral("3"));
+    EXPECT_EQ(grid->text(2, 1), QStringLiteral("second"));
 
     // A file is the document: opening a draft keeps it as Save's target.
     const QString file = put(QStringLiteral("mine.txt"), QByteArray("mine"));
@@ -193,7 +192,7 @@ TEST_F(Window, ShowGridFollowsTheKeyboardAndAScreenReaderToo)
 {
     start();
     QCheckBox *box = ui().chk_showgrid;
-    QTableWidget *grid = ui().SGrid1;
+    DraftGrid *grid = ui().SGrid1;
     const auto stored = [&] {
         QFile ini(folder.file(QStringLiteral("setinfo.ini")));
         return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("Showgrid=1");
