@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace velmora::readings;
@@ -108,6 +109,18 @@ QString gold(QString pinyin) { return pinyin.replace(QStringLiteral("u:"), QStri
 
 // Where the program ends a sentence for the model.
 bool sentenceEnd(QChar c) { return QStringView(u"。！？!?；;…\n").contains(c); }
+
+// The sentence the program reads the character at position in: from after the previous sentence
+// end to its own end mark, as [begin, end).
+std::pair<qsizetype, qsizetype> sentenceAround(QStringView line, qsizetype position)
+{
+    qsizetype begin = position, end = position;
+    while (begin > 0 && !sentenceEnd(line[begin - 1]))
+        --begin;
+    while (end < line.size() && !sentenceEnd(line[end]))
+        ++end;
+    return {begin, std::min(end + 1, line.size())};
+}
 
 QString viewText(std::string_view v) { return QString::fromLatin1(v.data(), qsizetype(v.size())); }
 
@@ -248,12 +261,7 @@ int main(int argc, char **argv)
             model->choose(m.sentence, at, choice);
             right += viewText(model->reading(p, choice[0].best)) == m.pinyin;
             // and on the sentence the program gives it
-            qsizetype begin = m.position, end = m.position;
-            while (begin > 0 && !sentenceEnd(m.sentence[begin - 1]))
-                --begin;
-            while (end < m.sentence.size() && !sentenceEnd(m.sentence[end]))
-                ++end;
-            end = std::min(end + 1, m.sentence.size());
+            const auto [begin, end] = sentenceAround(m.sentence, m.position);
             const qsizetype inSentence[] = {m.position - begin};
             model->choose(QStringView(m.sentence).mid(begin, end - begin), inSentence, choice);
             rightInSentence += viewText(model->reading(p, choice[0].best)) == m.pinyin;
@@ -282,12 +290,7 @@ int main(int argc, char **argv)
                                                      : model->findReading(p, table->syllable(*word, inWord));
                 if (byWord < 0)
                     continue;
-                qsizetype begin = m.position, end = m.position;
-                while (begin > 0 && !sentenceEnd(m.sentence[begin - 1]))
-                    --begin;
-                while (end < m.sentence.size() && !sentenceEnd(m.sentence[end]))
-                    ++end;
-                end = std::min(end + 1, m.sentence.size());
+                const auto [begin, end] = sentenceAround(m.sentence, m.position);
                 const qsizetype at[] = {m.position - begin};
                 PolyphoneModel::Choice choice[1];
                 model->choose(QStringView(m.sentence).mid(begin, end - begin), at, choice);
