@@ -13,7 +13,8 @@
 namespace velmora {
 
 RecorderPart::RecorderPart(AppContext &context, const RecorderView &view, ReadingService &reading, MusicPlayer &music)
-    : m_reading(reading)
+    : m_context(context)
+    , m_reading(reading)
     , m_music(music)
 {
     QObject::connect(view.SB_outwav2, &QToolButton::clicked, &context.window,
@@ -21,20 +22,6 @@ RecorderPart::RecorderPart(AppContext &context, const RecorderView &view, Readin
 }
 
 RecorderPart::~RecorderPart() = default;
-
-void RecorderPart::addStartSteps(StartSteps &steps, AppContext &context)
-{
-    // The recorder lists the inputs of the started sound layer (step 15).
-    steps.add(15, [this, &context] {
-        RecorderHooks hooks;
-        hooks.readFromStart = [this] { runCommand([this] { m_reading.commands().SB_jexuClick(); }); };
-        hooks.playMusic = [this] { m_music.play(); };
-        m_recorder = std::make_unique<TFrecunit1>(context.audio, AppDir() + QStringLiteral("Temp.wav"),
-                                                  context.fileDialogs, context.opener, std::move(hooks),
-                                                  &context.window);
-        return true;
-    });
-}
 
 void RecorderPart::shutdown()
 {
@@ -44,6 +31,15 @@ void RecorderPart::shutdown()
 
 void RecorderPart::SB_outwav2Click()
 {
+    // Made on its first opening, with the sound layer started: it lists the inputs there are then.
+    if (!m_recorder && m_context.audioStarted) {
+        RecorderHooks hooks;
+        hooks.readFromStart = [this] { runCommand([this] { m_reading.commands().SB_jexuClick(); }); };
+        hooks.playMusic = [this] { m_music.play(); };
+        m_recorder = std::make_unique<TFrecunit1>(m_context.audio, AppDir() + QStringLiteral("Temp.wav"),
+                                                  m_context.fileDialogs, m_context.opener, std::move(hooks),
+                                                  &m_context.window);
+    }
     if (!m_recorder)
         return;
     m_recorder->show();

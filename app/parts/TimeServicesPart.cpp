@@ -88,8 +88,7 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
     };
     tasks.shutDown = [this] { m_unattended->shutDown(); };
     m_task = std::make_unique<ScheduledTask>(tasks);
-    m_dialog = std::make_unique<Tf_sch>(*m_task, &window);
-    QObject::connect(c.SB_schedule, &QToolButton::clicked, &window, guarded([this] { m_dialog->showTask(); }));
+    QObject::connect(c.SB_schedule, &QToolButton::clicked, &window, guarded([this] { taskDialog().showTask(); }));
 
     // The end of the desktop session, however it is told: the session manager's request, SIGTERM,
     // or the event loop ending without the exit command.
@@ -102,6 +101,13 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
             endSession();
     });
     m_termination = std::make_unique<TerminationSignal>([this] { endSession(); });
+}
+
+Tf_sch &TimeServicesPart::taskDialog()
+{
+    if (!m_dialog)
+        m_dialog = std::make_unique<Tf_sch>(*m_task, &m_context.window);
+    return *m_dialog;
 }
 
 bool TimeServicesPart::refillTellTimeMirror()

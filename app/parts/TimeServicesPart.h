@@ -49,7 +49,8 @@ public:
 
     HourlyAnnouncer &announcer() { return *m_announcer; }
     ScheduledTask &task() { return *m_task; }
-    Tf_sch &taskDialog() { return *m_dialog; }
+    // The task window, made on its first opening.
+    Tf_sch &taskDialog();
     Tf_shutprompt *warningWindow() { return m_prompt.get(); } // nullptr until first needed
     UnattendedExit &unattendedExit() { return *m_unattended; }
 

@@ -5,6 +5,7 @@
 #include "app/ui/FirstPaintQueue.h"
 #include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/InstanceMessenger.h"
+#include "app/ui/PluginPreload.h"
 #include "app/ui/QtMessageBoxes.h"
 #include "app/ui/SingleInstanceLock.h"
 #include "app/ui/Tf_vocarn.h"
@@ -19,6 +20,7 @@
 int main(int argc, char **argv)
 {
     const velmora::FontConfigWarmUp fonts;
+    const velmora::PluginPreload plugins;
     QApplication app(argc, argv);
     // Before the first box: even the second-copy message has its button in Chinese.
     velmora::installToolkitTranslation();
