@@ -7,9 +7,18 @@
 
 namespace velmora {
 
+LogindPowerControl::LogindPowerControl() = default;
+
 LogindPowerControl::LogindPowerControl(QDBusConnection bus)
     : m_bus(std::move(bus))
 {
+}
+
+QDBusConnection &LogindPowerControl::bus()
+{
+    if (!m_bus)
+        m_bus = QDBusConnection::systemBus();
+    return *m_bus;
 }
 
 void LogindPowerControl::powerOff(std::function<void(const PowerOffResult &)> done)
@@ -18,8 +27,8 @@ void LogindPowerControl::powerOff(std::function<void(const PowerOffResult &)> do
         if (done)
             done(result);
     };
-    if (!m_bus.isConnected()) {
-        const QString reason = m_bus.lastError().message();
+    if (!bus().isConnected()) {
+        const QString reason = bus().lastError().message();
         const PowerOffResult refused{false, reason.isEmpty() ? QStringLiteral("无法连接系统总线") : reason};
         QTimer::singleShot(0, &m_calls, [finish, refused] { finish(refused); });
         return;
@@ -29,7 +38,7 @@ void LogindPowerControl::powerOff(std::function<void(const PowerOffResult &)> do
     call << true; // interactive
     // Interactive authorisation may wait for the user: no timeout of the bus's own ends it early.
     call.setInteractiveAuthorizationAllowed(true);
-    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, 10 * 60 * 1000), &m_calls);
+    auto *watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, 10 * 60 * 1000), &m_calls);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
                      [finish](QDBusPendingCallWatcher *w) {
                          const QDBusPendingReply<> reply = *w;

@@ -8,12 +8,16 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <optional>
+
 namespace velmora {
 
 class LogindPowerControl final : public PowerControl {
 public:
-    // The system bus unless told otherwise (tests pass a private bus with a fake login manager).
-    explicit LogindPowerControl(QDBusConnection bus = QDBusConnection::systemBus());
+    // The system bus, connected on the first power-off rather than at the program's start.
+    LogindPowerControl();
+    // Another bus (tests pass a private bus with a fake login manager).
+    explicit LogindPowerControl(QDBusConnection bus);
 
     void powerOff(std::function<void(const PowerOffResult &)> done) override;
 
@@ -22,7 +26,9 @@ public:
     static constexpr const char *kInterface = "org.freedesktop.login1.Manager";
 
 private:
-    QDBusConnection m_bus;
+    QDBusConnection &bus();
+
+    std::optional<QDBusConnection> m_bus;
     QObject m_calls; // owns the calls under way: an answer after this object is gone is dropped
 };
 

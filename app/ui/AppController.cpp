@@ -17,6 +17,7 @@
 #include "app/ui/FontConfigWarmUp.h"
 #include "app/ui/Icons.h"
 #include "app/ui/StartupSteps.h"
+#include "app/ui/StartupThreadLimit.h"
 #include "app/ui/Tf_vocarn.h"
 #include "app/ui/TrayIcon.h"
 #include "core/GlobalHotKeys.h"
@@ -96,6 +97,7 @@ void AppController::openFiles(const QStringList &files)
 
 bool AppController::start()
 {
+    m_threadLimit = std::make_unique<StartupThreadLimit>();
     // The data module comes first; without its database nothing else is made.
     QString folderError;
     if (!preparePrivateDataFolder(&folderError))
@@ -135,8 +137,12 @@ bool AppController::start()
     m_window->ShowCaretPos();
     for (const auto &part : m_parts)
         part->shown(*m_context);
+    FirstPaintQueue &afterPaint = FirstPaintQueue::of(*m_window);
+    afterPaint.add([this] { m_threadLimit->end(); });
+    // The notification area is asked for once the window is there.
+    afterPaint.add([this] { m_tray->add(); });
     // The parts' work that waits for the first paint may run from now on.
-    FirstPaintQueue::of(*m_window).release();
+    afterPaint.release();
     return true;
 }
 
@@ -189,10 +195,6 @@ void AppController::makeParts()
 // The window's own creation steps; the parts add theirs between them.
 void AppController::addOwnSteps(StartSteps &steps)
 {
-    steps.add(1, [this] {
-        m_tray->add();
-        return true;
-    });
     steps.add(5, [this] {
         m_window->showStartDate(m_platform.clock->now().date());
         return true;

@@ -25,6 +25,7 @@ class PowerControl;
 class ReadingPart;
 class ReadingService;
 class RecorderPart;
+class StartupThreadLimit;
 class SettingsDialogPart;
 class TimeServicesPart;
 class TrayHotKeysPart;
@@ -94,6 +95,7 @@ private:
     void exitSettings();
 
     AppPlatform m_platform;
+    std::unique_ptr<StartupThreadLimit> m_threadLimit;
     std::unique_ptr<TDM> m_dm;
     std::unique_ptr<AudioLibrary> m_audio;
     std::unique_ptr<SpeechVoice> m_voice;

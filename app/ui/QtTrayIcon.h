@@ -1,11 +1,14 @@
 #pragma once
-// TrayIcon over QSystemTrayIcon, with the tip "Velmora" and the tray menu.
+// TrayIcon over QSystemTrayIcon, with the tip "Velmora" and the tray menu. The system tray icon is
+// made when the icon is first added: finding the notification area asks the session bus and the
+// display, which the start-up need not wait for.
 
 #include "app/ui/TrayIcon.h"
 
+#include <QIcon>
 #include <QObject>
+#include <QPointer>
 
-class QIcon;
 class QMenu;
 class QSystemTrayIcon;
 
@@ -23,7 +26,9 @@ public:
     bool isAdded() const override;
 
 private:
-    QSystemTrayIcon *m_icon;
+    QIcon m_picture;
+    QPointer<QMenu> m_menu;
+    QSystemTrayIcon *m_icon = nullptr;
 };
 
 } // namespace velmora

@@ -83,21 +83,33 @@ X11GlobalHotKeys::X11GlobalHotKeys(const QString &display, QObject *parent)
 {
     if (waylandSession())
         return;
-    const QByteArray name = display.toLocal8Bit();
     if (display.isEmpty() && qEnvironmentVariableIsEmpty("DISPLAY"))
         return;
-    m_display = XOpenDisplay(display.isEmpty() ? nullptr : name.constData());
+    // The connection is this thread's alone until finishOpening() has joined it.
+    m_opening = std::thread([this, name = display.toLocal8Bit()] {
+        m_display = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+        if (!m_display)
+            return;
+        // Without this, a held key would arrive as a stream of presses and releases.
+        XkbSetDetectableAutoRepeat(m_display, True, nullptr);
+        m_numLockMask = numLockMaskOf(m_display);
+    });
+}
+
+void X11GlobalHotKeys::finishOpening()
+{
+    if (!m_opening.joinable())
+        return;
+    m_opening.join();
     if (!m_display)
         return;
-    // Without this, a held key would arrive as a stream of presses and releases.
-    XkbSetDetectableAutoRepeat(m_display, True, nullptr);
-    m_numLockMask = numLockMaskOf(m_display);
     m_notifier = new QSocketNotifier(ConnectionNumber(m_display), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &X11GlobalHotKeys::readEvents);
 }
 
 X11GlobalHotKeys::~X11GlobalHotKeys()
 {
+    finishOpening();
     if (!m_display)
         return;
     delete m_notifier;
@@ -105,8 +117,15 @@ X11GlobalHotKeys::~X11GlobalHotKeys()
     XCloseDisplay(m_display);
 }
 
+bool X11GlobalHotKeys::connected()
+{
+    finishOpening();
+    return m_display != nullptr;
+}
+
 bool X11GlobalHotKeys::registerKey(int fKey)
 {
+    finishOpening();
     const KeySym sym = keySymOf(fKey);
     if (!m_display || sym == NoSymbol)
         return false;

@@ -11,6 +11,7 @@ namespace velmora {
 
 BackgroundWork::BackgroundWork()
 {
+    m_thread.setMaxThreadCount(1);
     // Queued by the future whatever thread ends the work: the continuation never runs inside start.
     QObject::connect(&m_watcher, &QFutureWatcher<void>::finished, &m_watcher, [this] { finished(); });
 }
@@ -29,7 +30,7 @@ void BackgroundWork::start(const QString &label, std::function<void()> work, std
     m_context = context;
     m_done = std::move(done);
     m_cancel = std::move(cancel);
-    m_watcher.setFuture(QtConcurrent::run([work = std::move(work), failure = m_failure] {
+    m_watcher.setFuture(QtConcurrent::run(&m_thread, [work = std::move(work), failure = m_failure] {
         try {
             work();
         } catch (...) {

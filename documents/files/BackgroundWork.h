@@ -3,10 +3,14 @@
 // document conversion): it runs on a worker thread while the calling thread goes back to its event
 // loop, so the window keeps painting and timers keep running; the command that started it goes on
 // in a continuation once the work is done. Nothing of the command runs while the work is under way.
+// The worker thread is its own, not one of the application's shared pool: Qt fills large areas of
+// the window with that pool's threads and waits for them, so a conversion that holds one of them
+// for minutes could hold the window's painting too (on a one-processor machine, always).
 
 #include <QFutureWatcher>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 
 #include <exception>
 #include <functional>
@@ -55,6 +59,7 @@ private:
     void finished();
     void end();
 
+    QThreadPool m_thread; // one thread, made for a work and ended a while after
     QFutureWatcher<void> m_watcher;
     bool m_running = false;
     std::function<void()> m_cancel;

@@ -410,7 +410,8 @@ TEST_F(Program, EveryPlatformServiceIsTheOneHandedIn)
 
     EXPECT_TRUE(window().statusText(1).startsWith(statusDateText(QDate(2030, 1, 2)))) << "the clock";
     ASSERT_NE(fakes.tray, nullptr);
-    EXPECT_TRUE(fakes.tray->added);
+    // The icon goes into the notification area once the window has been painted.
+    EXPECT_TRUE(waitUntil([&] { return fakes.tray->added; }));
     EXPECT_NE(fakes.keys, nullptr);
     EXPECT_NE(fakes.power, nullptr);
     ASSERT_NE(fakes.audio, nullptr);

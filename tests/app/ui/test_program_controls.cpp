@@ -2,6 +2,7 @@
 // screen readers and scripted checks under its caption or hint, with the mnemonic '&' left out, and
 // the narrow side panel shows every caption whole.
 
+#include "app/parts/TimeServicesPart.h"
 #include "app/ui/AppController.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
@@ -82,8 +83,12 @@ protected:
 
 TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
 {
-    // The date window gives its choices their captions when it opens.
-    test::WindowControls(app->window()).SB_time->click();
+    // The date window gives its choices their captions when it opens; the recorder and the task
+    // window are made when first opened (the task window is modal: made here without opening).
+    const test::WindowControls c(app->window());
+    c.SB_time->click();
+    c.SB_outwav2->click();
+    app->timeServices().taskDialog();
 
     int checked = 0;
     for (QWidget *w : QApplication::allWidgets()) {
