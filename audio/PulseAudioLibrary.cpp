@@ -16,6 +16,8 @@ PulseAudioLibrary::PulseAudioLibrary(QByteArray server)
 
 PulseAudioLibrary::~PulseAudioLibrary() { free(); }
 
+void PulseAudioLibrary::connectAhead() { m_connection->connectAhead(); }
+
 bool PulseAudioLibrary::init(int device, quint32)
 {
     if (device != -1)

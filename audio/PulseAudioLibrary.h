@@ -23,6 +23,8 @@ public:
     // server: a PulseAudio server address ("unix:/path/native"); empty for PULSE_SERVER or the
     // session's server.
     explicit PulseAudioLibrary(QByteArray server = {});
+    // Starts connecting to the server in the background; init() then waits for that attempt.
+    void connectAhead();
     ~PulseAudioLibrary() override;
 
     // device -1 only: the server's default output. The frequency is the callers' wish only: each

@@ -1,6 +1,7 @@
 #include "audio/PulseConnection.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -9,7 +10,56 @@ PulseConnection::PulseConnection(QByteArray server)
 {
 }
 
-PulseConnection::~PulseConnection() { close(); }
+PulseConnection::~PulseConnection()
+{
+    close();
+    if (m_ahead.joinable())
+        m_ahead.join();
+}
+
+void PulseConnection::connectAhead()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_aheadRunning || m_ahead.joinable())
+            return;
+        m_aheadRunning = true;
+    }
+    m_ahead = std::thread([this] {
+        std::shared_ptr<PulseContext> made;
+        {
+            std::lock_guard connecting(m_connecting);
+            made = attempt();
+            m_aheadFailed = !made;
+        }
+        std::lock_guard lock(m_mutex);
+        // Kept while not open (readyContext() gives it out only once open() has been called).
+        if (!m_context)
+            m_context = std::move(made);
+        m_aheadRunning = false;
+        m_aheadEnded.notify_all();
+    });
+}
+
+void PulseConnection::waitForAhead()
+{
+    std::unique_lock lock(m_mutex);
+    m_aheadEnded.wait(lock, [this] { return !m_aheadRunning; });
+}
+
+std::shared_ptr<PulseContext> PulseConnection::attempt()
+{
+    const auto start = PulseContext::Clock::now();
+    if (start < m_retryAt)
+        return nullptr;
+    auto fresh = PulseContext::connect(m_server, kConnectTimeoutMs);
+    if (!fresh) {
+        // A missing server refuses at once; a stopped one lets the attempt run to its timeout.
+        const auto took = PulseContext::Clock::now() - start;
+        m_retryAt = start + std::max<PulseContext::Clock::duration>(std::chrono::milliseconds(kRetryMs), 3 * took);
+    }
+    return fresh;
+}
 
 std::shared_ptr<PulseContext> PulseConnection::readyContext() const
 {
@@ -28,17 +78,22 @@ std::shared_ptr<PulseContext> PulseConnection::readyContext() const
 
 bool PulseConnection::open()
 {
+    waitForAhead();
     {
         std::lock_guard connecting(m_connecting);
         std::lock_guard lock(m_mutex);
         m_open = true;
-        m_retryAt = {};
+        // A failure of the attempt made ahead is this open's answer: a server that let it run to
+        // its timeout is not waited for a second time.
+        if (!std::exchange(m_aheadFailed, false))
+            m_retryAt = {};
     }
     return live() != nullptr;
 }
 
 void PulseConnection::close()
 {
+    waitForAhead();
     std::shared_ptr<PulseContext> c;
     {
         std::lock_guard lock(m_mutex);
@@ -57,6 +112,7 @@ std::shared_ptr<PulseContext> PulseConnection::live()
     // The common case, a ready connection, does not wait for another thread's attempt.
     if (auto c = readyContext())
         return c;
+    waitForAhead();
     std::lock_guard connecting(m_connecting);
     if (auto c = readyContext())
         return c; // another thread has just connected
@@ -65,15 +121,9 @@ std::shared_ptr<PulseContext> PulseConnection::live()
         if (!m_open)
             return nullptr;
     }
-    const auto start = PulseContext::Clock::now();
-    if (start < m_retryAt)
+    if (PulseContext::Clock::now() < m_retryAt)
         return nullptr;
-    auto fresh = PulseContext::connect(m_server, kConnectTimeoutMs);
-    if (!fresh) {
-        // A missing server refuses at once; a stopped one lets the attempt run to its timeout.
-        const auto took = PulseContext::Clock::now() - start;
-        m_retryAt = start + std::max<PulseContext::Clock::duration>(std::chrono::milliseconds(kRetryMs), 3 * took);
-    }
+    auto fresh = attempt();
     std::shared_ptr<PulseContext> dropped;
     {
         std::lock_guard lock(m_mutex);

@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace velmora {
 
@@ -22,6 +24,9 @@ public:
     PulseConnection(const PulseConnection &) = delete;
     PulseConnection &operator=(const PulseConnection &) = delete;
 
+    // Starts connecting on a thread of its own, so that the first open() finds the connection
+    // made (or its failure known) instead of making it then. Once, before anything else.
+    void connectAhead();
     // Allows connecting and connects at once; false when no server answers now.
     bool open();
     // Ends the connection (every stream on it fails at once); no new one until open().
@@ -36,6 +41,10 @@ public:
 
 private:
     std::shared_ptr<PulseContext> readyContext() const;
+    // Until the attempt of connectAhead() has ended.
+    void waitForAhead();
+    // One attempt, with m_connecting held; a failure holds off the next one.
+    std::shared_ptr<PulseContext> attempt();
 
     const QByteArray m_server;
     std::mutex m_connecting; // one attempt at a time; held while connecting
@@ -43,6 +52,10 @@ private:
     std::shared_ptr<PulseContext> m_context;
     bool m_open = false;
     PulseContext::Clock::time_point m_retryAt{}; // under m_connecting
+    bool m_aheadFailed = false;                   // under m_connecting
+    std::condition_variable m_aheadEnded;
+    bool m_aheadRunning = false; // under m_mutex
+    std::thread m_ahead;
 };
 
 } // namespace velmora

@@ -19,7 +19,12 @@ DesktopPlatform::DesktopPlatform()
     , m_fontColorDialogs(std::make_unique<QtFontColorDialogs>())
     , m_opener(std::make_unique<QtDesktopOpener>())
 {
-    m_services.makeAudio = [] { return std::make_unique<PulseAudioLibrary>(); };
+    m_services.makeAudio = [] {
+        auto audio = std::make_unique<PulseAudioLibrary>();
+        // The sound server is reached while the window is built; the start-up's init finds it.
+        audio->connectAhead();
+        return audio;
+    };
     m_services.makeVoice = [](AudioLibrary &audio) { return std::make_unique<EspeakVoice>(audio); };
     m_services.makePowerControl = [] { return std::make_unique<LogindPowerControl>(); };
     m_services.makeHotKeys = [] { return std::make_unique<X11GlobalHotKeys>(); };

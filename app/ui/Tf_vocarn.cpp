@@ -4,6 +4,7 @@
 #include "core/FunctionUnit.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Icons.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/WindowLayout.h"
@@ -56,7 +57,8 @@ Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
 {
     setObjectName(QStringLiteral("f_vocarn"));
     setWindowTitle(QStringLiteral("Velmora(专业版)"));
-    setWindowIcon(programIcon());
+    // Drawn for the window manager at several sizes: once the window has been painted.
+    FirstPaintQueue::of(*this).add([this] { setWindowIcon(programIcon()); });
     resize(1126, 737);
 
     buildMenus(this, m_ui);

@@ -14,14 +14,19 @@
 #include "core/ToolkitTranslation.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 
 #include <cstdio>
+#include <thread>
 
 int main(int argc, char **argv)
 {
     const velmora::FontConfigWarmUp fonts;
     const velmora::PluginPreload plugins;
     QApplication app(argc, argv);
+    // The menu bar asks the session bus whether a global menu is there; the connection to the bus is
+    // made meanwhile, on a thread of its own.
+    const std::jthread sessionBus([] { QDBusConnection::sessionBus(); });
     // Before the first box: even the second-copy message has its button in Chinese.
     velmora::installToolkitTranslation();
 

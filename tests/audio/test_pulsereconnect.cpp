@@ -2,6 +2,7 @@
 // started, the next stream, speech stream, recording and input query connect anew and are heard.
 // Every test has a server of its own; what is heard is recorded from its null sink's monitor.
 #include "audio/PulseAudioLibrary.h"
+#include "audio/PulseConnection.h"
 #include "tests/audio/AudioTestSupport.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -164,4 +165,38 @@ TEST_F(ReconnectTest, AfterFreeNothingConnects)
     EXPECT_EQ(audio.streamCreateMemory(toneWav(1)), 0u);
     EXPECT_EQ(audio.openPcmStream(kRate, 2), nullptr);
     EXPECT_FALSE(audio.recordGetInputName(0).has_value());
+}
+
+// The program connects while it builds its window; init() then uses that connection, and a server
+// that let the early attempt run to its timeout is not waited for a second time.
+TEST_F(ReconnectTest, TheConnectionMadeAheadIsTheOneInitUses)
+{
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.running());
+    PulseAudioLibrary audio(server.address());
+    audio.connectAhead();
+    ASSERT_TRUE(audio.init(-1, kRate));
+    ASSERT_TRUE(audio.recordInit(-1));
+    Listener listener(audio);
+    ASSERT_TRUE(listener.started());
+    const AudioHandle h = audio.streamCreateMemory(toneWav(2));
+    ASSERT_NE(h, 0u);
+    ASSERT_TRUE(audio.channelPlay(h, true));
+    EXPECT_TRUE(listener.hearsTone());
+}
+
+TEST_F(ReconnectTest, AStoppedServerDelaysTheStartOnlyOnce)
+{
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.running());
+    server.pause();
+    QElapsedTimer clock;
+    clock.start();
+    {
+        PulseAudioLibrary audio(server.address());
+        audio.connectAhead();
+        EXPECT_FALSE(audio.init(-1, kRate));
+        EXPECT_LT(clock.elapsed(), PulseConnection::kConnectTimeoutMs * 3 / 2);
+    }
+    server.resume();
 }

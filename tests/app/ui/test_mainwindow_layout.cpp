@@ -1,6 +1,7 @@
 // Every control of the main window stands where scripted checks and screen readers look for it: by
 // its object name, with its caption or hint as its accessible name.
 
+#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/Tf_vocarn.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "tests/doubles/TestSupport.h"
@@ -80,7 +81,10 @@ TEST_F(MainWindowLayout, WindowCaptionAndDesignSize)
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora(专业版)"));
     auto fresh = std::make_unique<Tf_vocarn>();
     EXPECT_EQ(fresh->size(), QSize(1126, 737));
-    EXPECT_FALSE(window->windowIcon().isNull());
+    // The icon comes once the window has been painted.
+    FirstPaintQueue::of(*window).release();
+    window->show();
+    EXPECT_TRUE(test::waitUntil([&] { return !window->windowIcon().isNull(); }));
 }
 
 TEST_F(MainWindowLayout, ToolBarHasSeventeenButtonsInOrderWithTheirHints)
