@@ -7,9 +7,7 @@
 
 namespace velmora {
 
-namespace {
-
-void loadPlugins()
+void preloadPlugins()
 {
     const QString root = QLibraryInfo::path(QLibraryInfo::PluginsPath);
     const struct {
@@ -29,14 +27,5 @@ void loadPlugins()
         }
     }
 }
-
-} // namespace
-
-PluginPreload::PluginPreload()
-    : m_thread(loadPlugins)
-{
-}
-
-PluginPreload::~PluginPreload() { m_thread.join(); }
 
 } // namespace velmora

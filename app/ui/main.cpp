@@ -22,7 +22,7 @@
 int main(int argc, char **argv)
 {
     const velmora::FontConfigWarmUp fonts;
-    const velmora::PluginPreload plugins;
+    const std::jthread plugins(velmora::preloadPlugins);
     QApplication app(argc, argv);
     // The menu bar asks the session bus whether a global menu is there; the connection to the bus is
     // made meanwhile, on a thread of its own.

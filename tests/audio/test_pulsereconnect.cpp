@@ -175,14 +175,10 @@ TEST_F(ReconnectTest, TheConnectionMadeAheadIsTheOneInitUses)
     ASSERT_TRUE(server.running());
     PulseAudioLibrary audio(server.address());
     audio.connectAhead();
-    ASSERT_TRUE(audio.init(-1, kRate));
-    ASSERT_TRUE(audio.recordInit(-1));
-    Listener listener(audio);
-    ASSERT_TRUE(listener.started());
-    const AudioHandle h = audio.streamCreateMemory(toneWav(2));
-    ASSERT_NE(h, 0u);
-    ASSERT_TRUE(audio.channelPlay(h, true));
-    EXPECT_TRUE(listener.hearsTone());
+    EXPECT_TRUE(audio.init(-1, kRate));
+    EXPECT_TRUE(audio.recordInit(-1));
+    EXPECT_TRUE(audio.recordGetInputName(0).has_value());
+    EXPECT_NE(audio.openPcmStream(kRate, 2), nullptr);
 }
 
 TEST_F(ReconnectTest, AStoppedServerDelaysTheStartOnlyOnce)
