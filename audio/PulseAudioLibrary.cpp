@@ -16,7 +16,14 @@ PulseAudioLibrary::PulseAudioLibrary(QByteArray server)
 
 PulseAudioLibrary::~PulseAudioLibrary() { free(); }
 
-void PulseAudioLibrary::connectAhead() { m_connection->connectAhead(); }
+void PulseAudioLibrary::connectAhead()
+{
+    // The inputs are listed there too; recordInit() takes them when they belong to its connection.
+    m_connection->connectAhead([this](const std::shared_ptr<PulseContext> &c) {
+        if (auto loaded = PulseInputs::load(c))
+            m_aheadInputs = std::make_unique<PulseInputs>(std::move(*loaded));
+    });
+}
 
 bool PulseAudioLibrary::init(int device, quint32)
 {
@@ -33,6 +40,9 @@ bool PulseAudioLibrary::recordInit(int device)
         return false;
     m_record = true;
     m_connection->open();
+    // The list made ahead, on the connection this open found; only now, never a stale one later.
+    if (std::unique_ptr<PulseInputs> ahead = std::move(m_aheadInputs); ahead && ahead->context() == m_connection->live())
+        m_inputs = std::move(ahead);
     return inputs() != nullptr;
 }
 
@@ -68,9 +78,10 @@ void PulseAudioLibrary::free()
 {
     m_channels.clear();
     m_inputs.reset();
+    m_connection->close(); // waits for an attempt made ahead, which may list the inputs
+    m_aheadInputs.reset();
     m_output = false;
     m_record = false;
-    m_connection->close();
 }
 
 AudioHandle PulseAudioLibrary::add(std::unique_ptr<PulseChannel> channel, AudioHandle handle)

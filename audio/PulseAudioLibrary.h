@@ -73,6 +73,8 @@ private:
     std::atomic<bool> m_output = false;
     bool m_record = false;
     std::unique_ptr<PulseInputs> m_inputs;
+    // Listed by connectAhead()'s thread; read only after the connection has waited for it.
+    std::unique_ptr<PulseInputs> m_aheadInputs;
     std::map<AudioHandle, std::unique_ptr<PulseChannel>> m_channels;
     AudioHandle m_nextHandle = 0x80000001u;
 };

@@ -17,7 +17,7 @@ PulseConnection::~PulseConnection()
         m_ahead.join();
 }
 
-void PulseConnection::connectAhead()
+void PulseConnection::connectAhead(std::function<void(const std::shared_ptr<PulseContext> &)> then)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -25,13 +25,15 @@ void PulseConnection::connectAhead()
             return;
         m_aheadRunning = true;
     }
-    m_ahead = std::thread([this] {
+    m_ahead = std::thread([this, then = std::move(then)] {
         std::shared_ptr<PulseContext> made;
         {
             std::lock_guard connecting(m_connecting);
             made = attempt();
             m_aheadFailed = !made;
         }
+        if (made && then)
+            then(made);
         std::lock_guard lock(m_mutex);
         // Kept while not open (readyContext() gives it out only once open() has been called).
         if (!m_context)

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -25,8 +26,10 @@ public:
     PulseConnection &operator=(const PulseConnection &) = delete;
 
     // Starts connecting on a thread of its own, so that the first open() finds the connection
-    // made (or its failure known) instead of making it then. Once, before anything else.
-    void connectAhead();
+    // made (or its failure known) instead of making it then. Once, before anything else. then,
+    // when given, runs on that thread with the new connection once it is ready; open() and close()
+    // wait for it.
+    void connectAhead(std::function<void(const std::shared_ptr<PulseContext> &)> then = {});
     // Allows connecting and connects at once; false when no server answers now.
     bool open();
     // Ends the connection (every stream on it fails at once); no new one until open().
