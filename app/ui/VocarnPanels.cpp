@@ -8,6 +8,7 @@
 #include "documents/ui/HistoryList.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -84,6 +85,13 @@ QWidget *buildVoiceGroup(QWidget *parent, WindowLayout &c)
 
     auto *voiceLabel = new QLabel(QStringLiteral("语音库（发音人）:"), c.GroupBox1);
     c.flatComboBox1 = command(new QComboBox(c.GroupBox1), "flatComboBox1", QStringLiteral("语音库（发音人）"));
+    // The box takes the fixed panel's width whatever its entries: its size is not measured over the
+    // hundred and more voice names when it is first shown (that took 2 ms of the start). The
+    // entries have no pictures, so no room is kept for one; that makes the list now, named as the box.
+    c.flatComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c.flatComboBox1->setMinimumContentsLength(1);
+    c.flatComboBox1->setIconSize(QSize(0, 0));
+    c.flatComboBox1->view()->setAccessibleName(c.flatComboBox1->accessibleName());
     voiceLabel->setBuddy(c.flatComboBox1);
     grid->addWidget(voiceLabel, 0, 0, 1, 3);
     grid->addWidget(c.flatComboBox1, 1, 0, 1, 3);
