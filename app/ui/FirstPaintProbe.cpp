@@ -1,6 +1,7 @@
 // For timing the start-up from outside the process: with VELMORA_EXIT_AT_FIRST_PAINT set, the
 // program writes "first paint" on its standard output as soon as the main window has been painted
-// for the first time, and ends at once. Set to "idle", it waits a second more and then writes the
+// for the first time, with the processor time it has used so far, all its threads together
+// ("cpu 41.5" in ms), and ends at once. Set to "idle", it waits a second more and then writes the
 // shared libraries it has loaded and its resident memory ("libraries 52", "rss 31000" in KB)
 // before it ends. Without the variable nothing is installed.
 
@@ -12,9 +13,20 @@
 #include <QTimer>
 
 #include <cstdio>
+
+#include <sys/resource.h>
 #include <cstdlib>
 
 namespace {
+
+double processorMs()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return -1;
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 void reportIdle()
 {
@@ -47,7 +59,7 @@ protected:
             m_seen = true;
             // The window's children are painted in the same pass; report once that pass is over.
             QTimer::singleShot(0, [] {
-                std::fputs("first paint\n", stdout);
+                std::printf("cpu %.3f\nfirst paint\n", processorMs());
                 std::fflush(stdout);
                 if (qgetenv("VELMORA_EXIT_AT_FIRST_PAINT") != "idle")
                     std::_Exit(0);

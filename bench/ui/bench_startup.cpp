@@ -4,7 +4,8 @@
 // program reports its first paint (VELMORA_EXIT_AT_FIRST_PAINT). In turn with each start of the
 // program, a bare Qt window with one plain text editor starts the same way, so that both medians
 // come from one run on one display; which of the two starts first changes from run to run. A second
-// after its first paint each reports the shared libraries it has loaded and its resident memory.
+// after its first paint each reports the shared libraries it has loaded and its resident memory;
+// the processor time each has used to its first paint (all threads) is printed beside.
 //
 // The runtime folder of each start is on a memory file system, as a desktop session's is.
 // The bars are judged on an X display with accessibility on, as a user's desktop runs it: a private
@@ -40,6 +41,7 @@ constexpr double kBarRatio = 1.6;
 
 struct Start {
     double ms = -1;     // to the first paint
+    double cpuMs = -1;  // processor time to the first paint, all threads
     int libraries = -1; // shared libraries loaded a second later
     qint64 rssKb = -1;  // resident memory then
 };
@@ -93,7 +95,9 @@ Start startOnce(const QString &program, QProcessEnvironment env, const QString &
     }
     out += process.readAllStandardOutput();
     for (const QByteArray &line : out.split('\n')) {
-        if (line.startsWith("libraries "))
+        if (line.startsWith("cpu "))
+            start.cpuMs = line.mid(4).toDouble();
+        else if (line.startsWith("libraries "))
             start.libraries = line.mid(10).toInt();
         else if (line.startsWith("rss "))
             start.rssKb = line.mid(4).toLongLong();
@@ -163,6 +167,7 @@ private:
 struct Figures {
     bool ok = false;
     double ms = 0, bareMs = 0, minMs = 0, maxMs = 0;
+    double cpuMs = 0, bareCpuMs = 0;
     int libraries = 0, bareLibraries = 0;
     qint64 rssKb = 0, bareRssKb = 0;
 };
@@ -218,7 +223,7 @@ int main(int argc, char **argv)
         if (startOnce(program, env, templateHome, freshFolder(QStringLiteral("runtime"))).ms < 0
             || startOnce(bare, env, templateHome, freshFolder(QStringLiteral("runtime"))).ms < 0)
             return f;
-        std::vector<double> times, bareTimes;
+        std::vector<double> times, bareTimes, cpu, bareCpu;
         std::vector<int> libraries, bareLibraries;
         std::vector<qint64> memory, bareMemory;
         for (int run = 0; run < kRuns; ++run) {
@@ -237,6 +242,8 @@ int main(int argc, char **argv)
                 return f;
             times.push_back(s.ms);
             bareTimes.push_back(b.ms);
+            cpu.push_back(s.cpuMs);
+            bareCpu.push_back(b.cpuMs);
             libraries.push_back(s.libraries);
             bareLibraries.push_back(b.libraries);
             memory.push_back(s.rssKb);
@@ -247,6 +254,8 @@ int main(int argc, char **argv)
         f.minMs = *std::min_element(times.begin(), times.end());
         f.maxMs = *std::max_element(times.begin(), times.end());
         f.bareMs = median(bareTimes);
+        f.cpuMs = median(cpu);
+        f.bareCpuMs = median(bareCpu);
         f.libraries = median(libraries);
         f.bareLibraries = median(bareLibraries);
         f.rssKb = median(memory);
@@ -257,6 +266,9 @@ int main(int argc, char **argv)
         std::printf("%s: velmora median %.1f ms (min %.1f, max %.1f, n=%d), bare Qt window with one plain text "
                     "editor in turn in the same run: median %.1f ms; %.2f x\n",
                     where, f.ms, f.minMs, f.maxMs, kRuns, f.bareMs, f.ms / f.bareMs);
+        std::printf("%s: processor time to the first paint, all threads (median): velmora %.1f ms, bare window "
+                    "%.1f ms; %.2f x\n",
+                    where, f.cpuMs, f.bareCpuMs, f.cpuMs / f.bareCpuMs);
         std::printf("%s: libraries loaded (median): velmora %d, bare window %d\n", where, f.libraries, f.bareLibraries);
         std::printf("%s: idle resident memory (median, a second after the first paint): velmora %.1f MB, bare window "
                     "%.1f MB; %.2f x\n",
