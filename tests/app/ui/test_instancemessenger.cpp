@@ -83,7 +83,9 @@ TEST_F(Messenger, PeersThatMisbehaveAreDroppedAndTheNextSendStillArrives)
         QByteArray bytes; // what the peer sends before it waits
         bool answered;
     } peers[] = {
-        {"a message larger than any few file names", QByteArray(InstanceMessenger::kMaxMessage + 10, 'x'), false},
+        // Whole, with its closing line: only the size can refuse it, not the idle timeout.
+        {"a message larger than any few file names",
+         "/tmp/" + QByteArray(InstanceMessenger::kMaxMessage + 10, 'x') + "\n\n", false},
         {"a message that never ends", QByteArray("/tmp/a.txt\n"), false},
         {"nothing at all", QByteArray(), false},
         {"relative names only", QByteArray("a.txt\n../b.txt\n\n"), true},
