@@ -100,6 +100,9 @@ std::vector<EncodingCase> encodingCases()
          QStringLiteral("台湾")},
         {"GBK, four characters", encoded("GB18030", QStringLiteral("中国人民")), TextFileEncoding::Gb18030,
          QStringLiteral("中国人民")},
+        // As many common characters in both sets: the program's own encoding.
+        {"a tie between Big5 and GBK", encoded("GB18030", QStringLiteral("啊吧")), TextFileEncoding::Gb18030,
+         QStringLiteral("啊吧")},
     };
 }
 
