@@ -324,7 +324,8 @@ int SayRunner::writePiece(const SayOptions &options)
     }
     if (encoder && !encoder->finish(&error, options.pieceLast))
         return done(fail(ExitFailed, error));
-    m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << '\n';
+    m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << ' ' << (encoder ? encoder->padding() : 0)
+          << '\n';
     m_out.flush();
     return done(ExitOk);
 }

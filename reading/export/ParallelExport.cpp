@@ -36,12 +36,14 @@ constexpr int kMaxDefaultJobs = 8;
 constexpr int kRunsPerWorker = 3; // more runs than workers, so that none waits long for the last
 constexpr qint64 kCopyChunk = 1 << 20;
 constexpr auto kTermGrace = std::chrono::seconds(2);
+constexpr qint64 kEngineRate = 22050; // the workers' sound and their MP3 pieces
 
 struct Run {
     qsizetype firstLine = 0, lineCount = 0;
     qsizetype charsDone = 0;
     QList<qint64> starts; // of its lines, in its own samples
     qint64 samples = -1, frames = 0; // from its worker's last word; -1 until then
+    qint64 padding = 0; // the silence its MP3 piece got at its end, which its WAV piece is to get too
     bool done = false;
     QString text, wav, mp3, err; // its files in the private folder
 };
@@ -134,7 +136,7 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, boo
 }
 
 // The worker's words on its standard output: "L <sample>" as each line starts, "E <samples>
-// <frames>" at its end.
+// <frames> <padding>" at its end.
 void hear(Run &run, const QByteArray &line, const QStringList &lines)
 {
     const QList<QByteArray> f = line.split(' ');
@@ -147,6 +149,7 @@ void hear(Run &run, const QByteArray &line, const QStringList &lines)
     } else if (f.value(0) == "E" && f.size() >= 3) {
         run.samples = f[1].toLongLong();
         run.frames = f[2].toLongLong();
+        run.padding = std::max<qint64>(0, f.value(3).toLongLong());
         run.charsDone = 0;
         for (qsizetype i = 0; i < run.lineCount; ++i)
             run.charsDone += lines[run.firstLine + i].size();
@@ -352,6 +355,16 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                 }
                 wavBytes += data;
                 QFile::remove(r.wav);
+                // The silence the MP3 piece got, so that the two files keep one time line.
+                const qint64 silence = (r.padding * format->sampleRate + kEngineRate / 2) / kEngineRate * format->bytesPerFrame();
+                if (silence > 0 && wavBytes + silence <= WavFileWriter::kMaxDataBytes) {
+                    if (!wav->write(QByteArray(silence, format->bitsPerSample == 8 ? char(0x80) : '\0'))) {
+                        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(wav->targetPath(), wav->errorString());
+                        endAll();
+                        return false;
+                    }
+                    wavBytes += silence;
+                }
             }
             qint64 pieceFrames = 0;
             if (mp3) {
@@ -388,7 +401,7 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                 wavStarts.append(wavBase + s);
                 mp3Starts.append(mp3Base + s);
             }
-            wavBase += r.samples;
+            wavBase += r.samples + r.padding;
             mp3Base += pieceFrames * Mp3PieceEncoder::kFrameSamples;
             ++joined;
         }

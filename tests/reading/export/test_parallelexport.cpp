@@ -244,6 +244,62 @@ TEST_F(ParallelExportTest, Mp3PiecesDecodeAsOneFileWithoutAGap)
     EXPECT_LT(worst, 0.03) << "the joined MP3 drifted from its sound";
 }
 
+TEST_F(ParallelExportTest, AtEveryRateTheMp3KeepsTheSpeechBeforeEveryJoin)
+{
+    // At rate 15 the engine's pause after a sentence is shorter than the encoder's delay that a
+    // join trims: the end of each piece is speech. The slowest rate and a fast one beside it.
+    if (findLame().isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    const QString text = u(kSentences).repeated(12);
+    const QList<qsizetype> firsts = exportRuns(exportLines(text), 12);
+    ASSERT_GT(firsts.size(), 3);
+    for (const int speed : {15, 10, -10}) {
+        SCOPED_TRACE(speed);
+        ParallelJob j = job(text, 18);
+        j.rate = speed;
+        AtomicFile wav(dir.filePath(QStringLiteral("fast.wav")));
+        AtomicFile mp3(dir.filePath(QStringLiteral("fast.mp3")));
+        ASSERT_TRUE(wav.open() && mp3.open());
+        ParallelExport parallel;
+        QString error;
+        ASSERT_TRUE(parallel.run(j, &wav, &mp3, cancel, {}, &error)) << error.toStdString();
+        ASSERT_TRUE(wav.commit() && mp3.commit());
+        int rate = 0;
+        const std::vector<double> decoded = decodeMp3(dir.filePath(QStringLiteral("fast.mp3")), &rate);
+        const WavInfo w = readWav(dir.filePath(QStringLiteral("fast.wav")));
+        ASSERT_TRUE(w.valid);
+        ASSERT_EQ(rate, 22050);
+        EXPECT_EQ(qint64(decoded.size()), parallel.mp3Samples);
+        // The last 10 ms of speech before each join, in the WAV and where the MP3 has them: the
+        // MP3 is aligned at the start of the piece that ends there.
+        int checked = 0;
+        for (qsizetype k = 1; k < firsts.size(); ++k) {
+            SCOPED_TRACE(k);
+            const qint64 w0 = parallel.wavStarts[firsts[k - 1]], m0 = parallel.mp3Starts[firsts[k - 1]];
+            qint64 end = parallel.wavStarts[firsts[k]];
+            while (end > w0 && std::abs(w.firstChannel[size_t(end - 1)]) < 0.02)
+                --end;
+            const qint64 from = end - 220;
+            if (from <= w0)
+                continue;
+            ++checked;
+            const double inWav = rmsOf(w.firstChannel, size_t(from), size_t(end));
+            const double inMp3 = rmsOf(decoded, size_t(m0 + from - w0), size_t(m0 + end - w0));
+            EXPECT_GT(inMp3, inWav * 0.5) << "speech lost "
+                                           << double(parallel.wavStarts[firsts[k]] - end) * 1000 / 22050
+                                           << " ms before the join";
+            // The WAV got the silence the MP3 did: one time line for both, and their subtitles.
+            EXPECT_NEAR(double(parallel.mp3Starts[firsts[k]]), double(parallel.wavStarts[firsts[k]]),
+                        double(k * Mp3PieceEncoder::kFrameSamples / 2));
+        }
+        EXPECT_EQ(checked, firsts.size() - 1);
+        // And after the last join the MP3 holds the sound to its end.
+        EXPECT_NEAR(double(parallel.mp3Samples), double(w.firstChannel.size()),
+                    double(firsts.size() * Mp3PieceEncoder::kFrameSamples / 2));
+        EXPECT_GE(parallel.mp3Samples, qint64(w.firstChannel.size()));
+    }
+}
+
 TEST_F(ParallelExportTest, CancelEndsEveryWorkerAndLeavesNothing)
 {
     const QString text = u(kSentences).repeated(200);
