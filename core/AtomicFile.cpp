@@ -119,8 +119,15 @@ bool AtomicFile::open()
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = target.left(slash + 1);
     QByteArray name = target.mid(slash + 1);
-    if (name.size() > kMaxNameBytes)
-        name.truncate(kMaxNameBytes);
+    if (name.size() > kMaxNameBytes) {
+        // Cut before a character, never inside one: a name that is not valid UTF-8 would come
+        // back from temporaryPath() as another name, which neither the rename nor the clean-up,
+        // nor the encoder given it, would find.
+        qsizetype cut = kMaxNameBytes;
+        while (cut > 0 && (quint8(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
     const QByteArray suffix = QFile::encodeName(kSuffix);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray candidate = folder + '.' + name + '.' + randomPart() + suffix;
@@ -134,6 +141,7 @@ bool AtomicFile::open()
         }
         m_fd = fd;
         m_temporary = QFile::decodeName(candidate);
+        m_native = candidate;
         // Held while we write: a new file nobody holds is a leftover that removeStale may delete.
         ::flock(fd, LOCK_EX | LOCK_NB);
         if (keepMode)
@@ -157,7 +165,7 @@ bool AtomicFile::writeAt(qint64 offset, const char *data, qint64 size)
     return writeFully(m_fd, data, size, offset) || fail(QString(), errno);
 }
 
-bool AtomicFile::commit()
+bool AtomicFile::sync()
 {
     if (m_fd < 0 || failed()) {
         if (m_fd < 0 && !failed())
@@ -165,13 +173,22 @@ bool AtomicFile::commit()
         discard();
         return false;
     }
-    const QByteArray from = QFile::encodeName(m_temporary);
     // On most disks a full disk or a failing device shows only here, not in write().
-    if (!syncTemporary(m_fd, from)) {
+    if (!syncTemporary(m_fd, m_native)) {
         fail(QString(), errno);
         discard();
         return false;
     }
+    return true;
+}
+
+bool AtomicFile::commit()
+{
+    // Synced again when sync() came first: the second costs next to nothing, and covers what
+    // another program wrote by the name since.
+    if (!sync())
+        return false;
+    const QByteArray from = m_native;
     const QByteArray to = QFile::encodeName(m_target);
     if (::rename(from.constData(), to.constData()) != 0) {
         fail(QString(), errno);
@@ -181,6 +198,7 @@ bool AtomicFile::commit()
     ::close(m_fd);
     m_fd = -1;
     m_temporary.clear();
+    m_native.clear();
     // The rename itself reaches the disk with the folder; the file is complete either way.
     const QByteArray folder = to.left(to.lastIndexOf('/') + 1);
     const int dir = ::open(folder.isEmpty() ? "." : folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -194,7 +212,7 @@ bool AtomicFile::commit()
 qint64 AtomicFile::temporarySize() const
 {
     struct stat st {};
-    if (m_temporary.isEmpty() || ::stat(QFile::encodeName(m_temporary).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (m_native.isEmpty() || ::stat(m_native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return qint64(st.st_size);
 }
@@ -203,10 +221,30 @@ void AtomicFile::discard()
 {
     if (m_fd < 0)
         return;
-    ::unlink(QFile::encodeName(m_temporary).constData());
+    ::unlink(m_native.constData());
     ::close(m_fd);
     m_fd = -1;
     m_temporary.clear();
+    m_native.clear();
+}
+
+AtomicFile *AtomicFile::commitAll(const QList<AtomicFile *> &files)
+{
+    for (AtomicFile *file : files) {
+        if (!file->sync()) {
+            for (AtomicFile *other : files)
+                other->discard();
+            return file;
+        }
+    }
+    for (AtomicFile *file : files) {
+        if (!file->commit()) {
+            for (AtomicFile *other : files)
+                other->discard();
+            return file;
+        }
+    }
+    return nullptr;
 }
 
 bool AtomicFile::writeAll(const QString &path, const QByteArray &bytes, QString *error)

@@ -5,6 +5,7 @@
 // Every file the program replaces (settings, documents, sound exports) goes through here.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -32,7 +33,16 @@ public:
     // kept, when any step up to the rename failed, or when an earlier write did. Another program
     // may have written the new file by its name (temporaryPath()): what is there then is synced.
     bool commit();
+    // Syncs the new file to the disk and keeps it beside the old one: the step of commit() that
+    // needs space and can fail on a full disk. False, with the new file dropped, as commit().
+    bool sync();
     void discard();
+
+    // Files that belong together (a sound and its subtitles): each is synced before any is renamed
+    // over its old one, so that a full disk leaves every old file as it was. nullptr when all took
+    // their places; else the file that failed (its errorString() says why), and every one not yet
+    // renamed is dropped.
+    static AtomicFile *commitAll(const QList<AtomicFile *> &files);
 
     bool isOpen() const { return m_fd >= 0; }
     bool failed() const { return !m_error.isEmpty(); }
@@ -60,6 +70,7 @@ private:
 
     QString m_target;
     QString m_temporary;
+    QByteArray m_native; // m_temporary as the system has it: what our own calls use
     int m_fd = -1;
     QString m_error;
 };

@@ -147,6 +147,22 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
         case MessageBoxes::Choice::Cancel: return;
         }
     }
+    // So are the subtitles beside it.
+    if (request.subtitles) {
+        QStringList existing;
+        for (const QLatin1String ending : {QLatin1String(".lrc"), QLatin1String(".srt")}) {
+            if (QFileInfo::exists(request.stem + ending))
+                existing << request.stem + ending;
+        }
+        if (!existing.isEmpty()) {
+            switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”不生成字幕文件，原有的字幕文件保持不变）")
+                                       .arg(existing.join(QStringLiteral("、"))))) {
+            case MessageBoxes::Choice::Yes: break;
+            case MessageBoxes::Choice::No: request.subtitles = false; break;
+            case MessageBoxes::Choice::Cancel: return;
+            }
+        }
+    }
 
     if (!m_progress) {
         m_progress = new QProgressDialog(&m_context.window);

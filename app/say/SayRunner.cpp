@@ -296,9 +296,18 @@ int SayRunner::writePiece(const SayOptions &options)
                 e->terminate();
         }))
         return ExitFailed;
+    // An encoder that fails takes no more, and the WAV piece is still finished when there is one:
+    // the export keeps the whole sound, as the export in one process does.
+    const bool wavToo = !options.pieceWav.isEmpty();
+    bool encoderGone = false;
     SpeechVoice::WavCopy copy;
-    if (encoder)
-        copy = [e = encoder.get()](const char *data, qint64 length) { return e->write(data, length); };
+    if (encoder) {
+        copy = [&encoderGone, wavToo, e = encoder.get()](const char *data, qint64 length) {
+            if (!encoderGone && !e->write(data, length))
+                encoderGone = true;
+            return !encoderGone || wavToo;
+        };
+    }
     if (!m_voice.openFileStream(options.pieceWav, options.formatIndex, std::move(copy))) {
         QString said;
         if (encoder && !encoder->finish(&said))
@@ -322,9 +331,18 @@ int SayRunner::writePiece(const SayOptions &options)
         return done(fail(ExitFailed, why.isEmpty() ? QStringLiteral("语音引擎没能读完这段文本")
                                                    : QStringLiteral("写入声音文件失败: %1").arg(why)));
     }
-    if (encoder && !encoder->finish(&error, options.pieceLast))
-        return done(fail(ExitFailed, error));
-    m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << '\n';
+    if (encoder && !encoder->finish(&error, options.pieceLast)) {
+        if (!wavToo)
+            return done(fail(ExitFailed, error));
+        // "X": the WAV piece is whole, the MP3 piece is not; the encoder's words follow on the
+        // error output.
+        m_err << error << '\n';
+        m_err.flush();
+        m_out << "X\n";
+        encoder.reset();
+    }
+    m_out << "E " << samples << ' ' << (encoder ? encoder->frames() : 0) << ' ' << (encoder ? encoder->padding() : 0)
+          << '\n';
     m_out.flush();
     return done(ExitOk);
 }

@@ -296,7 +296,33 @@ namespace velmora {
 namespace {
 constexpr qint64 kHeldBytes = 2 * (Mp3PieceEncoder::kDelaySamples + Mp3PieceEncoder::kFrameSamples);
 constexpr qsizetype kWavHeaderBytes = 44;
+// A sample this close to zero is silence (-60 dB): the trim may take it.
+constexpr int kQuietLevel = 32;
+
+qint64 trailingQuietSamples(const QByteArray &samples)
+{
+    qint64 n = 0;
+    for (qsizetype i = samples.size() - 2; i >= 0; i -= 2) {
+        const qint16 v = qint16(quint16(quint8(samples[i])) | quint16(quint8(samples[i + 1])) << 8);
+        if (std::abs(int(v)) > kQuietLevel)
+            break;
+        ++n;
+    }
+    return n;
+}
 } // namespace
+
+qint64 Mp3PieceEncoder::framesFor(qint64 samples)
+{
+    return std::max<qint64>(3, (samples + kFrameSamples / 2) / kFrameSamples);
+}
+
+qint64 Mp3PieceEncoder::trimFor(qint64 samples)
+{
+    const qint64 keep = std::clamp<qint64>((framesFor(samples) - 1) * kFrameSamples - kDelaySamples + kFrameSamples / 2,
+                                           0, samples);
+    return samples - keep;
+}
 
 std::unique_ptr<Mp3PieceEncoder> Mp3PieceEncoder::start(const QString &lame, const QString &mp3Path, QString *error,
                                                         int stallMs)
@@ -349,12 +375,20 @@ bool Mp3PieceEncoder::finish(QString *error, bool last)
         }
         return m_encoder->finish(error);
     }
+    // The trim must take only silence: a piece that ends in less (the engine's pause after a
+    // sentence is shorter at fast rates) gets silence added until it does, rather than lose the
+    // end of its speech. The joined WAV gets the same silence (padding()), so that both files,
+    // and the subtitles, keep one time line.
+    const qint64 quiet = trailingQuietSamples(m_held);
+    m_padding = 0;
+    while (trimFor(m_samples + m_padding) > quiet + m_padding)
+        ++m_padding;
+    m_held.append(QByteArray(2 * m_padding, '\0'));
+    m_samples += m_padding;
     // The encoder makes floor((n + delay) / frame) + 1 frames of n samples: give it an n in the
     // middle of the range that makes them last as long as the sound did.
-    m_frames = std::max<qint64>(3, (m_samples + kFrameSamples / 2) / kFrameSamples);
-    const qint64 keep = std::clamp<qint64>((m_frames - 1) * kFrameSamples - kDelaySamples + kFrameSamples / 2, 0,
-                                           m_samples);
-    const qint64 trimmed = m_samples - keep;
+    m_frames = framesFor(m_samples);
+    const qint64 trimmed = trimFor(m_samples);
     const qint64 heldKept = std::max<qint64>(0, m_held.size() - 2 * trimmed);
     if (heldKept > 0 && !m_encoder->write(m_held.constData(), heldKept)) {
         m_encoder->finish(error);

@@ -89,8 +89,8 @@ namespace velmora {
 // other. A piece has no tag frame (a tag in the middle of a file is heard as a gap), and its end
 // is trimmed by the encoder's delay and padding, so that its frames last as long as its sound to
 // within half a frame: the joined file plays like one encoded whole, without a gap at a join.
-// The trimmed samples are the end of the piece's closing pause, which must be at least
-// kDelaySamples + kFrameSamples / 2 long (a piece ends at a sentence end). The piece that ends the
+// The trimmed samples are the end of the piece's closing pause (a piece ends at a sentence end);
+// where that pause is too short, silence is added to it first (padding()). The piece that ends the
 // file keeps its whole end, and a little silence after it, for the joined file's padding to cut.
 class Mp3PieceEncoder {
 public:
@@ -111,6 +111,12 @@ public:
     pid_t pid() const { return m_encoder->pid(); }
 
     qint64 inputSamples() const { return m_samples; }
+    // The silence finish() added to the end of a piece whose own pause was too short for the
+    // trim (0 for the last piece): the joined WAV is to get as much at this join.
+    qint64 padding() const { return m_padding; }
+    // The frames a piece of this many samples is given, and the samples trimmed from its end.
+    static qint64 framesFor(qint64 samples);
+    static qint64 trimFor(qint64 samples);
     // The frames the piece was given: its sound lasts frames() * kFrameSamples when decoded.
     qint64 frames() const { return m_frames; }
 
@@ -120,6 +126,7 @@ private:
     QByteArray m_held;    // the last samples, which the trim may take
     qint64 m_samples = 0; // samples come in so far
     qint64 m_frames = 0;
+    qint64 m_padding = 0;
 };
 
 } // namespace velmora

@@ -36,13 +36,16 @@ constexpr int kMaxDefaultJobs = 8;
 constexpr int kRunsPerWorker = 3; // more runs than workers, so that none waits long for the last
 constexpr qint64 kCopyChunk = 1 << 20;
 constexpr auto kTermGrace = std::chrono::seconds(2);
+constexpr qint64 kEngineRate = 22050; // the workers' sound and their MP3 pieces
 
 struct Run {
     qsizetype firstLine = 0, lineCount = 0;
     qsizetype charsDone = 0;
     QList<qint64> starts; // of its lines, in its own samples
     qint64 samples = -1, frames = 0; // from its worker's last word; -1 until then
+    qint64 padding = 0; // the silence its MP3 piece got at its end, which its WAV piece is to get too
     bool done = false;
+    bool mp3Failed = false; // its WAV piece is whole, its MP3 piece is not ("X")
     QString text, wav, mp3, err; // its files in the private folder
 };
 
@@ -77,13 +80,18 @@ void endWorker(Worker &w)
     w.pid = -1;
 }
 
+// The worker's last words, without the program's name it puts before its own.
 QString tail(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     f.seek(std::max<qint64>(0, f.size() - 2000));
-    return QString::fromUtf8(f.readAll()).trimmed().right(600);
+    QString said = QString::fromUtf8(f.readAll()).trimmed().right(600);
+    said.replace(QStringLiteral("\nvelmora-say: "), QStringLiteral("\n"));
+    if (said.startsWith(QStringLiteral("velmora-say: ")))
+        said.remove(0, 13);
+    return said;
 }
 
 bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, bool last, Worker *w, QString *error)
@@ -134,11 +142,13 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, boo
 }
 
 // The worker's words on its standard output: "L <sample>" as each line starts, "E <samples>
-// <frames>" at its end.
+// <frames> <padding>" at its end.
 void hear(Run &run, const QByteArray &line, const QStringList &lines)
 {
     const QList<QByteArray> f = line.split(' ');
-    if (f.value(0) == "L" && f.size() >= 2) {
+    if (f.value(0) == "X") {
+        run.mp3Failed = true;
+    } else if (f.value(0) == "L" && f.size() >= 2) {
         run.starts.append(f[1].toLongLong());
         const qsizetype begun = run.starts.size() - 1; // the lines before it are done
         run.charsDone = 0;
@@ -147,6 +157,7 @@ void hear(Run &run, const QByteArray &line, const QStringList &lines)
     } else if (f.value(0) == "E" && f.size() >= 3) {
         run.samples = f[1].toLongLong();
         run.frames = f[2].toLongLong();
+        run.padding = std::max<qint64>(0, f.value(3).toLongLong());
         run.charsDone = 0;
         for (qsizetype i = 0; i < run.lineCount; ++i)
             run.charsDone += lines[run.firstLine + i].size();
@@ -199,6 +210,7 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                          const std::function<void(qsizetype)> &progress, QString *error)
 {
     error->clear();
+    mp3Failed = false;
     wavStarts.clear();
     mp3Starts.clear();
     wavSamples = mp3Samples = 0;
@@ -262,7 +274,7 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
         while (active.size() < size_t(jobs) && next < runs.size()) {
             Worker w;
             w.run = qsizetype(next);
-            if (!spawnWorker(job, runs[next], wav != nullptr, mp3 != nullptr, next + 1 == runs.size(), &w, error)) {
+            if (!spawnWorker(job, runs[next], wav != nullptr, mp3 && !mp3Failed, next + 1 == runs.size(), &w, error)) {
                 endAll();
                 return false;
             }
@@ -308,12 +320,26 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                 return false;
             }
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || r.samples < 0) {
-                const QString said = tail(r.err);
+                QString said = tail(r.err);
+                if (mp3)
+                    said.replace(r.mp3, mp3->targetPath());
                 *error = said.isEmpty() ? QStringLiteral("导出进程异常结束") : said;
                 endAll();
                 return false;
             }
             r.done = true;
+            if (r.mp3Failed && !mp3Failed) {
+                // The encoder's words name its piece; the user knows the file chosen.
+                mp3Error = tail(r.err).replace(r.mp3, mp3->targetPath());
+                if (mp3Error.isEmpty())
+                    mp3Error = QStringLiteral("MP3文件 %1 没有生成").arg(mp3->targetPath());
+                mp3Failed = true;
+                if (!wav) {
+                    *error = mp3Error;
+                    endAll();
+                    return false;
+                }
+            }
         }
         std::erase_if(active, [](const Worker &w) { return w.out < 0 && w.pid < 0; });
 
@@ -352,9 +378,19 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                 }
                 wavBytes += data;
                 QFile::remove(r.wav);
+                // The silence the MP3 piece got, so that the two files keep one time line.
+                const qint64 silence = (r.padding * format->sampleRate + kEngineRate / 2) / kEngineRate * format->bytesPerFrame();
+                if (silence > 0 && wavBytes + silence <= WavFileWriter::kMaxDataBytes) {
+                    if (!wav->write(QByteArray(silence, format->bitsPerSample == 8 ? char(0x80) : '\0'))) {
+                        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(wav->targetPath(), wav->errorString());
+                        endAll();
+                        return false;
+                    }
+                    wavBytes += silence;
+                }
             }
             qint64 pieceFrames = 0;
-            if (mp3) {
+            if (mp3 && !mp3Failed) {
                 if (joined == 0) {
                     // Room for the information frame, sized by the stream's own frames.
                     QFile piece(r.mp3);
@@ -388,7 +424,7 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
                 wavStarts.append(wavBase + s);
                 mp3Starts.append(mp3Base + s);
             }
-            wavBase += r.samples;
+            wavBase += r.samples + r.padding;
             mp3Base += pieceFrames * Mp3PieceEncoder::kFrameSamples;
             ++joined;
         }
@@ -401,6 +437,10 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
         }
     }
     wavSamples = wavBase;
+    if (mp3Failed) {
+        *error = mp3Error;
+        return false;
+    }
     if (mp3) {
         // Played from the first piece's sound on, to the end of the sound of them all where the
         // frames reach that far (the last piece's silence makes sure they do, but for a stream

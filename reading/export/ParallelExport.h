@@ -44,7 +44,9 @@ class ParallelExport {
 public:
     // Speaks job into wav (the target format, when given) and mp3 (when given), both opened and
     // still empty. progress gets the characters done so far, from this thread. Returns false with
-    // error set when a worker failed (its own words); false with error empty when cancel was set.
+    // error set when a worker failed (its own words); false with error empty when cancel was set;
+    // false with mp3Failed set when only the encoder failed (its words, naming mp3's target): the
+    // WAV, when given, is then complete.
     bool run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp3, const std::atomic<bool> &cancel,
              const std::function<void(qsizetype chars)> &progress, QString *error);
 
@@ -53,6 +55,10 @@ public:
     // join may have moved it by up to half a frame), and the whole length.
     QList<qint64> wavStarts, mp3Starts;
     qint64 wavSamples = 0, mp3Samples = 0;
+    bool mp3Failed = false;
+
+private:
+    QString mp3Error;
 };
 
 } // namespace velmora

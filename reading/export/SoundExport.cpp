@@ -138,10 +138,11 @@ void SoundExport::run(ExportRequest request)
             finish(Cancelled, QString(), QString());
             return;
         }
-        if (!ok) {
+        if (!ok && !(parallel.mp3Failed && wav)) {
             finish(Failed, QString(), error);
             return;
         }
+        encoderFailed = !ok;
         // The subtitles go with the file that has the sound's own time line.
         starts = wav ? parallel.wavStarts : parallel.mp3Starts;
         samples = wav ? parallel.wavSamples : parallel.mp3Samples;

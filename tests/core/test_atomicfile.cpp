@@ -181,3 +181,51 @@ TEST(AtomicFile, LeftoversOfAKilledWriterAreRemovedAndNothingElse)
     ASSERT_TRUE(ours.write("still writing"));
     EXPECT_TRUE(ours.commit());
 }
+
+TEST(AtomicFile, LongNamesAreReplacedAndLeaveNothingBeside)
+{
+    // Longer than the part of the name the new file keeps, so that the cut falls inside a
+    // character: three-byte characters after zero or one ASCII letter, and four-byte ones.
+    QTemporaryDir dir;
+    const QString han = QStringLiteral("长");
+    const QString far = QString::fromUtf8("\xF0\xA0\x80\x80"); // U+20000, two UTF-16 units
+    const QString names[] = {han.repeated(70) + QStringLiteral(".txt"), QStringLiteral("a") + han.repeated(70) + QStringLiteral(".srt"),
+                             han.repeated(83) + QStringLiteral(".lrc"), far.repeated(60) + QStringLiteral(".wav")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(QFile::encodeName(name).size());
+        const QString path = dir.filePath(name);
+        put(path, "old");
+        QString error;
+        EXPECT_TRUE(AtomicFile::writeAll(path, "new bytes", &error)) << error.toStdString();
+        EXPECT_EQ(fileBytes(path), QByteArray("new bytes"));
+
+        // Written by another program that is given the new file's name, as the encoder is.
+        AtomicFile stream(path);
+        ASSERT_TRUE(stream.open());
+        const QString temporary = stream.temporaryPath();
+        EXPECT_TRUE(AtomicFile::isTemporaryName(QFileInfo(temporary).fileName()));
+        EXPECT_EQ(QFile::decodeName(QFile::encodeName(temporary)), temporary);
+        {
+            QFile other(temporary);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate)) << other.errorString().toStdString();
+            other.write("from the encoder");
+        }
+        EXPECT_EQ(stream.temporarySize(), 16);
+        EXPECT_TRUE(stream.commit()) << stream.errorString().toStdString();
+        EXPECT_EQ(fileBytes(path), QByteArray("from the encoder"));
+
+        // Dropped: nothing of it stays.
+        AtomicFile dropped(path);
+        ASSERT_TRUE(dropped.open());
+        ASSERT_TRUE(dropped.write("never committed"));
+        dropped.discard();
+        EXPECT_EQ(entries(dir.path()), QStringList{name});
+        QFile::remove(path);
+    }
+    // Past the system's limit of 255 bytes: refused in the user's words, nothing made.
+    const QString tooLong = dir.filePath(han.repeated(84) + QStringLiteral(".txt"));
+    QString error;
+    EXPECT_FALSE(AtomicFile::writeAll(tooLong, "x", &error));
+    EXPECT_EQ(error, QStringLiteral("文件名太长"));
+    EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(u' ').toStdString();
+}

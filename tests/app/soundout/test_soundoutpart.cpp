@@ -471,6 +471,56 @@ TEST_F(SoundOut, AnMp3ExportAsksBeforeReplacingTheWavBesideIt)
     qputenv("PATH", path);
 }
 
+TEST_F(SoundOut, AnExportWithSubtitlesAsksBeforeReplacingThem)
+{
+    ui().Memo1->setPlainText(QStringLiteral("第一句。第二句。"));
+    const QString lrc = folder.file(QStringLiteral("talk.lrc")), srt = folder.file(QStringLiteral("talk.srt"));
+    const struct {
+        MessageBoxes::Choice answer;
+        bool bothThere; // else only the LRC file
+        bool exported, replaced;
+    } cases[] = {
+        {MessageBoxes::Choice::Cancel, true, false, false},
+        {MessageBoxes::Choice::No, false, true, false},
+        {MessageBoxes::Choice::Yes, true, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        QFile::remove(folder.file(QStringLiteral("talk.wav")));
+        QFile::remove(srt);
+        putFile(QStringLiteral("talk.lrc"), "old lrc");
+        if (c.bothThere)
+            putFile(QStringLiteral("talk.srt"), "old srt");
+        boxes.shown.clear();
+        boxes.nextChoices = {c.answer};
+        dialogs.nextPaths = {folder.file(QStringLiteral("talk.wav"))};
+        dialogs.nextFilterIndex = 2;
+        dialogs.nextOption = true;
+        ui().SB_outwav->click();
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask3"));
+        const QString named = c.bothThere ? lrc + QStringLiteral("、") + srt : lrc;
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(named + QStringLiteral(" 已存在，要替换吗？"))) << boxes.shown[0].text.toStdString();
+        if (c.exported) {
+            ASSERT_TRUE(waitUntil([&] { return !app->exportPart().exporter().isRunning() && boxes.shown.size() > 1; }, 10000));
+            EXPECT_TRUE(boxes.shown[1].text.startsWith(QStringLiteral("文本已成功转换为声音文件"))) << boxes.shown[1].text.toStdString();
+        }
+        EXPECT_EQ(QFileInfo::exists(folder.file(QStringLiteral("talk.wav"))), c.exported);
+        if (c.replaced) {
+            // The recording voice marks no line starts: new files, empty ones.
+            EXPECT_TRUE(QFileInfo::exists(lrc) && QFileInfo::exists(srt));
+            EXPECT_NE(fileBytes(QStringLiteral("talk.lrc")), QByteArray("old lrc"));
+            EXPECT_NE(fileBytes(QStringLiteral("talk.srt")), QByteArray("old srt"));
+        } else {
+            EXPECT_EQ(fileBytes(QStringLiteral("talk.lrc")), QByteArray("old lrc"));
+            EXPECT_EQ(fileBytes(QStringLiteral("talk.srt")), c.bothThere ? QByteArray("old srt") : QByteArray());
+        }
+    }
+    // The answer is for that export: the save step still shows the box ticked.
+    ASSERT_EQ(dialogs.requests.size(), 3);
+    EXPECT_TRUE(dialogs.requests.last().optionShownChecked);
+}
+
 TEST_F(SoundOut, TheExportMenuItemStopsAReadingFirst)
 {
     ui().Memo1->setPlainText(QStringLiteral("一，二，三，四，五，六，七，八，九，十。"));

@@ -317,3 +317,22 @@ TEST_F(Saving, ANameWhoseTextWasNeverLoadedIsNotWrittenOver)
     EXPECT_EQ(contentOf(file(QStringLiteral("typed.txt"))), kSaved);
     EXPECT_EQ(files.currentFileName(), file(QStringLiteral("报价单.txt")));
 }
+
+TEST_F(Saving, ADocumentWithALongNameIsSavedAndLeavesNothingBeside)
+{
+    // 70 and 83 characters before ".txt": the new file's name is cut inside a character.
+    for (const int chars : {70, 83}) {
+        SCOPED_TRACE(chars);
+        const QString name = QStringLiteral("长").repeated(chars) + QStringLiteral(".txt");
+        put(name, "original");
+        files.setCurrentFileName(file(name));
+        editor.modified = true;
+        files.SB_saveClick();
+        EXPECT_TRUE(boxes.shown.isEmpty()) << (boxes.shown.isEmpty() ? "" : boxes.shown[0].text.toStdString());
+        EXPECT_FALSE(editor.modified);
+        EXPECT_EQ(contentOf(file(name)), kSaved);
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{name});
+        QFile::remove(file(name));
+        boxes.shown.clear();
+    }
+}

@@ -244,6 +244,62 @@ TEST_F(ParallelExportTest, Mp3PiecesDecodeAsOneFileWithoutAGap)
     EXPECT_LT(worst, 0.03) << "the joined MP3 drifted from its sound";
 }
 
+TEST_F(ParallelExportTest, AtEveryRateTheMp3KeepsTheSpeechBeforeEveryJoin)
+{
+    // At rate 15 the engine's pause after a sentence is shorter than the encoder's delay that a
+    // join trims: the end of each piece is speech. The slowest rate and a fast one beside it.
+    if (findLame().isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    const QString text = u(kSentences).repeated(12);
+    const QList<qsizetype> firsts = exportRuns(exportLines(text), 12);
+    ASSERT_GT(firsts.size(), 3);
+    for (const int speed : {15, 10, -10}) {
+        SCOPED_TRACE(speed);
+        ParallelJob j = job(text, 18);
+        j.rate = speed;
+        AtomicFile wav(dir.filePath(QStringLiteral("fast.wav")));
+        AtomicFile mp3(dir.filePath(QStringLiteral("fast.mp3")));
+        ASSERT_TRUE(wav.open() && mp3.open());
+        ParallelExport parallel;
+        QString error;
+        ASSERT_TRUE(parallel.run(j, &wav, &mp3, cancel, {}, &error)) << error.toStdString();
+        ASSERT_TRUE(wav.commit() && mp3.commit());
+        int rate = 0;
+        const std::vector<double> decoded = decodeMp3(dir.filePath(QStringLiteral("fast.mp3")), &rate);
+        const WavInfo w = readWav(dir.filePath(QStringLiteral("fast.wav")));
+        ASSERT_TRUE(w.valid);
+        ASSERT_EQ(rate, 22050);
+        EXPECT_EQ(qint64(decoded.size()), parallel.mp3Samples);
+        // The last 10 ms of speech before each join, in the WAV and where the MP3 has them: the
+        // MP3 is aligned at the start of the piece that ends there.
+        int checked = 0;
+        for (qsizetype k = 1; k < firsts.size(); ++k) {
+            SCOPED_TRACE(k);
+            const qint64 w0 = parallel.wavStarts[firsts[k - 1]], m0 = parallel.mp3Starts[firsts[k - 1]];
+            qint64 end = parallel.wavStarts[firsts[k]];
+            while (end > w0 && std::abs(w.firstChannel[size_t(end - 1)]) < 0.02)
+                --end;
+            const qint64 from = end - 220;
+            if (from <= w0)
+                continue;
+            ++checked;
+            const double inWav = rmsOf(w.firstChannel, size_t(from), size_t(end));
+            const double inMp3 = rmsOf(decoded, size_t(m0 + from - w0), size_t(m0 + end - w0));
+            EXPECT_GT(inMp3, inWav * 0.5) << "speech lost "
+                                           << double(parallel.wavStarts[firsts[k]] - end) * 1000 / 22050
+                                           << " ms before the join";
+            // The WAV got the silence the MP3 did: one time line for both, and their subtitles.
+            EXPECT_NEAR(double(parallel.mp3Starts[firsts[k]]), double(parallel.wavStarts[firsts[k]]),
+                        double(k * Mp3PieceEncoder::kFrameSamples / 2));
+        }
+        EXPECT_EQ(checked, firsts.size() - 1);
+        // And after the last join the MP3 holds the sound to its end.
+        EXPECT_NEAR(double(parallel.mp3Samples), double(w.firstChannel.size()),
+                    double(firsts.size() * Mp3PieceEncoder::kFrameSamples / 2));
+        EXPECT_GE(parallel.mp3Samples, qint64(w.firstChannel.size()));
+    }
+}
+
 TEST_F(ParallelExportTest, CancelEndsEveryWorkerAndLeavesNothing)
 {
     const QString text = u(kSentences).repeated(200);
@@ -314,6 +370,113 @@ TEST_F(ParallelExportTest, AFailingWorkerFailsTheExportWithItsWords)
     full.discard();
     disk.release();
     EXPECT_EQ(fileBytes(target), QByteArray("the old book"));
+}
+
+TEST_F(ParallelExportTest, AFailingEncoderKeepsTheWholeNewWavAndTheOldMp3)
+{
+    // As the export in one process does: the sound was made, so the user keeps it beside the
+    // name chosen, and is told of that name and of the WAV, not of a piece of the work.
+    const QString text = u(kSentences).repeated(6);
+    QTemporaryDir bin;
+    const auto fakeLame = [&](const char *name, const QByteArray &body) {
+        const QString path = bin.filePath(QString::fromLatin1(name));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body + "\n");
+        f.close();
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    };
+    const struct {
+        const char *name;
+        QByteArray script;
+        const char *says;
+    } cases[] = {
+        {"refuses", "echo 'Unsupported data format: 0x0001' >&2; exit 3", "Unsupported data format"},
+        {"dies", "head -c 100 >/dev/null; echo 'broken pipe ahead' >&2; exit 1", "broken pipe ahead"},
+        {"silent", "cat >/dev/null; exit 0", "没有写出文件"},
+    };
+    const QString stem = dir.filePath(QStringLiteral("book"));
+    const QString wavName = stem + QStringLiteral(".wav"), mp3Name = stem + QStringLiteral(".mp3");
+    const auto put = [](const QString &path, const QByteArray &bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    };
+    serial(text, dir.filePath(QStringLiteral("reference")), false, kDefaultAudioFormatIndex);
+    const double seconds = readWav(dir.filePath(QStringLiteral("reference.wav"))).seconds();
+    QFile::remove(dir.filePath(QStringLiteral("reference.wav")));
+    for (const auto &c : cases) {
+        for (const bool keepWav : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (keepWav ? " with its WAV" : " alone"));
+            put(wavName, "old wav");
+            put(mp3Name, "old mp3");
+            ExportRequest r;
+            r.text = text;
+            r.prefix = languagePrefix(QStringLiteral("804"));
+            r.stem = stem;
+            r.mp3 = true;
+            r.keepWav = keepWav;
+            r.lame = fakeLame(c.name, c.script);
+            r.jobs = 4;
+            r.worker = buildDir() + QStringLiteral("/velmora-say");
+            result = -1;
+            ASSERT_TRUE(exporter.start(r));
+            ASSERT_TRUE(waitUntil([&] { return result >= 0; }, 120000));
+            exporter.wait();
+            EXPECT_EQ(result, SoundExport::Failed);
+            EXPECT_TRUE(message.contains(QString::fromUtf8(c.says))) << message.toStdString();
+            EXPECT_TRUE(message.contains(mp3Name)) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("parallel-"))) << message.toStdString();
+            EXPECT_EQ(fileBytes(mp3Name), QByteArray("old mp3"));
+            if (keepWav) {
+                EXPECT_TRUE(message.contains(QStringLiteral("声音已保存在 ") + wavName)) << message.toStdString();
+                const WavInfo w = readWav(wavName);
+                ASSERT_TRUE(w.valid);
+                EXPECT_NEAR(w.seconds(), seconds, seconds * 0.02) << "the whole sound";
+            } else {
+                EXPECT_EQ(fileBytes(wavName), QByteArray("old wav"));
+            }
+            QStringList left = filesLeft();
+            left.sort();
+            EXPECT_EQ(left, (QStringList{QStringLiteral("book.mp3"), QStringLiteral("book.wav")}));
+        }
+    }
+}
+
+TEST_F(ParallelExportTest, LongNamesAreExportedWithTheirSubtitlesAndNothingBeside)
+{
+    // 70 and 83 characters (253 bytes with the ending): the new files' names are cut inside them.
+    if (findLame().isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    for (const int chars : {70, 83}) {
+        SCOPED_TRACE(chars);
+        const QString stem = QStringLiteral("长").repeated(chars);
+        ExportRequest r;
+        r.text = u(kSentences).repeated(4);
+        r.prefix = languagePrefix(QStringLiteral("804"));
+        r.stem = dir.filePath(stem);
+        r.mp3 = true;
+        r.lame = findLame();
+        r.jobs = 4;
+        r.worker = buildDir() + QStringLiteral("/velmora-say");
+        r.subtitles = true;
+        result = -1;
+        ASSERT_TRUE(exporter.start(r));
+        ASSERT_TRUE(waitUntil([&] { return result >= 0; }, 120000));
+        exporter.wait();
+        ASSERT_EQ(result, SoundExport::Done) << message.toStdString();
+        EXPECT_TRUE(readWav(r.stem + QStringLiteral(".wav")).valid);
+        int rate = 0;
+        EXPECT_GT(decodeMp3(r.stem + QStringLiteral(".mp3"), &rate).size(), size_t(22050));
+        EXPECT_TRUE(fileBytes(r.stem + QStringLiteral(".lrc")).startsWith("[00:00.00]"));
+        QStringList left = filesLeft();
+        left.sort();
+        EXPECT_EQ(left, (QStringList{stem + QStringLiteral(".lrc"), stem + QStringLiteral(".mp3"), stem + QStringLiteral(".srt"),
+                                     stem + QStringLiteral(".wav")}));
+        for (const QString &name : left)
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 TEST_F(ParallelExportTest, SubtitlesStartWhereTheirSoundStarts)

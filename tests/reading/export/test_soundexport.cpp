@@ -350,3 +350,46 @@ TEST_F(SoundExportTest, AFileThatCannotBeMadeFailsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundExportTest, LongNamesAreExportedWithTheirSubtitlesAndNothingBeside)
+{
+    // 70 and 83 characters (the longest a name with its ending may have, 253 bytes): the new
+    // files' names are cut inside them.
+    if (findLame().isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    for (const int chars : {70, 83}) {
+        for (const bool mp3 : {false, true}) {
+            SCOPED_TRACE(testing::Message() << chars << (mp3 ? " mp3" : " wav"));
+            const QString stem = QStringLiteral("长").repeated(chars);
+            const QStringList endings = mp3 ? QStringList{QStringLiteral(".lrc"), QStringLiteral(".mp3"), QStringLiteral(".srt"), QStringLiteral(".wav")}
+                                            : QStringList{QStringLiteral(".lrc"), QStringLiteral(".srt"), QStringLiteral(".wav")};
+            for (const QString &ending : endings)
+                putFile(stem + ending, "old");
+            ExportRequest r = request(u(kText), mp3);
+            r.stem = dir.filePath(stem);
+            r.subtitles = true;
+            run(r);
+            ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+            EXPECT_TRUE(readWav(dir.filePath(stem + QStringLiteral(".wav"))).valid);
+            if (mp3) {
+                const QByteArray bytes = fileBytes(stem + QStringLiteral(".mp3"));
+                EXPECT_GT(bytes.size(), 1000);
+                EXPECT_TRUE(readMp3InfoTag(bytes.left(1024)));
+            }
+            EXPECT_TRUE(fileBytes(stem + QStringLiteral(".lrc")).startsWith("[00:00.00]"));
+            EXPECT_TRUE(fileBytes(stem + QStringLiteral(".srt")).startsWith("1\n"));
+            QStringList expected;
+            for (const QString &ending : endings)
+                expected << stem + ending;
+            QStringList left = filesLeft();
+            left.sort();
+            EXPECT_EQ(left, expected);
+            for (const QString &name : left)
+                QFile::remove(dir.filePath(name));
+        }
+    }
+}
+
+} // namespace
