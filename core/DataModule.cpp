@@ -2,8 +2,8 @@
 
 #include "core/Clock.h"
 #include "core/FunctionUnit.h"
+#include "core/RegularFileRead.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -29,11 +29,17 @@ constexpr const char *kLayoutChecks[] = {
 
 bool looksLikeSqlite(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
     static const QByteArray header("SQLite format 3\0", 16);
-    return file.read(header.size()) == header;
+    const RegularFileRead head = readRegularFileHead(path, header.size());
+    if (!head.ok() || head.bytes != header)
+        return false;
+    // SQLite opens the files beside the database itself and waits on a FIFO there for good (a
+    // "-journal" is looked into at the first read): only regular ones, or none, are let through.
+    for (const char *companion : {"-journal", "-wal", "-shm"}) {
+        if (!isRegularFileOrMissing(path + QLatin1StringView(companion)))
+            return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 #include "core/GbkText.h"
+#include "core/RegularFileRead.h"
 #include "core/SystemErrorText.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include <limits>
@@ -205,6 +205,11 @@ IniWriteError::IniWriteError(const QString &path, const QString &reason)
 {
 }
 
+IniReadError::IniReadError(const QString &path, const QString &reason)
+    : std::runtime_error(cannotReadText(path, reason).toUtf8().toStdString())
+{
+}
+
 IniFile::IniFile(QString path)
     : m_path(std::move(path))
 {
@@ -213,6 +218,12 @@ IniFile::IniFile(QString path)
 IniFile IniFile::program() { return IniFile(AppDir() + QStringLiteral("setinfo.ini")); }
 
 bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+
+QString IniFile::unreadableReason() const
+{
+    const RegularFileRead read = readRegularFile(m_path);
+    return read.status == RegularFileRead::Status::Missing ? QString() : read.reason();
+}
 
 std::optional<int> IniFile::parseInteger(QStringView text)
 {
@@ -242,10 +253,10 @@ std::optional<int> IniFile::parseInteger(QStringView text)
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
+    const RegularFileRead read = readRegularFile(m_path);
+    if (!read.ok())
         return defaultValue;
-    const QByteArray data = file.readAll();
+    const QByteArray &data = read.bytes;
     const Location loc = locate(data, section, key);
     if (!loc.keyFound)
         return defaultValue;
@@ -267,15 +278,12 @@ bool IniFile::readBool(const QString &section, const QString &key, bool defaultV
 void IniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     QByteArray data;
-    if (QFileInfo::exists(m_path)) {
-        QFile old(m_path);
+    RegularFileRead old = readRegularFile(m_path);
+    if (old.ok())
+        data = std::move(old.bytes);
+    else if (old.status != RegularFileRead::Status::Missing)
         // Rewriting a file that cannot be read would throw its other keys away.
-        if (!old.open(QIODevice::ReadOnly))
-            throw IniWriteError(m_path, systemErrorText(old.errorString()));
-        data = old.readAll();
-        if (old.error() != QFileDevice::NoError)
-            throw IniWriteError(m_path, systemErrorText(old.errorString()));
-    }
+        throw IniWriteError(m_path, old.reason());
 
     const QByteArray valueBytes = oneLine(value);
     const Location loc = locate(data, section, key);

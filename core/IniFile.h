@@ -1,7 +1,8 @@
 #pragma once
 // The settings file "setinfo.ini": sections of KEY=value lines in GB18030, names matched without
 // regard to case. Nothing is cached: every read opens the file, every write reaches the file at
-// once and atomically (a new file renamed over the old one).
+// once and atomically (a new file renamed over the old one). Only a regular file of at most
+// kOwnFileMaxBytes is read (see RegularFileRead).
 
 #include <QString>
 #include <QStringView>
@@ -19,6 +20,13 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Raised where the file must be read and what lies at its name cannot be ("无法读取"…/setinfo.ini"：
+// 不是普通文件（而是管道、设备或套接字）").
+class IniReadError : public std::runtime_error {
+public:
+    IniReadError(const QString &path, const QString &reason);
+};
+
 class IniFile {
 public:
     explicit IniFile(QString path);
@@ -27,6 +35,9 @@ public:
 
     QString path() const { return m_path; }
     bool exists() const;
+    // Why the file cannot be read ("文件太大（超过 4 MB）"); empty when it can, or when there is
+    // none. The reads below then give their defaults, and the writes refuse to replace it.
+    QString unreadableReason() const;
 
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     // Decimal with optional sign, or "$"/"0x" hexadecimal; anything else gives the default.

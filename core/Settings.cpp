@@ -111,6 +111,10 @@ std::optional<quint32> Settings::colour(const SettingKey &key) const
 
 StartupSettings readStartupSettings(Settings &settings)
 {
+    // A file that cannot be read would give every key its default and then refuse the write
+    // below: its reason is the one to tell.
+    if (const QString reason = settings.file().unreadableReason(); !reason.isEmpty())
+        throw IniReadError(settings.file().path(), reason);
     StartupSettings s;
     s.promptTone = settings.promptTone();
 

@@ -198,8 +198,8 @@ inline constexpr int kRateMin = -10, kRateMax = 15;
 inline constexpr int kVolumeMin = 0, kVolumeMax = 100;
 
 // Reads every start-up key and writes [Memo] memocolor back with the editor's colour, so the file
-// exists after the first start. Throws IniWriteError when that write fails; the caller ends the
-// program then.
+// exists after the first start. Throws IniReadError when the file is there but cannot be read (not
+// a regular file, too large), IniWriteError when that write fails; the caller ends the program then.
 StartupSettings readStartupSettings(Settings &settings);
 
 // What the exit command stores.

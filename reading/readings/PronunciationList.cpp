@@ -2,10 +2,10 @@
 
 #include "reading/readings/WordTable.h"
 
+#include "core/RegularFileRead.h"
 #include "core/SystemErrorText.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -36,13 +36,32 @@ std::string syllableFor(QStringView written)
     return {}; // no tone digit at the end
 }
 
+// A bad line as its message names it: a line of a whole file without line breaks would fill the box.
+QString shownText(QStringView line)
+{
+    constexpr qsizetype kShown = 60;
+    if (line.size() <= kShown)
+        return line.toString();
+    qsizetype cut = kShown;
+    if (line[cut - 1].isHighSurrogate())
+        --cut;
+    return line.first(cut).toString() + QStringLiteral("…");
+}
+
 } // namespace
 
 PronunciationList PronunciationList::parse(QStringView text)
 {
     PronunciationList list;
     int number = 0;
-    for (QStringView line : text.split(u'\n')) {
+    qsizetype pos = 0;
+    // One pass without a list of lines: a file of millions of bad lines costs no more than its size.
+    while (pos <= text.size()) {
+        qsizetype end = text.indexOf(u'\n', pos);
+        if (end < 0)
+            end = text.size();
+        QStringView line = text.sliced(pos, end - pos);
+        pos = end + 1;
         ++number;
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -51,25 +70,27 @@ PronunciationList PronunciationList::parse(QStringView text)
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u'#'))
             continue;
-        const auto bad = [&](const QString &reason) {
-            list.m_problems.append({number, trimmed.toString(), reason});
+        // Only the first few are named; the texts of the others are never made.
+        const auto bad = [&](auto reason) {
+            if (list.m_problemCount++ < kNamedProblems)
+                list.m_problems.append({number, shownText(trimmed), reason()});
         };
         const qsizetype tab = line.indexOf(u'\t');
         if (tab < 0) {
-            bad(QStringLiteral("词语和拼音之间缺少制表符"));
+            bad([] { return QStringLiteral("词语和拼音之间缺少制表符"); });
             continue;
         }
         const QStringView word = line.left(tab).trimmed();
         const QStringView pinyin = line.mid(tab + 1).trimmed();
         if (word.isEmpty() || pinyin.isEmpty()) {
-            bad(QStringLiteral("缺少词语或拼音"));
+            bad([] { return QStringLiteral("缺少词语或拼音"); });
             continue;
         }
         bool han = true;
         for (QChar c : word)
             han = han && isHan(c.unicode());
         if (!han) {
-            bad(QStringLiteral("词语中含有汉字以外的字符"));
+            bad([] { return QStringLiteral("词语中含有汉字以外的字符"); });
             continue;
         }
         std::vector<std::string> syllables;
@@ -79,11 +100,11 @@ PronunciationList PronunciationList::parse(QStringView text)
             readable = readable && !syllables.back().empty();
         }
         if (!readable) {
-            bad(QStringLiteral("每个音节的拼音后面要有声调数字 1-5"));
+            bad([] { return QStringLiteral("每个音节的拼音后面要有声调数字 1-5"); });
             continue;
         }
         if (qsizetype(syllables.size()) != word.size()) {
-            bad(QStringLiteral("%1 个字，却有 %2 个音节").arg(word.size()).arg(syllables.size()));
+            bad([&] { return QStringLiteral("%1 个字，却有 %2 个音节").arg(word.size()).arg(syllables.size()); });
             continue;
         }
         list.m_maxLength = std::max(list.m_maxLength, int(word.size()));
@@ -99,11 +120,15 @@ const std::vector<std::string> *PronunciationList::find(QStringView word) const
     return it == m_words.constEnd() ? nullptr : &it.value();
 }
 
-QString describeProblems(const QString &path, const QList<PronunciationProblem> &problems)
+QString describeProblems(const QString &path, const QList<PronunciationProblem> &problems, qsizetype count)
 {
-    QString message = QStringLiteral("%1 中有几行读音无法使用，已跳过：").arg(path);
+    if (count < problems.size())
+        count = problems.size();
+    QString message = QStringLiteral("%1 中有 %2 行读音无法使用，已跳过：").arg(path).arg(count);
     for (const PronunciationProblem &p : problems)
         message += QStringLiteral("\n第 %1 行“%2”：%3").arg(p.line).arg(p.text, p.reason);
+    if (count > problems.size())
+        message += QStringLiteral("\n……另有 %1 行无法使用").arg(count - problems.size());
     return message;
 }
 
@@ -130,23 +155,21 @@ std::shared_ptr<const PronunciationList> PronunciationFile::current()
             m_read = true;
             m_stamp = now;
             auto list = std::make_shared<PronunciationList>();
-            QList<PronunciationProblem> problems;
             if (now.exists) {
-                QFile file(m_path);
-                if (file.open(QIODevice::ReadOnly)) {
+                // A FIFO, a device or a huge file at that name is refused, not waited on or read whole.
+                const RegularFileRead read = readRegularFile(m_path);
+                if (read.ok()) {
                     QStringDecoder utf8(QStringDecoder::Utf8);
-                    const QString text = utf8(file.readAll());
+                    const QString text = utf8(read.bytes);
                     *list = PronunciationList::parse(text);
-                    problems = list->problems();
-                } else {
-                    problems.append({0, QString(), systemErrorText(file.errorString())});
+                    if (list->problemCount() > 0)
+                        message = describeProblems(m_path, list->problems(), list->problemCount());
+                } else if (read.status != RegularFileRead::Status::Missing) {
+                    message = cannotReadText(m_path, read.reason());
                 }
             }
             m_list = std::move(list);
-            if (!problems.isEmpty()) {
-                message = problems.front().line == 0
-                    ? cannotReadText(m_path, problems.front().reason)
-                    : describeProblems(m_path, problems);
+            if (!message.isEmpty()) {
                 if (m_reporter)
                     reporter = m_reporter;
                 else

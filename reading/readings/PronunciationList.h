@@ -27,6 +27,8 @@ class PronunciationList {
 public:
     // Good lines become words; every other line is a problem. A later line for the same word wins.
     static PronunciationList parse(QStringView text);
+    // The bad lines kept to be named: the first ones; problemCount() counts them all.
+    static constexpr int kNamedProblems = 5;
 
     // The syllables for word ("yin2", "hang2"), nullptr when the list has none.
     const std::vector<std::string> *find(QStringView word) const;
@@ -34,20 +36,25 @@ public:
     bool mayBegin(QChar c) const { return m_firstCharacters.contains(c.unicode()); }
     int maxLength() const { return m_maxLength; }
     bool isEmpty() const { return m_words.isEmpty(); }
+    // The first bad lines (at most kNamedProblems), and how many there are in all.
     const QList<PronunciationProblem> &problems() const { return m_problems; }
+    qsizetype problemCount() const { return m_problemCount; }
 
 private:
     QHash<QString, std::vector<std::string>> m_words;
     QList<PronunciationProblem> m_problems;
+    qsizetype m_problemCount = 0;
     QSet<char16_t> m_firstCharacters;
     int m_maxLength = 0;
 };
 
-// One message naming the file and each bad line.
-QString describeProblems(const QString &path, const QList<PronunciationProblem> &problems);
+// One message naming the file, how many lines are bad (count; the size of problems when not
+// given) and each bad line given.
+QString describeProblems(const QString &path, const QList<PronunciationProblem> &problems, qsizetype count = -1);
 
 // The list file, read again whenever its size or time stamps change (or it appears or goes).
-// Safe to use from several threads.
+// Only a regular file of at most kOwnFileMaxBytes is read; any other is reported and taken as an
+// empty list. Safe to use from several threads.
 class PronunciationFile {
 public:
     explicit PronunciationFile(QString path);

@@ -1,13 +1,17 @@
 #include "core/GbkText.h"
 #include "core/IniFile.h"
+#include "core/RegularFileRead.h"
 #include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -242,10 +246,10 @@ TEST_F(IniFileTest, BinaryGarbageNeitherCrashesNorHidesLaterKeys)
     }
 }
 
-TEST_F(IniFileTest, HugeLinesAndAMillionKeysStayLinear)
+TEST_F(IniFileTest, HugeLinesAndManyKeysStayLinearUpToTheBound)
 {
-    // One 16 MB line without a break, then the key.
-    QByteArray longLine(16 * 1024 * 1024, 'x');
+    // One line without a break as long as the bound allows, then the key.
+    QByteArray longLine(int(kOwnFileMaxBytes) - 64, 'x');
     writeRaw(path, longLine + "\n[S]\nk=v\n");
     EXPECT_EQ(ini.readString(s("S"), s("k"), QString()), s("v"));
     // A section header that never closes.
@@ -253,14 +257,65 @@ TEST_F(IniFileTest, HugeLinesAndAMillionKeysStayLinear)
     EXPECT_EQ(ini.readString(s("S"), s("k"), QString()), s("w"));
 
     QByteArray many;
-    many.reserve(16 * 1024 * 1024);
+    many.reserve(int(kOwnFileMaxBytes));
     many += "[S]\r\n";
-    for (int i = 0; i < 1'000'000; ++i)
-        many += "key" + QByteArray::number(i) + '=' + QByteArray::number(i) + "\r\n";
+    int keys = 0;
+    while (many.size() < kOwnFileMaxBytes - 64) {
+        many += "key" + QByteArray::number(keys) + '=' + QByteArray::number(keys) + "\r\n";
+        ++keys;
+    }
+    ASSERT_GT(keys, 200'000);
     writeRaw(path, many);
-    EXPECT_EQ(ini.readInteger(s("S"), s("key999999"), -1), 999999);
+    EXPECT_EQ(ini.readInteger(s("S"), s("key%1").arg(keys - 1), -1), keys - 1);
     EXPECT_EQ(ini.readInteger(s("S"), s("absent"), -1), -1);
     ini.writeInteger(s("S"), s("absent"), 7);
     EXPECT_EQ(ini.readInteger(s("S"), s("absent"), -1), 7);
     EXPECT_EQ(ini.readInteger(s("S"), s("key0"), -1), 0);
+}
+
+// What lies at the file's name is looked at before a byte is read: a FIFO would wait for a writer
+// for good, a device never end, a huge file fill the memory. None is read, and none is replaced.
+TEST_F(IniFileTest, AFifoADeviceOrAHugeFileIsNeitherReadNorReplaced)
+{
+    struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *reason;
+    };
+    const QByteArray huge = "[S]\r\nk=v\r\n" + QByteArray(int(kOwnFileMaxBytes), ';');
+    const Case cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "不是普通文件（而是管道、设备或套接字）"},
+        {"/dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "不是普通文件（而是管道、设备或套接字）"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "这是一个文件夹"},
+        {"huge", [&] { writeRaw(path, huge); }, "文件太大（超过 4 MB）"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const auto kind = [&] {
+            const QFileInfo info(path);
+            return QStringLiteral("%1 %2 %3 %4").arg(info.isSymLink()).arg(info.isDir()).arg(info.isFile()).arg(info.size());
+        };
+        const QString before = kind();
+        EXPECT_EQ(ini.unreadableReason(), s(c.reason));
+        EXPECT_EQ(ini.readString(s("S"), s("k"), s("default")), s("default"));
+        try {
+            ini.writeString(s("S"), s("k"), s("new"));
+            ADD_FAILURE() << "the write must be refused";
+        } catch (const IniWriteError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("无法写入\"%1\"：%2").arg(path, s(c.reason)));
+        }
+        EXPECT_EQ(kind(), before); // not replaced
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir().rmdir(path);
+        else
+            QFile::remove(path);
+    }
+    // A file within the bound and nothing at all are readable.
+    writeRaw(path, "[S]\r\nk=v\r\n");
+    EXPECT_EQ(ini.unreadableReason(), QString());
+    QFile::remove(path);
+    EXPECT_EQ(ini.unreadableReason(), QString());
 }
