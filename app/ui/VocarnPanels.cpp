@@ -1,6 +1,7 @@
 // The right-hand panel, the centre (editor, draft grid, option bar), the status bar and the
 // controls that are never shown but used from code.
 
+#include "app/ui/AnnouncementLabel.h"
 #include "app/ui/Icons.h"
 #include "app/ui/WindowLayout.h"
 #include "core/AccessibleText.h"
@@ -343,6 +344,10 @@ void buildStatusBar(QMainWindow *window, WindowLayout &c)
         c.StatusBar1->addWidget(panel);
         c.statusPanels.append(panel);
     }
+    c.StatusReading = new AnnouncementLabel(c.StatusBar1);
+    c.StatusReading->setObjectName(QStringLiteral("StatusReading"));
+    c.StatusReading->setFrameShape(QFrame::StyledPanel);
+    c.StatusBar1->addWidget(c.StatusReading, 1);
     window->setStatusBar(c.StatusBar1);
 }
 
