@@ -212,8 +212,9 @@ TEST_F(MainWindowLayout, MainMenuCaptionsStandAsWritten)
         EXPECT_EQ(find<QAction>(name)->shortcut().toString().toStdString(), key) << name;
     // Elsewhere the key names are plain text: no other item takes a key away from the editor.
     for (QAction *a : window->findChildren<QAction *>()) {
-        if (!a->objectName().startsWith(QLatin1String("R_")))
+        if (!a->objectName().startsWith(QLatin1String("R_"))) {
             EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+        }
     }
 }
 
