@@ -190,7 +190,8 @@ void AppController::makeParts()
     m_music = &add<MusicPart>(context, w.musicView(), reading);
     m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
     m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());
-    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror());
+    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror(),
+                                                m_hotKeys->commands());
     m_voiceGuide = &add<VoiceGuidePart>(context, w.voiceGuideItem());
 }
 

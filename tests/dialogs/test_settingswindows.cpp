@@ -191,7 +191,7 @@ TEST_F(SettingsDialog, SaveButtonsWriteTheirPageAndSayWhatThePartSays)
     QStringList texts;
     for (const auto &s : boxes.shown)
         texts.append(s.text);
-    EXPECT_EQ(texts, (QStringList{u("保存成功!"), u("保存成功!"), u("设置已完成，需退出重新进入后才有效!"), u("保存成功!")}));
+    EXPECT_EQ(texts, (QStringList{u("保存成功!"), u("保存成功!"), u("保存成功!"), u("保存成功!")}));
 }
 
 TEST_F(SettingsDialog, AnnouncementMarksReachTheMirrorOnlyWhenSaved)
