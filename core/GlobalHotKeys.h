@@ -11,6 +11,8 @@ public:
     virtual ~GlobalHotKeys() = default;
     // fKey: 5, 7, 9 or 11, with no modifier. True when the key is now registered.
     virtual bool registerKey(int fKey) = 0;
+    // Gives a registered key back to the desktop; nothing for a key that is not registered.
+    virtual void unregisterKey(int fKey) = 0;
     // Called on the user-interface thread with the function key's number.
     std::function<void(int fKey)> onPressed;
 };

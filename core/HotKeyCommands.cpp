@@ -27,14 +27,16 @@ HotKeyCommands::HotKeyCommands(GlobalHotKeys &keys, HotKeyActions actions)
 int HotKeyCommands::registerKeys(const HotKeyFlags &flags)
 {
     m_flags = flags;
-    int registered = 0;
     const std::pair<bool, int> order[] = {{flags.f7, 7}, {flags.f9, 9}, {flags.f11, 11}, {flags.f5, 5}};
     for (const auto &[enabled, key] : order) {
-        // A key another program holds fails silently: it simply never arrives here.
-        if (enabled && m_keys.registerKey(key))
-            ++registered;
+        if (!enabled && m_registered.remove(key))
+            m_keys.unregisterKey(key);
+        // A key another program holds fails silently: it simply never arrives here. It is tried
+        // again at the next change.
+        if (enabled && !m_registered.contains(key) && m_keys.registerKey(key))
+            m_registered.insert(key);
     }
-    return registered;
+    return int(m_registered.size());
 }
 
 void HotKeyCommands::WMHotKey(int fKey)

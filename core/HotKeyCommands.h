@@ -1,6 +1,8 @@
 #pragma once
-// The four hot keys: which are registered at start (by the [System] flags read then) and what
-// each does when it arrives. A flag changed later takes effect at the next start.
+// The four hot keys: which are registered (by the [System] flags read at start, and again by the
+// settings dialog's save) and what each does when it arrives.
+
+#include <QSet>
 
 #include <functional>
 
@@ -23,7 +25,9 @@ class HotKeyCommands {
 public:
     HotKeyCommands(GlobalHotKeys &keys, HotKeyActions actions);
 
-    // Registers the enabled keys in the order F7, F9, F11, F5. Returns how many registered.
+    // Registers the enabled keys that are not yet registered, in the order F7, F9, F11, F5, and
+    // gives back those no longer enabled: a change in the settings takes effect at once. Returns
+    // how many keys are registered now.
     int registerKeys(const HotKeyFlags &flags);
     // A key's press; keys whose flag was not set at registration do nothing.
     void WMHotKey(int fKey);
@@ -32,6 +36,7 @@ private:
     GlobalHotKeys &m_keys;
     HotKeyActions m_actions;
     HotKeyFlags m_flags;
+    QSet<int> m_registered;
 };
 
 } // namespace velmora

@@ -15,7 +15,6 @@ SystemSettingsCommands::SystemSettingsCommands(IniFile settingsFile, SettingsEng
 }
 
 QString SystemSettingsCommands::savedText() { return QStringLiteral("保存成功!"); }
-QString SystemSettingsCommands::restartText() { return QStringLiteral("设置已完成，需退出重新进入后才有效!"); }
 
 int SystemSettingsCommands::roleIndexOf(const QStringList &entries, const QString &binding)
 {
@@ -66,7 +65,9 @@ void SystemSettingsCommands::BitBtn3Click(const HotKeyFlags &keys)
     settings.setHotKey(9, keys.f9);
     settings.setHotKey(11, keys.f11);
     settings.setHotKey(5, keys.f5);
-    ShowInformation(restartText());
+    if (m_engine.applyHotKeys)
+        m_engine.applyHotKeys(keys);
+    ShowInformation(savedText());
 }
 
 void SystemSettingsCommands::BitBtn5Click()

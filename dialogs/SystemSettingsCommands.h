@@ -23,6 +23,8 @@ struct SettingsEngine {
     std::function<void()> refillAnnouncements;
     // The six role bindings, as [character] reader1..6 now hold them.
     std::function<void(const QStringList &bindings)> applyRoleBindings;
+    // The four hot-key flags as now saved: the keys are registered or given back at once.
+    std::function<void(const HotKeyFlags &keys)> applyHotKeys;
 };
 
 inline constexpr int kRoleCount = 6;
@@ -45,12 +47,11 @@ public:
 
     void BitBtn4Click(int delay2);               // pauses and delay
     void BitBtn1Click(int exportIndex);          // export format
-    void BitBtn3Click(const HotKeyFlags &keys);  // hot keys: effective after a restart
+    void BitBtn3Click(const HotKeyFlags &keys);  // hot keys, effective at once
     void BitBtn5Click();                         // announcement marks
     void BitBtn6Click(const QStringList &roles); // the six role lists' texts
 
     static QString savedText();
-    static QString restartText();
 
 private:
     IniFile m_file;

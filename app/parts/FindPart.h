@@ -14,8 +14,15 @@ public:
     explicit FindPart(const FindView &view);
 
     FindStrip *strip() const { return m_strip; }
+    // The strip opened (with the side panel) and the focus in its pattern field.
+    void open();
+    // The strip closed, the focus in the editor.
+    void close();
+    bool isOpen() const;
 
 private:
+    void wireKeys();
+
     FindView m_view;
     FindStrip *m_strip = nullptr; // a child of the strip's body
 };

@@ -42,11 +42,12 @@ SettingsDialogPart::~SettingsDialogPart()
 }
 
 SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter,
-                                       TellTimeMirror &announcements)
+                                       TellTimeMirror &announcements, HotKeyCommands &hotKeys)
     : m_context(context)
     , m_reading(reading)
     , m_export(exporter)
     , m_announcements(announcements)
+    , m_hotKeys(hotKeys)
 {
     m_pauses = std::make_unique<PauseStore>(context.dm);
     m_tellTimes = std::make_unique<TellTimeSource>(context.dm);
@@ -71,6 +72,7 @@ TFdelaytime &SettingsDialogPart::dialog()
             records.append({r.id, r.stime, r.text, r.vocarn, r.isPlay});
         m_announcements.fill(records);
     };
+    engine.applyHotKeys = [this](const HotKeyFlags &keys) { m_hotKeys.registerKeys(keys); };
     engine.applyRoleBindings = [this, &context](const QStringList &bindings) {
         m_reading.showRoleCaptions(context.markup.applyRoleBindings(bindings));
     };

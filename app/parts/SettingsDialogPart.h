@@ -15,6 +15,7 @@ namespace velmora {
 
 class AnnouncementTableModel;
 class ExportPart;
+class HotKeyCommands;
 class PauseStore;
 class PauseTableModel;
 class ReadingPart;
@@ -28,7 +29,9 @@ public:
     // that the hourly announcement reads, refilled from telltime (ordered by time) when the
     // announcement page is saved.
     // exporter: the WAV format chosen on the dialog.
-    SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter, TellTimeMirror &announcements);
+    // hotKeys: registers the keys that the hot-key page saves.
+    SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter, TellTimeMirror &announcements,
+                       HotKeyCommands &hotKeys);
     ~SettingsDialogPart() override;
 
     // Made on first need: a program that is only opened keeps no hidden dialog in memory.
@@ -40,6 +43,7 @@ private:
     ReadingPart &m_reading;
     ExportPart &m_export;
     TellTimeMirror &m_announcements;
+    HotKeyCommands &m_hotKeys;
     std::unique_ptr<PauseStore> m_pauses;
     std::unique_ptr<TellTimeSource> m_tellTimes;
     std::unique_ptr<PauseTableModel> m_pauseModel;

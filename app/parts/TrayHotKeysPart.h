@@ -1,6 +1,7 @@
 #pragma once
-// The global hot keys in the program: registered at start by the [System] flags read then, acting
-// on the reading commands and the background music while another program has the focus.
+// The global hot keys in the program: registered at start by the [System] flags and again when the
+// settings dialog saves them, acting on the reading commands and the background music while
+// another program has the focus.
 
 #include "app/parts/AppPart.h"
 

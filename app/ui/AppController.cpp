@@ -5,6 +5,7 @@
 #include "app/parts/EditorToolsPart.h"
 #include "app/parts/FindPart.h"
 #include "app/parts/MarkupInsertPart.h"
+#include "app/parts/ReadingKeysPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
 #include "app/parts/ExportPart.h"
@@ -178,6 +179,7 @@ void AppController::makeParts()
     Tf_vocarn &w = *m_window;
     m_reading = &add<ReadingPart>(context, w.readingView());
     ReadingService &reading = m_reading->service();
+    add<ReadingKeysPart>(w.readingMenuView(), reading);
     add<EditorToolsPart>(context, w.editorToolsView());
     m_documents = &add<DocumentsPart>(context, w.documentsView());
     MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
@@ -188,7 +190,8 @@ void AppController::makeParts()
     m_music = &add<MusicPart>(context, w.musicView(), reading);
     m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
     m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());
-    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror());
+    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror(),
+                                                m_hotKeys->commands());
     m_voiceGuide = &add<VoiceGuidePart>(context, w.voiceGuideItem());
 }
 

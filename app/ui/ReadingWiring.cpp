@@ -4,6 +4,7 @@
 #include "app/ui/Tf_vocarn.h"
 #include "app/ui/views/ReadingView.h"
 #include "reading/engine/ReadingService.h"
+#include "reading/voices/VoiceNames.h"
 
 #include <QAction>
 #include <QLabel>
@@ -51,8 +52,18 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading)
         const QSignalBlocker blockShown(shown);
         raw->clear();
         shown->clear();
-        raw->addItems(reading.voiceDescriptions());
-        shown->addItems(reading.voiceLabels());
+        const QStringList descriptions = reading.voiceDescriptions();
+        const QStringList labels = reading.voiceLabels();
+        raw->addItems(descriptions);
+        // The box names each voice in Chinese, with the engine's name as its description; a voice
+        // the names do not know keeps its label.
+        for (int i = 0; i < labels.size(); ++i) {
+            const QString description = descriptions.value(i);
+            const QString chinese = chineseVoiceName(description);
+            shown->addItem(chinese.isEmpty() ? labels.at(i) : chinese);
+            shown->setItemData(i, description, Qt::ToolTipRole);
+            shown->setItemData(i, description, Qt::AccessibleDescriptionRole);
+        }
         shown->setCurrentIndex(reading.voice());
         raw->setCurrentIndex(reading.voice());
     };

@@ -84,6 +84,7 @@ Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
 
     m_editor = std::make_unique<EditorAdapter>(m_ui.Memo1);
     wireOwnCommands();
+    wireWindowKeys(this, m_ui);
 }
 
 Tf_vocarn::~Tf_vocarn() = default;
@@ -106,7 +107,9 @@ void Tf_vocarn::wireOwnCommands()
     connect(c.N18, &QAction::triggered, this, &Tf_vocarn::N18Click);
     connect(c.N7, &QAction::triggered, this, &Tf_vocarn::N7Click);
 
-    // The caret display follows key and mouse releases in the editor.
+    // The caret display follows key and mouse releases in the editor, and every move of the caret
+    // by a command: while a reading moves it, a screen reader's user still learns where it reads.
+    connect(c.Memo1, &QPlainTextEdit::cursorPositionChanged, this, &Tf_vocarn::ShowCaretPos);
     c.Memo1->installEventFilter(this);
     c.Memo1->viewport()->installEventFilter(this);
 
@@ -139,6 +142,13 @@ ReadingView Tf_vocarn::readingView() const
                        c.N41,        c.Nreader,     c.flatComboBox1, c.comb_temp, c.TrackBar2,  c.TrackBar1,
                        c.StaticText6, c.StaticText9, c.SpinEdit1,  c.SpinEdit2,   c.btn_ok,     c.Memo_yyk,
                        c.conv_yy,    c.readcycled};
+}
+
+ReadingMenuView Tf_vocarn::readingMenuView() const
+{
+    const WindowLayout &c = m_ui;
+    return ReadingMenuView{c.Memo1,   c.R_play,   c.R_top,     c.R_bookmark, c.R_line,  c.R_selection, c.R_cycleRange,
+                           c.R_cycleAll, c.R_mark, c.R_stop,   c.SB_play,    c.SB_repeat, c.SB_stop,   c.StatusReading};
 }
 
 DocumentsView Tf_vocarn::documentsView() const
@@ -256,9 +266,10 @@ void Tf_vocarn::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // Only the exit commands end the program; the close box puts the window aside.
+    // Closing the window (its close box, Alt+F4) is the exit command with its questions: a user who
+    // cannot see the window would otherwise lose it to a silent minimise.
     event->ignore();
-    QMetaObject::invokeMethod(this, &QWidget::showMinimized, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &Tf_vocarn::SB_closeClick, Qt::QueuedConnection);
 }
 
 void Tf_vocarn::showEvent(QShowEvent *event)

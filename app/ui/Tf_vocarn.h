@@ -10,6 +10,7 @@
 #include "app/ui/views/ExportView.h"
 #include "app/ui/views/FindView.h"
 #include "app/ui/views/MusicGroupView.h"
+#include "app/ui/views/ReadingMenuView.h"
 #include "app/ui/views/ReadingView.h"
 #include "app/ui/views/RecorderView.h"
 #include "app/ui/views/TimeView.h"
@@ -59,6 +60,7 @@ public:
 
     // The views of the subsystems' controls.
     ReadingView readingView() const;
+    ReadingMenuView readingMenuView() const;
     DocumentsView documentsView() const;
     DraftsView draftsView() const;
     FindView findView() const;

@@ -1,5 +1,7 @@
 // The main menu and the context menus of the main window. The captions carry their key names as
-// plain text; no item has a shortcut of its own, so the editor keeps its keys.
+// plain text; no item has a shortcut of its own, so the editor keeps its keys. The reading menu is
+// the exception: its keys are function keys and combinations the editor does not use, so that a
+// user without a mouse starts and stops every reading from anywhere in the window.
 
 #include "app/ui/WindowLayout.h"
 
@@ -7,6 +9,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeySequence>
 
 namespace velmora {
 
@@ -24,6 +27,37 @@ QMenu *submenu(QWidget *parent, const char *name, const QString &caption)
     auto *menu = new QMenu(caption, parent);
     menu->setObjectName(QString::fromLatin1(name));
     return menu;
+}
+
+QAction *keyed(QMainWindow *window, QMenu *menu, const char *name, const QString &caption, const QKeySequence &key)
+{
+    QAction *action = item(menu, name, caption);
+    action->setShortcut(key);
+    // Also the window's own: the key works while the menu bar is hidden or another menu is open.
+    window->addAction(action);
+    return action;
+}
+
+// F7, F9 and F11 are also the global hot keys' keys: in the window they do what the hot keys do.
+void buildReadingMenu(QMainWindow *window, WindowLayout &c)
+{
+    c.R1 = submenu(c.MainMenu1, "R1", QStringLiteral("朗读(&R)"));
+    QMenu *m = c.R1;
+    c.R_play = keyed(window, m, "R_play", QStringLiteral("从当前位置朗读(&M)"), QKeySequence(Qt::Key_F8));
+    c.R_top = keyed(window, m, "R_top", QStringLiteral("从最前面开始朗读(&T)"), QKeySequence(Qt::Key_F7));
+    c.R_bookmark = keyed(window, m, "R_bookmark", QStringLiteral("从上次位置朗读(&R)"),
+                         QKeySequence(Qt::CTRL | Qt::Key_F8));
+    c.R_line = keyed(window, m, "R_line", QStringLiteral("朗读当前行(&L)"), QKeySequence(Qt::CTRL | Qt::Key_L));
+    c.R_selection = keyed(window, m, "R_selection", QStringLiteral("朗读所选范围(&S)"),
+                          QKeySequence(Qt::SHIFT | Qt::Key_F8));
+    m->addSeparator();
+    c.R_cycleRange = keyed(window, m, "R_cycleRange", QStringLiteral("范围循环朗读(&W)"),
+                           QKeySequence(Qt::SHIFT | Qt::Key_F9));
+    c.R_cycleAll = keyed(window, m, "R_cycleAll", QStringLiteral("全文循环朗读(&A)"), QKeySequence(Qt::Key_F9));
+    m->addSeparator();
+    c.R_mark = keyed(window, m, "R_mark", QStringLiteral("记录书签位置(&B)"), QKeySequence(Qt::CTRL | Qt::Key_B));
+    m->addSeparator();
+    c.R_stop = keyed(window, m, "R_stop", QStringLiteral("停止(&P)"), QKeySequence(Qt::Key_F11));
 }
 
 void buildMainMenu(QMainWindow *window, WindowLayout &c)
@@ -66,13 +100,15 @@ void buildMainMenu(QMainWindow *window, WindowLayout &c)
     c.S1->addSeparator();
     c.N40 = item(c.S1, "N40", QStringLiteral("系统设置"));
 
+    buildReadingMenu(window, c);
+
     c.H1 = submenu(c.MainMenu1, "H1", QStringLiteral("帮助(&H)"));
     c.N32 = item(c.H1, "N32", QStringLiteral("关于(&A)"));
     c.H1->addSeparator();
     c.N31 = item(c.H1, "N31", QStringLiteral("帮助(&H)"));
     c.N44 = item(c.H1, "N44", QStringLiteral("语音信息"));
 
-    for (QMenu *m : {c.F1, c.E1, c.S1, c.H1})
+    for (QMenu *m : {c.F1, c.E1, c.R1, c.S1, c.H1})
         c.MainMenu1->addMenu(m);
 }
 

@@ -1,6 +1,7 @@
 // The right-hand panel, the centre (editor, draft grid, option bar), the status bar and the
 // controls that are never shown but used from code.
 
+#include "app/ui/AnnouncementLabel.h"
 #include "app/ui/Icons.h"
 #include "app/ui/WindowLayout.h"
 #include "core/AccessibleText.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -92,6 +94,10 @@ QWidget *buildVoiceGroup(QWidget *parent, WindowLayout &c)
     c.flatComboBox1->setMinimumContentsLength(1);
     c.flatComboBox1->setIconSize(QSize(0, 0));
     c.flatComboBox1->view()->setAccessibleName(c.flatComboBox1->accessibleName());
+    // The list that drops down is as wide as the longest Chinese voice name (fourteen characters),
+    // also where the box is narrower; measured on one character, not on every entry.
+    c.flatComboBox1->view()->setMinimumWidth(c.flatComboBox1->fontMetrics().horizontalAdvance(QChar(0x8BED)) * 14
+                                             + c.flatComboBox1->view()->verticalScrollBar()->sizeHint().width() + 8);
     voiceLabel->setBuddy(c.flatComboBox1);
     grid->addWidget(voiceLabel, 0, 0, 1, 3);
     grid->addWidget(c.flatComboBox1, 1, 0, 1, 3);
@@ -343,6 +349,10 @@ void buildStatusBar(QMainWindow *window, WindowLayout &c)
         c.StatusBar1->addWidget(panel);
         c.statusPanels.append(panel);
     }
+    c.StatusReading = new AnnouncementLabel(c.StatusBar1);
+    c.StatusReading->setObjectName(QStringLiteral("StatusReading"));
+    c.StatusReading->setFrameShape(QFrame::StyledPanel);
+    c.StatusBar1->addWidget(c.StatusReading, 1);
     window->setStatusBar(c.StatusBar1);
 }
 

@@ -28,6 +28,7 @@ class QWidget;
 
 namespace velmora {
 
+class AnnouncementLabel;
 class DraftGrid;
 
 struct WindowLayout {
@@ -50,6 +51,11 @@ struct WindowLayout {
             *B1 = nullptr;
     QAction *N23 = nullptr, *N25 = nullptr, *N27 = nullptr, *N28 = nullptr, *N29 = nullptr, *N40 = nullptr;
     QAction *N32 = nullptr, *N31 = nullptr, *N44 = nullptr;
+    // "朗读(&R)": every reading command with its key
+    QMenu *R1 = nullptr;
+    QAction *R_play = nullptr, *R_top = nullptr, *R_bookmark = nullptr, *R_line = nullptr,
+            *R_selection = nullptr, *R_cycleRange = nullptr, *R_cycleAll = nullptr, *R_mark = nullptr,
+            *R_stop = nullptr;
 
     // Editor context menu
     QMenu *PopupMenu1 = nullptr;
@@ -102,6 +108,7 @@ struct WindowLayout {
     // Bottom
     QStatusBar *StatusBar1 = nullptr;
     QList<QLabel *> statusPanels; // 0 .. 3
+    AnnouncementLabel *StatusReading = nullptr; // the reading's start, passes and end, told to screen readers
 
     // Not shown, used from code
     QPlainTextEdit *Memo2 = nullptr, *Memo_yyk = nullptr;
@@ -121,6 +128,8 @@ QWidget *buildRightPanel(QWidget *parent, WindowLayout &c);
 QWidget *buildCentre(QWidget *parent, WindowLayout &c);
 void buildStatusBar(QMainWindow *window, WindowLayout &c);
 void buildHiddenControls(QWidget *window, WindowLayout &c);
+// The keys between the window's areas and to its menus (F10, Shift+F10, F6).
+void wireWindowKeys(QMainWindow *window, WindowLayout &c);
 
 // "clMoneyGreen", the colour of the window's panels.
 void paintPanel(QWidget *panel);

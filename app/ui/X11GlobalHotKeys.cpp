@@ -154,6 +154,22 @@ bool X11GlobalHotKeys::registerKey(int fKey)
     return true;
 }
 
+void X11GlobalHotKeys::unregisterKey(int fKey)
+{
+    finishOpening();
+    const KeySym sym = keySymOf(fKey);
+    if (!m_display || sym == NoSymbol)
+        return;
+    const KeyCode code = XKeysymToKeycode(m_display, sym);
+    if (!code || !m_grabbed.contains(code))
+        return;
+    const Window root = DefaultRootWindow(m_display);
+    for (unsigned modifiers : {0u, unsigned(LockMask), m_numLockMask, unsigned(LockMask) | m_numLockMask})
+        XUngrabKey(m_display, code, modifiers, root);
+    XSync(m_display, False);
+    m_grabbed.remove(code);
+}
+
 void X11GlobalHotKeys::readEvents()
 {
     if (!m_display)

@@ -25,6 +25,7 @@ public:
     ~X11GlobalHotKeys() override;
 
     bool registerKey(int fKey) override;
+    void unregisterKey(int fKey) override;
     // Whether an X connection could be made (false under Wayland or without X).
     bool connected();
 

@@ -41,6 +41,9 @@ inline QLabel *blueLabel(const QString &text, QWidget *parent, bool wrap = true)
 inline constexpr Qt::WindowFlags kToolWindowFlags = Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint
     | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 
+// The same as a dialog: screen readers announce it as one, and Escape closes it.
+inline constexpr Qt::WindowFlags kToolDialogFlags = kToolWindowFlags | Qt::Dialog;
+
 void centreOnScreen(QWidget *window);
 
 } // namespace velmora::dialogs

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ using namespace dialogs;
 
 TFdelaytime::TFdelaytime(PauseTableModel &pauses, AnnouncementTableModel &announcements,
                          const QStringList &roleEntries, IniFile settingsFile, SettingsEngine engine, QWidget *parent)
-    : QWidget(parent, kToolWindowFlags)
+    : QDialog(parent, kToolDialogFlags)
     , m_pauses(pauses)
     , m_announcements(announcements)
     , m_outerRefill(std::move(engine.refillAnnouncements))
@@ -55,10 +56,21 @@ TFdelaytime::TFdelaytime(PauseTableModel &pauses, AnnouncementTableModel &announ
     // narrower than its designed width.
     c.PageControl1->setUsesScrollButtons(false);
     c.PageControl1->tabBar()->setElideMode(Qt::ElideNone);
-    setFixedSize(std::max(454, c.PageControl1->tabBar()->sizeHint().width() + 4), 346);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(c.PageControl1);
+    const QString close = QStringLiteral("关闭");
+    c.btn_close = named(new QPushButton(close, this), "btn_close", close);
+    c.btn_close->setAutoDefault(false);
+    auto *closeRow = new QHBoxLayout;
+    closeRow->setContentsMargins(4, 4, 4, 4);
+    closeRow->addStretch(1);
+    closeRow->addWidget(c.btn_close);
+    layout->addLayout(closeRow);
+    // The pages keep their designed height; the close button's row comes below them.
+    setFixedSize(std::max(454, c.PageControl1->tabBar()->sizeHint().width() + 4),
+                 346 + c.btn_close->sizeHint().height() + 8);
 
     c.DBGridEh2->setModel(&m_pauses);
     const int pauseWidths[] = {88, 31, 55, 35};
@@ -87,6 +99,7 @@ void TFdelaytime::wire()
     connect(c.BitBtn3, &QPushButton::clicked, this, &TFdelaytime::BitBtn3Click);
     connect(c.BitBtn5, &QPushButton::clicked, this, &TFdelaytime::BitBtn5Click);
     connect(c.BitBtn6, &QPushButton::clicked, this, &TFdelaytime::BitBtn6Click);
+    connect(c.btn_close, &QPushButton::clicked, this, &TFdelaytime::reject);
     connect(c.N1, &QAction::triggered, this, &TFdelaytime::N1Click);
     connect(c.D1, &QAction::triggered, this, &TFdelaytime::D1Click);
     connect(c.DBGridEh2, &QWidget::customContextMenuRequested, this,
@@ -107,7 +120,7 @@ void TFdelaytime::showEvent(QShowEvent *event)
     // Coming back from being minimised is no new showing.
     if (!event->spontaneous())
         FormShow();
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
 }
 
 void TFdelaytime::FormShow()
@@ -221,7 +234,7 @@ bool TFdelaytime::eventFilter(QObject *watched, QEvent *event)
             && view->currentIndex().row() == view->model()->rowCount() - 1)
             return true;
     }
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace velmora

@@ -1,14 +1,15 @@
 #pragma once
 // "系统设置": five pages of the settings that are not on the main window (pause symbols and the
 // delay of "※", export format, hot keys, announcement marks, reader roles), each saved by its own
-// button, and the hidden mirror of the announcement table. Shown non-modally; nothing is saved on
-// closing, and showing it again reloads the pages from "setinfo.ini".
+// button, and the hidden mirror of the announcement table. A dialog shown non-modally, closed by
+// its "关闭" button or Escape; nothing is saved on closing, and showing it again reloads the pages
+// from "setinfo.ini".
 
 #include "dialogs/SystemSettingsCommands.h"
 
 #include <QList>
 #include <QStringList>
-#include <QWidget>
+#include <QDialog>
 
 #include <memory>
 
@@ -50,9 +51,11 @@ struct DelayTimeControls {
     // 5 "朗读角色设置"
     QList<QComboBox *> comb_reader; // comb_reader1 .. comb_reader6
     QPushButton *BitBtn6 = nullptr;
+    // Below the pages: closes the dialog, as Escape does
+    QPushButton *btn_close = nullptr;
 };
 
-class TFdelaytime final : public QWidget {
+class TFdelaytime final : public QDialog {
     Q_OBJECT
 public:
     // roleEntries: the voice list's entries at this moment, which the six role lists keep.

@@ -36,7 +36,7 @@ QLabel *link(const QString &caption, const char *name, QWidget *parent)
 
 TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio, DesktopOpener &opener,
                            IniFile settingsFile, QWidget *parent)
-    : QWidget(parent, kToolWindowFlags)
+    : QDialog(parent, kToolDialogFlags)
     , m_player(audio)
     , m_opener(opener)
     , m_settingsFile(std::move(settingsFile))
@@ -96,10 +96,16 @@ TFttsinstall::TFttsinstall(const QList<VoiceInfo> &offered, AudioLibrary &audio,
     connect(Label1, &QLabel::linkActivated, this, &TFttsinstall::Label1Click);
     connect(Label6, &QLabel::linkActivated, this, &TFttsinstall::Label6Click);
 
+    const QString close = QStringLiteral("关闭");
+    btn_close = named(new QPushButton(close, this), "btn_close", close);
+    btn_close->setAutoDefault(false);
+    connect(btn_close, &QPushButton::clicked, this, &TFttsinstall::reject);
+
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(CheckBox5);
     bottom->addStretch(1);
     bottom->addWidget(sb_stop);
+    bottom->addWidget(btn_close);
     auto *links = new QHBoxLayout;
     links->addWidget(Label1);
     links->addStretch(1);
@@ -120,7 +126,7 @@ void TFttsinstall::showEvent(QShowEvent *event)
 {
     if (!event->spontaneous())
         runCommand([this] { CheckBox5->setChecked(Settings(m_settingsFile).ttsInformation()); });
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
 }
 
 void TFttsinstall::listenClick(int row)
@@ -140,7 +146,7 @@ void TFttsinstall::closeEvent(QCloseEvent *event)
 {
     m_player.stop();
     runCommand([this] { Settings(m_settingsFile).setTtsInformation(CheckBox5->isChecked()); });
-    QWidget::closeEvent(event);
+    QDialog::closeEvent(event);
 }
 
 } // namespace velmora

@@ -1,14 +1,14 @@
 #pragma once
 // "使用须知": tells that the program speaks with the speech engine's installed voices, shows for
 // the six voices Chinese texts use whether each is there, plays a listening sample of each and
-// links to the engine's voice documentation and the program's page. A new window per opening; it
-// is freed when closed.
+// links to the engine's voice documentation and the program's page. A new dialog per opening, shown
+// non-modally and closed by its "关闭" button or Escape; it is freed when closed.
 
 #include "core/IniFile.h"
 #include "dialogs/VoiceGuide.h"
 
 #include <QList>
-#include <QWidget>
+#include <QDialog>
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +18,7 @@ namespace velmora {
 
 class DesktopOpener;
 
-class TFttsinstall final : public QWidget {
+class TFttsinstall final : public QDialog {
     Q_OBJECT
 public:
     // offered: the speech layer's voices.
@@ -30,6 +30,7 @@ public:
     QList<QPushButton *> listenButtons; // "试听"
     QCheckBox *CheckBox5 = nullptr;
     QPushButton *sb_stop = nullptr;
+    QPushButton *btn_close = nullptr; // "关闭", which Escape presses
     QLabel *Label1 = nullptr, *Label6 = nullptr;
 
     SamplePlayer &player() { return m_player; }

@@ -77,8 +77,9 @@ bool FindCommands::Find(const QString &replacement)
         m_editor.select(found, found + n);
         return true;
     }
+    // The focus stays in the strip, where the box gives it back: the user corrects the pattern or
+    // the options and searches again.
     ShowPlainMessage(notFoundMessage(p, f.options.upward));
-    m_editor.focus();
     return false;
 }
 
@@ -128,12 +129,10 @@ void FindCommands::SpeedButton4Click()
         else if (selectedIsMatch && !f.options.upward)
             m_editor.setCaret(selEnd);
         ShowPlainMessage(notFoundMessage(p, f.options.upward));
-        m_editor.focus();
         return;
     }
     if (starts.isEmpty()) {
         ShowPlainMessage(notFoundMessage(p, f.options.upward));
-        m_editor.focus();
         return;
     }
     // The last step leaves the caret behind the replacement it made last: the bottom one forward,

@@ -169,4 +169,19 @@ FindStrip::FindStrip(QPlainTextEdit *editor, QWidget *parent)
 
 FindStrip::~FindStrip() = default;
 
+void FindStrip::focusPattern()
+{
+    m_pattern->setFocus(Qt::ShortcutFocusReason);
+    m_pattern->selectAll();
+}
+
+void FindStrip::findNext()
+{
+    runCommand([this] { m_commands->SpeedButton2Click(); });
+}
+
+QLineEdit *FindStrip::patternField() const { return m_pattern; }
+
+bool FindStrip::hasPattern() const { return !m_pattern->text().isEmpty(); }
+
 } // namespace velmora

@@ -28,6 +28,12 @@ public:
     ~FindStrip() override;
 
     FindCommands &commands() { return *m_commands; }
+    // The pattern field takes the focus with its text selected, ready to be typed over.
+    void focusPattern();
+    // "查找": the next match, or a box that there is none.
+    void findNext();
+    bool hasPattern() const;
+    QLineEdit *patternField() const; // "查找内容"
 
 private:
     QLineEdit *m_pattern;

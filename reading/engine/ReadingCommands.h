@@ -97,6 +97,8 @@ public:
     int repetitionsStarted() const { return m_repetitionsStarted; }
     int cycleRepetitions() const { return m_cycleRepetitions; }
     int cycleInterval() const { return m_cycleInterval; }
+    // A cycle is under way: from its start to its last repetition's end, or a stop.
+    bool cycleArmed() const { return m_s.timer.isActive(); }
 
     // The line number of the caret display (the text before ':'), or nothing when it is no number.
     static std::optional<int> caretDisplayLine(const QString &display);

@@ -234,7 +234,7 @@ TEST_F(SettingsPages, EachSaveWritesItsKeysHandsThemOnAndSaysSo)
     EXPECT_EQ(calls, (QStringList{sym("delay 1200"), sym("reload pauses"), sym("format 24"), sym("refill"),
                                   sym("roles Chinese (Cantonese)|||||English (America)")}));
     const QString saved = sym("information:保存成功!");
-    EXPECT_EQ(messages(), (QStringList{saved, saved, sym("information:设置已完成，需退出重新进入后才有效!"), saved, saved}));
+    EXPECT_EQ(messages(), (QStringList{saved, saved, saved, saved, saved}));
 }
 
 TEST_F(SettingsPages, AFileThatCannotBeWrittenChangesNothingAndConfirmsNothing)

@@ -16,6 +16,7 @@ public:
         registered.append(fKey);
         return !taken.contains(fKey);
     }
+    void unregisterKey(int fKey) override { unregistered.append(fKey); }
     // Delivers the key, registered or not (the desktop delivers only registered ones).
     void press(int fKey)
     {
@@ -24,6 +25,7 @@ public:
     }
 
     QList<int> registered;
+    QList<int> unregistered;
     QSet<int> taken; // keys another program holds
 };
 

@@ -89,7 +89,7 @@ protected:
 
 } // namespace
 
-TEST_F(Assembled, OnlyTheFlaggedKeysRegisterAndAChangeWaitsForTheRestart)
+TEST_F(Assembled, OnlyTheFlaggedKeysRegisterAndAChangeTakesEffectAtOnce)
 {
     settings.setHotKey(5, true);
     settings.setHotKey(11, true);
@@ -97,19 +97,29 @@ TEST_F(Assembled, OnlyTheFlaggedKeysRegisterAndAChangeWaitsForTheRestart)
     ASSERT_TRUE(start());
     EXPECT_EQ(keys->registered, (QList<int>{7, 11, 5}));
 
-    // Saved in the dialog, F9 says it needs a restart and indeed does nothing yet.
+    // Saved in the dialog: F9 works from now on, F7 is given back to the desktop, no restart.
     dialog().show();
     dialog().ui().chkf9->setChecked(true);
+    dialog().ui().chkf7->setChecked(false);
     dialog().ui().BitBtn3->click();
-    EXPECT_EQ(boxes.shown.last().text, u("设置已完成，需退出重新进入后才有效!"));
+    EXPECT_EQ(boxes.shown.last().text, u("保存成功!"));
+    EXPECT_EQ(keys->registered, (QList<int>{7, 11, 5, 9}));
+    EXPECT_EQ(keys->unregistered, (QList<int>{7}));
     ui().Memo1->setPlainText(u("第一句。第二句。"));
-    keys->press(9);
-    EXPECT_FALSE(ui().readcycled->isActive());
+    keys->press(7);
     EXPECT_EQ(voice->speakCount(), 0);
+    keys->press(9);
+    EXPECT_TRUE(ui().readcycled->isActive());
+    keys->press(11);
+    EXPECT_FALSE(ui().readcycled->isActive());
+
+    // Saving the same flags again registers nothing twice.
+    dialog().ui().BitBtn3->click();
+    EXPECT_EQ(keys->registered, (QList<int>{7, 11, 5, 9}));
     app.reset();
 
     ASSERT_TRUE(start());
-    EXPECT_EQ(keys->registered, (QList<int>{7, 9, 11, 5}));
+    EXPECT_EQ(keys->registered, (QList<int>{9, 11, 5}));
 }
 
 TEST_F(Assembled, NoFlagNoKey)

@@ -63,6 +63,25 @@ TEST_F(X11Keys, ARegisteredKeyArrivesWhileAnotherWindowHasTheFocus)
     EXPECT_EQ(pressed, (QList<int>{7, 5, 5, 7}));
 }
 
+TEST_F(X11Keys, AKeyGivenBackReachesTheFocusedWindowAgain)
+{
+    X11GlobalHotKeys keys(server.display());
+    QList<int> pressed;
+    keys.onPressed = [&](int f) { pressed.append(f); };
+    ASSERT_TRUE(keys.registerKey(9));
+    ASSERT_TRUE(keys.registerKey(11));
+    keys.unregisterKey(9);
+    keys.unregisterKey(5); // never registered: nothing happens
+    ASSERT_TRUE(server.xdotool({QStringLiteral("key"), QStringLiteral("F9")}));
+    ASSERT_TRUE(server.xdotool({QStringLiteral("key"), QStringLiteral("F11")}));
+    ASSERT_TRUE(waitUntil([&] { return !pressed.isEmpty(); }, 2000));
+    WaitMs(100);
+    EXPECT_EQ(pressed, (QList<int>{11}));
+    // Another program may take the key now, and this one may take it back.
+    ASSERT_TRUE(other.grabFunctionKey(9));
+    EXPECT_FALSE(keys.registerKey(9));
+}
+
 TEST_F(X11Keys, AKeyAnotherProgramHoldsFailsSilently)
 {
     ASSERT_TRUE(other.grabFunctionKey(11));

@@ -135,8 +135,12 @@ TEST_F(Program, FirstStartAppliesTheDefaultsAndFillsTheLists)
     // Voice lists: the raw descriptions and the friendly labels, voice 0 chosen in both.
     ASSERT_EQ(c.comb_temp->count(), 3);
     EXPECT_EQ(c.comb_temp->itemText(0), QStringLiteral("Chinese (Mandarin, latin as Pinyin)"));
-    EXPECT_EQ(c.flatComboBox1->itemText(0), QStringLiteral("男声 国语 - Chinese (Mandarin, latin as Pinyin)"));
-    EXPECT_EQ(c.flatComboBox1->itemText(2), QStringLiteral("English (America)"));
+    // The box names the voices in Chinese, each with the engine's name as its description.
+    EXPECT_EQ(c.flatComboBox1->itemText(0), QStringLiteral("普通话（拼音）"));
+    EXPECT_EQ(c.flatComboBox1->itemText(1), QStringLiteral("粤语"));
+    EXPECT_EQ(c.flatComboBox1->itemText(2), QStringLiteral("英语（美国）"));
+    EXPECT_EQ(c.flatComboBox1->itemData(0, Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("Chinese (Mandarin, latin as Pinyin)"));
     EXPECT_EQ(c.flatComboBox1->currentIndex(), 0);
     EXPECT_EQ(c.comb_temp->currentIndex(), 0);
     EXPECT_FALSE(c.Memo_yyk->toPlainText().isEmpty());

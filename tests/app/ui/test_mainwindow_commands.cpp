@@ -83,12 +83,23 @@ protected:
 
 } // namespace
 
-TEST_F(MainWindowCommands, CloseBoxMinimisesInsteadOfEnding)
+TEST_F(MainWindowCommands, ClosingTheWindowIsTheExitWithItsQuestion)
 {
+    // Alt+F4 and the close box reach the window as a close request; a keyboard user who closes
+    // it must be asked about the changed text, not find the program gone to the task bar.
+    setText(QStringLiteral("你好"));
+    QTest::keyClicks(memo, QStringLiteral("x"));
+    boxes.nextAnswers = {false};
     EXPECT_FALSE(window->close());
-    EXPECT_TRUE(waitUntil([&] { return window->isMinimized(); }, 2000));
-    EXPECT_FALSE(calls.contains(QStringLiteral("quit")));
-    EXPECT_TRUE(tray.added);
+    EXPECT_TRUE(waitUntil([&] { return calls.contains(QStringLiteral("quit")); }, 2000));
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown.first().text, QStringLiteral("文章已被修改，要保存吗？"));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}));
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_FALSE(tray.added);
+
+    // Once the exit has run, the window closes for good.
+    EXPECT_TRUE(window->close());
 }
 
 TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)

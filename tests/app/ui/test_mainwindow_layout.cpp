@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace velmora;
 
 namespace {
@@ -157,8 +159,8 @@ TEST_F(MainWindowLayout, MainMenuCaptionsStandAsWritten)
     QStringList tops;
     for (QAction *a : bar->actions())
         tops << a->text();
-    EXPECT_EQ(tops, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("设置(&S)"),
-                                 QStringLiteral("帮助(&H)")}));
+    EXPECT_EQ(tops, (QStringList{QStringLiteral("文件(&F)"), QStringLiteral("编辑(&E)"), QStringLiteral("朗读(&R)"),
+                                 QStringLiteral("设置(&S)"), QStringLiteral("帮助(&H)")}));
 
     expectMenu(find<QMenu>("F1"), {{"N35", "新建  (&N)"},
                                    {"N11", "打开  (&O)"},
@@ -189,9 +191,31 @@ TEST_F(MainWindowLayout, MainMenuCaptionsStandAsWritten)
     EXPECT_TRUE(find<QAction>("N27")->isChecked());
     EXPECT_FALSE(find<QAction>("N28")->isChecked());
     EXPECT_FALSE(find<QAction>("N29")->isChecked());
-    // The key names are plain text: no item takes a key away from the editor.
-    for (QAction *a : window->findChildren<QAction *>())
-        EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+    // Every reading command with its key; the keys are none the editor uses.
+    expectMenu(find<QMenu>("R1"), {{"R_play", "从当前位置朗读(&M)"},
+                                   {"R_top", "从最前面开始朗读(&T)"},
+                                   {"R_bookmark", "从上次位置朗读(&R)"},
+                                   {"R_line", "朗读当前行(&L)"},
+                                   {"R_selection", "朗读所选范围(&S)"},
+                                   {"-", "-"},
+                                   {"R_cycleRange", "范围循环朗读(&W)"},
+                                   {"R_cycleAll", "全文循环朗读(&A)"},
+                                   {"-", "-"},
+                                   {"R_mark", "记录书签位置(&B)"},
+                                   {"-", "-"},
+                                   {"R_stop", "停止(&P)"}});
+    const std::pair<const char *, const char *> keys[] = {
+        {"R_play", "F8"},          {"R_top", "F7"},          {"R_bookmark", "Ctrl+F8"}, {"R_line", "Ctrl+L"},
+        {"R_selection", "Shift+F8"}, {"R_cycleRange", "Shift+F9"}, {"R_cycleAll", "F9"},   {"R_mark", "Ctrl+B"},
+        {"R_stop", "F11"}};
+    for (const auto &[name, key] : keys)
+        EXPECT_EQ(find<QAction>(name)->shortcut().toString().toStdString(), key) << name;
+    // Elsewhere the key names are plain text: no other item takes a key away from the editor.
+    for (QAction *a : window->findChildren<QAction *>()) {
+        if (!a->objectName().startsWith(QLatin1String("R_"))) {
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(MainWindowLayout, ContextMenusCarryEveryCaption)

@@ -2,6 +2,7 @@
 // synchronously and queued, cutting from another thread, the file stream, failures of the output.
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/EspeakVoice.h"
+#include "reading/voices/VoiceNames.h"
 #include "tests/doubles/FakeAudioLibrary.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/reading/speech/WavInspect.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +92,26 @@ protected:
 } // namespace
 
 // ---------------------------------------------------------------- voices
+
+TEST_F(EspeakVoiceTest, EveryVoiceOfTheEngineHasADistinctChineseName)
+{
+    const QList<VoiceInfo> voices = voice.voices();
+    ASSERT_GT(voices.size(), 100);
+    QSet<QString> names;
+    for (const VoiceInfo &v : voices) {
+        const QString name = chineseVoiceName(v.description);
+        EXPECT_FALSE(name.isEmpty()) << v.description.toStdString();
+        // Chinese throughout: no letter of the engine's English name is left in it.
+        EXPECT_FALSE(std::any_of(name.begin(), name.end(), [](QChar c) { return c.isLetter() && c.unicode() < 0x2E80; }))
+            << name.toStdString();
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        names.insert(name);
+    }
+    EXPECT_EQ(chineseVoiceName(QStringLiteral("Chinese (Mandarin, latin as Pinyin)")), u(u"普通话（拼音）"));
+    EXPECT_EQ(chineseVoiceName(QStringLiteral("Chinese (Cantonese)")), u(u"粤语"));
+    EXPECT_EQ(chineseVoiceName(QStringLiteral("English (America)")), u(u"英语（美国）"));
+    EXPECT_TRUE(chineseVoiceName(QStringLiteral("Some Future Voice")).isEmpty());
+}
 
 TEST_F(EspeakVoiceTest, VoicesMandarinFirstThenCantoneseWithoutThePlainMandarin)
 {
