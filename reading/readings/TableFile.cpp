@@ -2,6 +2,11 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 namespace velmora::readings {
@@ -9,6 +14,8 @@ namespace velmora::readings {
 namespace {
 
 constexpr qsizetype kAlign = 64;
+// The delivered tables are a few tens of megabytes; a larger file is not one of them.
+constexpr qint64 kMaxBytes = qint64(1) << 30;
 
 struct Header {
     char magic[TableFile::kMagicSize];
@@ -76,6 +83,33 @@ QByteArray TableFile::Writer::finish(const char (&magic)[kMagicSize + 1], quint3
 
 TableFile::~TableFile() = default;
 
+bool TableFile::openRegular(QFile &file, const QString &path, qint64 maxBytes, QString *error)
+{
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        *error = QStringLiteral("不是本程序的读音表文件（不是普通文件）");
+        return false;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        *error = QStringLiteral("不是本程序的读音表文件（%1 字节，太大）").arg(qint64(st.st_size));
+        return false;
+    }
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
 bool TableFile::looksLike(QByteArrayView start, const char (&magic)[kMagicSize + 1])
 {
     return start.size() >= kMagicSize && std::memcmp(start.data(), magic, kMagicSize) == 0;
@@ -120,10 +154,8 @@ std::shared_ptr<const TableFile> TableFile::open(const QString &path, const char
 {
     std::shared_ptr<TableFile> file(new TableFile);
     file->m_file = std::make_unique<QFile>(path);
-    if (!file->m_file->open(QIODevice::ReadOnly)) {
-        *error = file->m_file->errorString();
+    if (!openRegular(*file->m_file, path, kMaxBytes, error))
         return nullptr;
-    }
     file->m_size = file->m_file->size();
     if (file->m_size > 0) {
         file->m_data = file->m_file->map(0, file->m_size);

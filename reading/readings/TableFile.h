@@ -43,6 +43,9 @@ public:
     // The same checks on bytes in memory (tests, and where mapping is not possible).
     static std::shared_ptr<const TableFile> fromBytes(QByteArray bytes, const char (&magic)[kMagicSize + 1],
                                                       quint32 version, int parts, QString *error);
+    // Opens path for reading without waiting on it (a FIFO or a device never blocks the caller)
+    // and refuses anything but a regular file of at most maxBytes; *error in the user's words.
+    static bool openRegular(QFile &file, const QString &path, qint64 maxBytes, QString *error);
     // True when the file begins as a file of this kind, whatever its state.
     static bool looksLike(QByteArrayView start, const char (&magic)[kMagicSize + 1]);
 

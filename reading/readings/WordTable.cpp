@@ -51,6 +51,8 @@ namespace {
 
 enum Part { kMeta, kRecords, kEntries, kSlots, kCharacters, kPartCount };
 constexpr size_t kUnits = 0x10000;
+// The text form is read whole; the delivered one is about 2 MB.
+constexpr qint64 kMaxTextBytes = 64 << 20;
 
 void appendKey(std::vector<char> &records, QStringView key)
 {
@@ -68,12 +70,11 @@ struct Meta {
 
 std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    QFile file;
+    if (!TableFile::openRegular(file, path, kMaxTextBytes, error))
         return nullptr;
-    }
-    if (TableFile::looksLike(file.peek(TableFile::kMagicSize), kBinaryMagic)) {
+    const QByteArray start = file.peek(TableFile::kMagicSize);
+    if (TableFile::looksLike(start, kBinaryMagic)) {
         file.close();
         std::shared_ptr<const TableFile> mapped = TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error);
         auto table = std::make_shared<WordTable>();
@@ -81,12 +82,25 @@ std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *e
             return nullptr;
         return table;
     }
+    // The program's own table is always in the binary form: a file of that name that is not (empty,
+    // cut before its header, anything else) is refused as a damaged table, not read as an empty text.
+    if (path.endsWith(QLatin1StringView(".bin"))) {
+        *error = start.isEmpty() || QByteArrayView(kBinaryMagic).first(qsizetype(start.size())) == start
+            ? QStringLiteral("读音表文件不完整（%1 字节）").arg(file.size())
+            : QStringLiteral("不是本程序的读音表文件");
+        return nullptr;
+    }
     QByteArray text = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         *error = file.errorString();
         return nullptr;
     }
-    return fromText(std::move(text));
+    auto table = fromText(std::move(text));
+    if (table->m_entries.empty()) {
+        *error = QStringLiteral("不是本程序的读音表文件");
+        return nullptr;
+    }
+    return table;
 }
 
 std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)

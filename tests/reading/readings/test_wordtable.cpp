@@ -8,8 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -250,4 +254,58 @@ TEST(WordTableBinary, LoadReadsEitherFormAndADamagedFileLeavesTheVoiceReading)
     EXPECT_TRUE(messages[0].contains(cut)) << messages[0].toStdString();
     EXPECT_TRUE(messages[0].contains(QStringLiteral("不完整"))) << messages[0].toStdString();
     EXPECT_FALSE(readings.tableError().isEmpty());
+}
+
+TEST(WordTableBinary, ATableFileThatIsNoTableIsRefusedAsADamagedOneAndTheVoiceReadsOn)
+{
+    QTemporaryDir dir;
+    const QByteArray good = WordTable::fromText(QByteArray(kTable))->toBinary();
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    QByteArray noise(4096, '\0');
+    quint32 x = 12345;
+    for (char &c : noise) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const QString fifo = dir.filePath(QStringLiteral("fifo/mandarin-words.bin"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("fifo")));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString huge = write(QStringLiteral("huge.bin"), QByteArray());
+    ASSERT_EQ(truncate(QFile::encodeName(huge).constData(), off_t(3) << 30), 0); // sparse: no disk used
+    const auto linked = [&](const char *name, const char *target) {
+        const QString at = dir.filePath(QLatin1StringView(name));
+        EXPECT_EQ(symlink(target, QFile::encodeName(at).constData()), 0);
+        return at;
+    };
+    const struct {
+        const char *what;
+        QString path;
+    } cases[] = {
+        {"empty", write(QStringLiteral("empty.bin"), QByteArray())},
+        {"shorter than its header", write(QStringLiteral("short.bin"), good.left(20))},
+        {"random bytes", write(QStringLiteral("noise.bin"), noise)},
+        {"random bytes with a line that reads as a word", write(QStringLiteral("line.bin"), noise + "\n银行\tyin2 hang2\n")},
+        {"a text table without one readable line", write(QStringLiteral("words.txt"), noise.left(200).replace('\t', ' '))},
+        {"/dev/null", linked("null.bin", "/dev/null")},
+        {"/dev/zero", linked("zero.bin", "/dev/zero")},
+        {"a FIFO", fifo},
+        {"a huge file", huge},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MandarinReadings readings(c.path, QString());
+        QStringList messages;
+        readings.setProblemReporter([&](const QString &m) { messages.append(m); });
+        const auto reader = readings.reader();
+        EXPECT_EQ(reader->table(), nullptr);
+        EXPECT_EQ(reader->engineText(u(u"去银行")), u(u"去银行")); // the engine's own readings
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("读音表无法使用（") + c.path)) << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("读音表文件"))) << messages[0].toStdString();
+    }
 }
