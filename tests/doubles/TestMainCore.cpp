@@ -6,6 +6,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before the application object: Qt reads the temporary folder once.
+    const velmora::test::PrivateTemporaryFolder temporary;
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return velmora::test::testExitCode(RUN_ALL_TESTS());

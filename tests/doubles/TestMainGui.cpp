@@ -7,6 +7,8 @@
 
 int main(int argc, char **argv)
 {
+    // Before the application object: Qt reads the temporary folder once.
+    const velmora::test::PrivateTemporaryFolder temporary;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,7 +5,13 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace velmora::test {
 
@@ -53,6 +59,27 @@ ProgramFolder::~ProgramFolder()
 }
 
 QString ProgramFolder::path() const { return m_dir.path() + QStringLiteral("/home/"); }
+
+PrivateTemporaryFolder::PrivateTemporaryFolder()
+{
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty())
+        base = "/tmp";
+    QByteArray pattern = base + "/velmora-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "no private temporary folder under %s: %s\n", base.constData(), std::strerror(errno));
+        std::exit(1);
+    }
+    m_path = pattern;
+    ::mkdir((m_path + "/runtime").constData(), 0700);
+    qputenv("TMPDIR", m_path);
+    qputenv("XDG_RUNTIME_DIR", m_path + "/runtime");
+}
+
+PrivateTemporaryFolder::~PrivateTemporaryFolder()
+{
+    QDir(QFile::decodeName(m_path)).removeRecursively();
+}
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 {

@@ -23,6 +23,21 @@ private:
     bool m_hadHome, m_hadRuntime;
 };
 
+// The test program's own temporary folder for its whole run: TMPDIR and XDG_RUNTIME_DIR point into
+// a fresh private folder, removed with everything in it at the end. Test programs run side by side
+// (and beside a user's own copy of the program), so nothing one leaves in the shared temporary
+// folder may be taken for another's.
+class PrivateTemporaryFolder {
+public:
+    PrivateTemporaryFolder();
+    ~PrivateTemporaryFolder();
+    PrivateTemporaryFolder(const PrivateTemporaryFolder &) = delete;
+    PrivateTemporaryFolder &operator=(const PrivateTemporaryFolder &) = delete;
+
+private:
+    QByteArray m_path;
+};
+
 // Delivers events until pred() holds or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 
