@@ -10,6 +10,7 @@
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/EspeakVoice.h"
 #include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/reading/speech/WavInspect.h"
 
@@ -390,6 +391,48 @@ TEST_F(SoundExportTest, LongNamesAreExportedWithTheirSubtitlesAndNothingBeside)
                 QFile::remove(dir.filePath(name));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundExportTest, OnAFullDiskTheSoundAndItsSubtitlesStayTogether)
+{
+    // A short sound with long subtitles: the disk is full only once the subtitles are written.
+    // Nothing may replace an old file then, or the old subtitles would describe a new sound.
+    FullDisk disk;
+    if (!disk.isTmpfs())
+        GTEST_SKIP() << "needs a small disk of its own (run as root)";
+    const QString stem = disk.file(QStringLiteral("talk"));
+    const QStringList endings{QStringLiteral(".lrc"), QStringLiteral(".srt"), QStringLiteral(".wav")};
+    for (const QString &ending : endings) {
+        QFile f(stem + ending);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old " + ending.toLatin1());
+    }
+    ExportRequest r = request(u(u"你好。再见。"), false, 0);
+    r.stem = stem;
+    r.subtitles = true;
+    r.lines = exportLines(r.text);
+    for (const QString &line : r.lines)
+        r.shownLines << line.repeated(40000 / line.size());
+    run(r);
+    EXPECT_EQ(result.outcome, SoundExport::Failed);
+    EXPECT_TRUE(result.error.contains(stem + QStringLiteral(".lrc"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("磁盘已满"))) << result.error.toStdString();
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("talk.lrc"), QStringLiteral("talk.srt"), QStringLiteral("talk.wav")}));
+    for (const QString &ending : endings)
+        EXPECT_EQ(test::fileBytes(stem + ending), "old " + ending.toLatin1()) << ending.toStdString();
+
+    // With room, all three are replaced.
+    r.shownLines = r.lines;
+    run(r);
+    ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+    EXPECT_TRUE(readWav(stem + QStringLiteral(".wav")).valid);
+    EXPECT_TRUE(test::fileBytes(stem + QStringLiteral(".lrc")).startsWith("[00:00.00]"));
 }
 
 } // namespace
