@@ -5,6 +5,9 @@
 #include "audio/Mpg123Decoder.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "audio/encoder/Mp3InfoTag.h"
+#include "core/AtomicFile.h"
+#include "core/FunctionUnit.h"
+#include "core/HeldFiles.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/SoundExport.h"
 #include "reading/speech/AudioFormats.h"
@@ -21,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -433,6 +438,35 @@ TEST_F(SoundExportTest, OnAFullDiskTheSoundAndItsSubtitlesStayTogether)
     ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
     EXPECT_TRUE(readWav(stem + QStringLiteral(".wav")).valid);
     EXPECT_TRUE(test::fileBytes(stem + QStringLiteral(".lrc")).startsWith("[00:00.00]"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundExportTest, AnExportRemovesWhatAKilledOneLeftAndNothingThatIsHeld)
+{
+    ProgramFolder own; // a temporary folder of its own
+    const QString work = TempDir();
+    // A killed export's new file beside its target, its encoder's log and its pieces; and the
+    // same of an export that is still running (it holds them).
+    putFile(QStringLiteral(".out.mp3.Ab12Cd.velmora-new"), "half an mp3");
+    QFile::copy(dir.filePath(QStringLiteral(".out.mp3.Ab12Cd.velmora-new")), work + QStringLiteral("lame-Xy34Zw.log"));
+    QDir(work).mkpath(QStringLiteral("parallel-Qq56Rr"));
+    QFile::copy(dir.filePath(QStringLiteral(".out.mp3.Ab12Cd.velmora-new")), work + QStringLiteral("parallel-Qq56Rr/0.wav"));
+    AtomicFile running(dir.filePath(QStringLiteral("other.wav")));
+    ASSERT_TRUE(running.open());
+    QString log;
+    const int held = createWorkFile(work, QStringLiteral("lame-"), QStringLiteral(".log"), &log);
+    ASSERT_GE(held, 0);
+
+    run(request(u(u"你好。"), false));
+    ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+    QStringList left = filesLeft();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QFileInfo(running.temporaryPath()).fileName(), QStringLiteral("out.wav")}));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QFileInfo(log).fileName()});
+    ::close(held);
 }
 
 } // namespace
