@@ -143,6 +143,15 @@ bool SayRunner::beginWriting(std::function<void()> stop)
     return true;
 }
 
+bool SayRunner::addStop(std::function<void()> stop)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_interrupted)
+        return false;
+    m_stops.push_back(std::move(stop));
+    return true;
+}
+
 void SayRunner::endWriting()
 {
     std::lock_guard lock(m_mutex);
@@ -179,18 +188,28 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     const QString &path = options.outPath;
     const bool mp3 = options.output == Output::Mp3;
     const QStringList lines = exportLines(text);
+    // What an export that was killed left beside the file and in the temporary folder.
+    AtomicFile::removeStale(QFileInfo(path).absolutePath());
+    ParallelExport::removeStaleWork();
     // The new file beside the user's takes its place only when it is complete: a failure, a full
-    // disk or a termination signal leaves the old file as it was and nothing beside it.
+    // disk or a termination signal leaves the old file as it was and nothing beside it. A signal
+    // ends the program at once only outside beginWriting() and endWriting(), where nothing of
+    // ours is on the disk: the new file and the encoder (its log) come and go between them.
     AtomicFile target(path);
-    if (!target.open())
-        return fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString()));
-
-    QList<qint64> starts;
-    qint64 total = 0;
+    std::unique_ptr<Mp3Encoder> encoder;
     const auto done = [&](int code) {
+        encoder.reset();
+        target.discard();
         endWriting();
         return code;
     };
+    if (!beginWriting({}))
+        return ExitFailed;
+    if (!target.open())
+        return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString())));
+
+    QList<qint64> starts;
+    qint64 total = 0;
     if (options.jobs > 1) {
         ParallelJob job;
         job.lines = lines;
@@ -202,8 +221,8 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         job.lame = lame;
         job.jobs = options.jobs;
         std::atomic<bool> cancel{false};
-        if (!beginWriting([&cancel] { cancel = true; }))
-            return ExitFailed;
+        if (!addStop([&cancel] { cancel = true; }))
+            return done(ExitFailed);
         ParallelExport parallel;
         QString error;
         if (!parallel.run(job, mp3 ? nullptr : &target, mp3 ? &target : nullptr, cancel, {}, &error))
@@ -211,20 +230,16 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         starts = mp3 ? parallel.mp3Starts : parallel.wavStarts;
         total = mp3 ? parallel.mp3Samples : parallel.wavSamples;
     } else {
-        std::unique_ptr<Mp3Encoder> encoder;
         QString error;
         if (mp3) {
             Mp3EncoderOptions encoding;
             encoding.shownPath = path;
             encoder = Mp3Encoder::start(lame, QString(), target.temporaryPath(), &error, encoding);
             if (!encoder)
-                return fail(ExitFailed, error);
+                return done(fail(ExitFailed, error));
+            if (!addStop([e = encoder.get()] { e->terminate(); }))
+                return done(ExitFailed);
         }
-        if (!beginWriting([e = encoder.get()] {
-                if (e)
-                    e->terminate();
-            }))
-            return ExitFailed;
         // For MP3 the encoder gets the engine's stream alone: no WAV is written at all.
         SpeechVoice::WavCopy copy;
         if (encoder)
@@ -260,14 +275,21 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     }
     if (m_interrupted)
         return done(ExitFailed);
-    if (!target.commit())
-        return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString())));
+    // The subtitles complete before the sound replaces its old file: a full disk leaves the old
+    // sound with the old subtitles that describe it.
+    QList<AtomicFile *> files{&target};
+    std::vector<std::unique_ptr<AtomicFile>> subtitleFiles;
     if (options.subtitles) {
         QString error;
         const QList<SubtitleLine> cues = subtitleLines(lines, starts, total, m_voice.engineSampleRate());
-        if (!writeSubtitles(soundFileStem(path), cues, &error))
+        subtitleFiles = newSubtitleFiles(soundFileStem(path), cues, &error);
+        if (subtitleFiles.empty())
             return done(fail(ExitFailed, error));
+        for (const auto &file : subtitleFiles)
+            files << file.get();
     }
+    if (AtomicFile *failed = AtomicFile::commitAll(files))
+        return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(failed->targetPath(), failed->errorString())));
     return done(ExitOk);
 }
 
@@ -280,22 +302,23 @@ int SayRunner::writePiece(const SayOptions &options)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 
+    // The encoder (its log) only between beginWriting() and endWriting(), as in writeFile().
     std::unique_ptr<Mp3PieceEncoder> encoder;
     QString error;
-    if (!options.pieceMp3.isEmpty()) {
-        encoder = Mp3PieceEncoder::start(options.lame, options.pieceMp3, &error, options.stallMs);
-        if (!encoder)
-            return fail(ExitFailed, error);
-    }
     const auto done = [&](int code) {
+        encoder.reset();
         endWriting();
         return code;
     };
-    if (!beginWriting([e = encoder.get()] {
-            if (e)
-                e->terminate();
-        }))
+    if (!beginWriting({}))
         return ExitFailed;
+    if (!options.pieceMp3.isEmpty()) {
+        encoder = Mp3PieceEncoder::start(options.lame, options.pieceMp3, &error, options.stallMs);
+        if (!encoder)
+            return done(fail(ExitFailed, error));
+        if (!addStop([e = encoder.get()] { e->terminate(); }))
+            return done(ExitFailed);
+    }
     // An encoder that fails takes no more, and the WAV piece is still finished when there is one:
     // the export keeps the whole sound, as the export in one process does.
     const bool wavToo = !options.pieceWav.isEmpty();

@@ -48,6 +48,9 @@ private:
                     const std::function<void(qint64 start)> &lineStarts);
     // False when already interrupted; stop is what interrupt() does to the running work.
     bool beginWriting(std::function<void()> stop);
+    // What interrupt() does to work started after beginWriting(); false when interrupted already
+    // (the caller drops the work).
+    bool addStop(std::function<void()> stop);
     void endWriting();
 
     AudioLibrary &m_audio;

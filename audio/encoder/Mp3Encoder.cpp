@@ -1,13 +1,13 @@
 #include "audio/encoder/Mp3Encoder.h"
 
 #include "core/FunctionUnit.h"
+#include "core/HeldFiles.h"
 #include "core/SpawnAttributes.h"
 #include "core/SystemErrorText.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +39,8 @@ QByteArray nativePath(const QString &path) { return QFile::encodeName(QFileInfo(
 
 QString findLame() { return QStandardPaths::findExecutable(QStringLiteral("lame")); }
 
+QStringList Mp3Encoder::removeStaleLogs() { return removeUnheldWorkFiles(TempDir(), QStringLiteral("lame-"), QStringLiteral(".log")); }
+
 std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString &wavPath, const QString &mp3Path,
                                               QString *error, const Mp3EncoderOptions &options)
 {
@@ -50,14 +52,11 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     e->m_mp3Path = mp3Path;
     e->m_shownPath = options.shownPath.isEmpty() ? mp3Path : options.shownPath;
     e->m_stallMs = std::max(1, options.stallMs);
-    {
-        QTemporaryFile log(TempDir() + QStringLiteral("lame-XXXXXX.log"));
-        log.setAutoRemove(false);
-        if (!log.open()) {
-            *error = QStringLiteral("无法在 %1 建立临时文件").arg(TempDir());
-            return nullptr;
-        }
-        e->m_errorLog = log.fileName();
+    // Held while we and the encoder run: what a killed one leaves, the next export removes.
+    e->m_logFd = createWorkFile(TempDir(), QStringLiteral("lame-"), QStringLiteral(".log"), &e->m_errorLog);
+    if (e->m_logFd < 0) {
+        *error = QStringLiteral("无法在 %1 建立临时文件: %2").arg(TempDir(), systemErrorText(errno));
+        return nullptr;
     }
 
     // A socket rather than a pipe: send() with MSG_NOSIGNAL reports an encoder that has gone as an
@@ -66,7 +65,6 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     const bool fromInput = wavPath.isEmpty();
     if (fromInput && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
         *error = QStringLiteral("无法启动MP3编码器: %1").arg(systemErrorText(errno));
-        QFile::remove(e->m_errorLog);
         return nullptr;
     }
     // Absolute paths, so that a file name starting with '-' is never taken for an option.
@@ -78,7 +76,6 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     for (QByteArray &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    const QByteArray log = QFile::encodeName(e->m_errorLog);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -87,7 +84,7 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
     else
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.constData(), O_WRONLY | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, e->m_logFd, STDERR_FILENO);
     const SpawnAttributes attributes;
     const int spawned = posix_spawn(&e->m_pid, argv[0], &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -98,7 +95,6 @@ std::unique_ptr<Mp3Encoder> Mp3Encoder::start(const QString &lame, const QString
             ::close(sockets[0]);
         e->m_pid = -1;
         *error = QStringLiteral("无法启动MP3编码器 %1: %2").arg(lame, systemErrorText(spawned));
-        QFile::remove(e->m_errorLog);
         return nullptr;
     }
     if (fromInput) {
@@ -116,6 +112,8 @@ Mp3Encoder::~Mp3Encoder()
     closeInput();
     if (!m_errorLog.isEmpty())
         QFile::remove(m_errorLog);
+    if (m_logFd >= 0)
+        ::close(m_logFd);
 }
 
 void Mp3Encoder::closeInput()

@@ -54,6 +54,10 @@ public:
     // The encoder's process id while it runs (for a signal handler that must end it); -1 after.
     pid_t pid() const { return m_pid; }
 
+    // Removes the logs that encoders of processes no longer running left in the temporary folder
+    // (a killed export's); returns their names.
+    static QStringList removeStaleLogs();
+
     // The encoder and a whole file: start, wait, check. For the recorder's saved recording.
     static bool encodeFile(const QString &lame, const QString &wavPath, const QString &mp3Path, QString *error);
 
@@ -79,6 +83,7 @@ private:
     QString m_mp3Path;
     QString m_shownPath;
     QString m_errorLog; // the encoder's error output, in our private temporary folder
+    int m_logFd = -1;   // holds it (see HeldFiles), and is the encoder's error output
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "audio/encoder/Mp3InfoTag.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
+#include "core/HeldFiles.h"
 #include "core/SpawnAttributes.h"
 #include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
@@ -12,7 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -58,11 +59,17 @@ struct Worker {
 
 void endWorker(Worker &w)
 {
-    if (w.out >= 0)
-        ::close(w.out);
-    w.out = -1;
-    if (w.pid <= 0)
+    // Its output stays open until it has ended: a worker that wrote into a closed pipe would be
+    // ended by SIGPIPE there and then, before it removed its files.
+    const auto closeOutput = [&w] {
+        if (w.out >= 0)
+            ::close(w.out);
+        w.out = -1;
+    };
+    if (w.pid <= 0) {
+        closeOutput();
         return;
+    }
     // Its own group: the worker and its encoder. Asked first, so that it removes its files.
     ::kill(-w.pid, SIGTERM);
     const auto deadline = std::chrono::steady_clock::now() + kTermGrace;
@@ -78,6 +85,7 @@ void endWorker(Worker &w)
     }
     ::kill(-w.pid, SIGKILL); // an encoder left behind in the group
     w.pid = -1;
+    closeOutput();
 }
 
 // The worker's last words, without the program's name it puts before its own.
@@ -126,7 +134,7 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, boo
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
     const SpawnAttributes attributes(true); // a worker is ended with the encoders it starts
     const int spawned = posix_spawn(&w->pid, argv[0], &actions, attributes.get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -193,7 +201,34 @@ bool appendFile(AtomicFile *to, const QString &path, qint64 offset, qint64 lengt
     return true;
 }
 
+// The private folder of one export's pieces, held while it runs (see HeldFiles) and removed with
+// everything in it when the export ends.
+class WorkFolder {
+public:
+    WorkFolder() : m_fd(createWorkFolder(TempDir(), QStringLiteral("parallel-"), &m_path)) {}
+    ~WorkFolder()
+    {
+        if (m_fd >= 0) {
+            QDir(m_path).removeRecursively();
+            ::close(m_fd);
+        }
+    }
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+    bool isValid() const { return m_fd >= 0; }
+    QString filePath(const QString &name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+    int m_fd;
+};
+
 } // namespace
+
+QStringList ParallelExport::removeStaleWork()
+{
+    return removeUnheldWorkFiles(TempDir(), QStringLiteral("parallel-")) + Mp3Encoder::removeStaleLogs();
+}
 
 int defaultExportJobs()
 {
@@ -219,9 +254,10 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
         *error = QStringLiteral("导出的格式无效");
         return false;
     }
-    QTemporaryDir work(TempDir() + QStringLiteral("parallel-XXXXXX"));
+    removeStaleWork();
+    WorkFolder work;
     if (!work.isValid()) {
-        *error = QStringLiteral("无法在 %1 建立临时文件夹").arg(TempDir());
+        *error = QStringLiteral("无法在 %1 建立临时文件夹: %2").arg(TempDir(), systemErrorText(errno));
         return false;
     }
 

@@ -47,6 +47,10 @@ public:
     // error set when a worker failed (its own words); false with error empty when cancel was set;
     // false with mp3Failed set when only the encoder failed (its words, naming mp3's target): the
     // WAV, when given, is then complete.
+    // Removes what the exports of processes that no longer run left in the temporary folder:
+    // the folders of their pieces and their encoders' logs. Every run does it first.
+    static QStringList removeStaleWork();
+
     bool run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp3, const std::atomic<bool> &cancel,
              const std::function<void(qsizetype chars)> &progress, QString *error);
 

@@ -11,6 +11,7 @@
 #include "core/FunctionUnit.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -92,6 +93,11 @@ void SoundExport::run(ExportRequest request)
     const QString mp3Target = request.stem + QStringLiteral(".mp3");
     const bool wavWanted = !request.mp3 || request.keepWav;
 
+    // What an export that was killed left: its new files beside the old ones, and its work in the
+    // temporary folder. Only what no running process holds goes.
+    AtomicFile::removeStale(QFileInfo(wavTarget).absolutePath());
+    ParallelExport::removeStaleWork();
+
     // The new files, beside the old ones until they are complete.
     std::unique_ptr<AtomicFile> wav, mp3;
     if (wavWanted) {
@@ -164,24 +170,37 @@ void SoundExport::run(ExportRequest request)
     }
 
     // The WAV is complete whatever the encoder did: the user keeps the sound.
-    if (wav && !wav->commit()) {
-        finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(wavTarget, wav->errorString()));
-        return;
-    }
     if (encoderFailed) {
+        if (wav && !wav->commit()) {
+            finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(wavTarget, wav->errorString()));
+            return;
+        }
         finish(Failed, QString(), wav ? error + QStringLiteral("\n声音已保存在 %1").arg(wavTarget) : error);
         return;
     }
-    if (mp3 && !mp3->commit()) {
-        finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3Target, mp3->errorString()));
-        return;
+    // Every new file complete before any takes its old one's place: a full disk leaves the old
+    // sound with the old subtitles that describe it.
+    QList<AtomicFile *> files;
+    for (AtomicFile *file : {wav.get(), mp3.get()}) {
+        if (file)
+            files << file;
     }
+    std::vector<std::unique_ptr<AtomicFile>> subtitleFiles;
     if (request.subtitles) {
         const QList<SubtitleLine> cues = subtitleLines(request.shownLines, starts, samples, m_voice.engineSampleRate());
-        if (!writeSubtitles(request.stem, cues, &error)) {
-            finish(Failed, QString(), error);
+        subtitleFiles = newSubtitleFiles(request.stem, cues, &error);
+        if (subtitleFiles.empty()) {
+            finish(Failed, QString(), error + QStringLiteral("\n原有的声音文件和字幕文件都保持不变"));
             return;
         }
+        for (const auto &file : subtitleFiles)
+            files << file.get();
+    }
+    if (AtomicFile *failed = AtomicFile::commitAll(files)) {
+        const bool subtitle = failed != wav.get() && failed != mp3.get();
+        finish(Failed, QString(), (subtitle ? QStringLiteral("字幕文件 %1 没有写成: %2") : QStringLiteral("写入声音文件 %1 失败: %2"))
+                                      .arg(failed->targetPath(), failed->errorString()));
+        return;
     }
     finish(Done, mp3 ? mp3Target : wavTarget, QString());
 }

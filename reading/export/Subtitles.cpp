@@ -81,15 +81,31 @@ QString srtText(const QList<SubtitleLine> &lines)
     return out;
 }
 
-bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QString *error)
+std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, const QList<SubtitleLine> &lines,
+                                                          QString *error)
 {
-    QString why;
+    std::vector<std::unique_ptr<AtomicFile>> files;
     for (const auto &[ending, text] : {std::pair{QStringLiteral(".lrc"), lrcText(lines)},
                                        std::pair{QStringLiteral(".srt"), srtText(lines)}}) {
-        if (!AtomicFile::writeAll(stem + ending, text.toUtf8(), &why)) {
-            *error = QStringLiteral("字幕文件 %1 没有写成: %2").arg(stem + ending, why);
-            return false;
+        auto file = std::make_unique<AtomicFile>(stem + ending);
+        // Synced here too: a full disk shows by now, while every old file is still in its place.
+        if (!file->open() || !file->write(text.toUtf8()) || !file->sync()) {
+            *error = QStringLiteral("字幕文件 %1 没有写成: %2").arg(stem + ending, file->errorString());
+            return {};
         }
+        files.push_back(std::move(file));
+    }
+    return files;
+}
+
+bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QString *error)
+{
+    std::vector<std::unique_ptr<AtomicFile>> files = newSubtitleFiles(stem, lines, error);
+    if (files.empty())
+        return false;
+    if (AtomicFile *failed = AtomicFile::commitAll({files[0].get(), files[1].get()})) {
+        *error = QStringLiteral("字幕文件 %1 没有写成: %2").arg(failed->targetPath(), failed->errorString());
+        return false;
     }
     return true;
 }

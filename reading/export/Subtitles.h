@@ -7,7 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 namespace velmora {
+
+class AtomicFile;
 
 struct SubtitleLine {
     qint64 startMs = 0;
@@ -24,8 +29,13 @@ QList<SubtitleLine> subtitleLines(const QStringList &lines, const QList<qint64> 
 QString lrcText(const QList<SubtitleLine> &lines); // "[mm:ss.xx]text" a line
 QString srtText(const QList<SubtitleLine> &lines); // numbered cues "hh:mm:ss,mmm --> hh:mm:ss,mmm"
 
-// Writes stem.lrc and stem.srt (UTF-8), each beside the file it replaces; false with the reason
-// when either could not be written (a file written before then stays complete).
+// stem.lrc and stem.srt (UTF-8) written and synced beside the files they replace, not yet in
+// their places: they take them with the sound they describe (AtomicFile::commitAll), so that a
+// full disk leaves the old sound and the old subtitles together. Empty, with the reason, when
+// either could not be written.
+std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, const QList<SubtitleLine> &lines,
+                                                          QString *error);
+// Both at once, in their places; false with the reason (then neither replaced its old file).
 bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QString *error);
 
 } // namespace velmora

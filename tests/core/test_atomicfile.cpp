@@ -1,5 +1,6 @@
 // Replacing files on a full or read-only disk, and the leftovers of a writer that was killed.
 #include "core/AtomicFile.h"
+#include "core/HeldFiles.h"
 #include "core/IniFile.h"
 #include "tests/doubles/FullDisk.h"
 
@@ -228,4 +229,48 @@ TEST(AtomicFile, LongNamesAreReplacedAndLeaveNothingBeside)
     EXPECT_FALSE(AtomicFile::writeAll(tooLong, "x", &error));
     EXPECT_EQ(error, QStringLiteral("文件名太长"));
     EXPECT_TRUE(entries(dir.path()).isEmpty()) << entries(dir.path()).join(u' ').toStdString();
+}
+
+TEST(HeldFiles, WhatNoProcessHoldsIsRemovedAndNothingElse)
+{
+    QTemporaryDir dir, outside;
+    const auto at = [&](const char *name) { return dir.filePath(QString::fromUtf8(name)); };
+    put(outside.filePath(QStringLiteral("precious")), "not ours to remove");
+    // Held by this process, as a running export holds its pieces and its encoder's log.
+    QString heldLog, heldFolder;
+    const int log = createWorkFile(dir.path(), QStringLiteral("lame-"), QStringLiteral(".log"), &heldLog);
+    const int folder = createWorkFolder(dir.path(), QStringLiteral("parallel-"), &heldFolder);
+    ASSERT_GE(log, 0);
+    ASSERT_GE(folder, 0);
+    EXPECT_EQ(QFileInfo(heldLog).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    put(heldFolder + QStringLiteral("/0.wav"), "a piece");
+    // Left by killed ones: a log, a folder of pieces with a link out of it.
+    put(at("lame-Ab12Cd.log"), "encoder output");
+    ASSERT_TRUE(QDir().mkpath(at("parallel-Zz9Yy8")));
+    put(at("parallel-Zz9Yy8/3.mp3"), "a piece");
+    ASSERT_TRUE(QFile::link(outside.filePath(QStringLiteral("precious")), at("parallel-Zz9Yy8/link")));
+    // Not ours to judge: a link under our name, a name of another pattern.
+    ASSERT_TRUE(QFile::link(outside.path(), at("parallel-link")));
+    put(at("other.log"), "someone's");
+
+    EXPECT_EQ(removeUnheldWorkFiles(dir.path(), QStringLiteral("parallel-")), QStringList{QStringLiteral("parallel-Zz9Yy8")});
+    EXPECT_EQ(removeUnheldWorkFiles(dir.path(), QStringLiteral("lame-"), QStringLiteral(".log")),
+              QStringList{QStringLiteral("lame-Ab12Cd.log")});
+    EXPECT_EQ(fileBytes(outside.filePath(QStringLiteral("precious"))), QByteArray("not ours to remove"));
+    EXPECT_TRUE(QFileInfo::exists(heldLog));
+    EXPECT_TRUE(QFileInfo::exists(heldFolder + QStringLiteral("/0.wav")));
+    EXPECT_TRUE(QFileInfo(at("parallel-link")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(at("other.log")));
+
+    // Once its maker lets go, it is a leftover too.
+    ::close(log);
+    ::close(folder);
+    EXPECT_EQ(removeUnheldWorkFiles(dir.path(), QStringLiteral("lame-"), QStringLiteral(".log")), QStringList{QFileInfo(heldLog).fileName()});
+    EXPECT_EQ(removeUnheldWorkFiles(dir.path(), QStringLiteral("parallel-")), QStringList{QFileInfo(heldFolder).fileName()});
+
+    // A folder others may write in is no place for them.
+    QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777));
+    QString path;
+    EXPECT_EQ(createWorkFile(dir.path(), QStringLiteral("lame-"), QStringLiteral(".log"), &path), -1);
+    EXPECT_EQ(createWorkFolder(dir.path(), QStringLiteral("parallel-"), &path), -1);
 }

@@ -1,4 +1,5 @@
 #include "app/say/SayOptions.h"
+#include "core/FunctionUnit.h"
 #include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <csignal>
 #include <utility>
 
@@ -452,4 +454,81 @@ TEST(Say, JobsAndSubtitlesMakeTheSameFileWithItsLines)
     EXPECT_FALSE(QFileInfo::exists(folder.file(QStringLiteral("book.wav"))));
     EXPECT_EQ(runSay({QStringLiteral("--jobs"), QStringLiteral("0"), QStringLiteral("--out"), serial}).exitCode, 2);
     EXPECT_EQ(runSay({QStringLiteral("--subtitles"), QStringLiteral("你好")}).exitCode, 2) << "subtitles need a file";
+}
+
+namespace {
+
+// The process and every process below it, from /proc.
+QList<pid_t> processTree(pid_t root)
+{
+    QList<pid_t> tree{root};
+    for (qsizetype i = 0; i < tree.size(); ++i) {
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (f.value(1).toInt() == tree[i] && f.value(0) != "Z")
+                tree << pid_t(entry.toInt());
+        }
+    }
+    return tree;
+}
+
+bool gone(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
+}
+
+} // namespace
+
+TEST(Say, AKilledExportLeavesNothingOnceTheNextExportStarts)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("lame")).isEmpty())
+        GTEST_SKIP() << "lame is not installed";
+    test::ProgramFolder folder; // a temporary folder of its own too
+    const QString work = TempDir();
+    const QByteArray text = QStringLiteral("我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(300).toUtf8();
+    const auto workLeft = [&] {
+        return QDir(work).entryList({QStringLiteral("parallel-*"), QStringLiteral("lame-*")},
+                                    QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const auto besideLeft = [&] {
+        return QDir(folder.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    };
+    const QStringList modes[] = {{}, {QStringLiteral("--jobs"), QStringLiteral("4")}};
+    for (const QStringList &mode : modes) {
+        SCOPED_TRACE(mode.join(u' ').toStdString());
+        const QString out = folder.file(QStringLiteral("book.mp3"));
+        QProcess p;
+        p.start(program(), mode + QStringList{QStringLiteral("--out"), out});
+        ASSERT_TRUE(p.waitForStarted(10000));
+        p.write(text);
+        p.closeWriteChannel();
+        // Under way: the new file beside the chosen one, the encoders' logs, the workers' pieces.
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !besideLeft().isEmpty() && workLeft().size() >= (mode.isEmpty() ? 1 : 4);
+        }, 30000)) << workLeft().join(u' ').toStdString();
+        // Every process of the export at once, as a power cut or kill -9 would.
+        const QList<pid_t> tree = processTree(pid_t(p.processId()));
+        for (const pid_t pid : tree)
+            ::kill(pid, SIGKILL);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_TRUE(test::waitUntil([&] { return std::all_of(tree.begin(), tree.end(), gone); }, 10000));
+        EXPECT_FALSE(besideLeft().isEmpty());
+        EXPECT_FALSE(workLeft().isEmpty());
+
+        // The next export to that folder takes away what nobody holds any more.
+        const SayRun next = runSay(mode + QStringList{QStringLiteral("--out"), folder.file(QStringLiteral("next.mp3"))},
+                                   QByteArray("你好。"));
+        ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+        EXPECT_TRUE(besideLeft().isEmpty()) << besideLeft().join(u' ').toStdString();
+        EXPECT_TRUE(workLeft().isEmpty()) << workLeft().join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
 }

@@ -126,6 +126,7 @@ protected:
 
     QStringList filesLeft() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
 
+    ProgramFolder own; // a temporary folder of its own, which the checks for leftovers look at
     QTemporaryDir dir;
     FakeAudioLibrary audio;
     EspeakVoice voice{audio};
@@ -328,6 +329,9 @@ TEST_F(ParallelExportTest, CancelEndsEveryWorkerAndLeavesNothing)
     mp3.discard();
     EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
     EXPECT_TRUE(QDir(TempDir()).entryList({QStringLiteral("parallel-*")}, QDir::Dirs).isEmpty());
+    // The workers were asked to end: their encoders' logs went with them.
+    EXPECT_TRUE(QDir(TempDir()).entryList({QStringLiteral("lame-*")}, QDir::Files).isEmpty())
+        << QDir(TempDir()).entryList({QStringLiteral("lame-*")}, QDir::Files).join(u' ').toStdString();
 }
 
 TEST_F(ParallelExportTest, AFailingWorkerFailsTheExportWithItsWords)

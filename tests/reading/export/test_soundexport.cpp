@@ -5,11 +5,15 @@
 #include "audio/Mpg123Decoder.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "audio/encoder/Mp3InfoTag.h"
+#include "core/AtomicFile.h"
+#include "core/FunctionUnit.h"
+#include "core/HeldFiles.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/SoundExport.h"
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/EspeakVoice.h"
 #include "tests/doubles/FakeAudioLibrary.h"
+#include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 #include "tests/reading/speech/WavInspect.h"
 
@@ -20,6 +24,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -390,6 +396,77 @@ TEST_F(SoundExportTest, LongNamesAreExportedWithTheirSubtitlesAndNothingBeside)
                 QFile::remove(dir.filePath(name));
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundExportTest, OnAFullDiskTheSoundAndItsSubtitlesStayTogether)
+{
+    // A short sound with long subtitles: the disk is full only once the subtitles are written.
+    // Nothing may replace an old file then, or the old subtitles would describe a new sound.
+    FullDisk disk;
+    if (!disk.isTmpfs())
+        GTEST_SKIP() << "needs a small disk of its own (run as root)";
+    const QString stem = disk.file(QStringLiteral("talk"));
+    const QStringList endings{QStringLiteral(".lrc"), QStringLiteral(".srt"), QStringLiteral(".wav")};
+    for (const QString &ending : endings) {
+        QFile f(stem + ending);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old " + ending.toLatin1());
+    }
+    ExportRequest r = request(u(u"你好。再见。"), false, 0);
+    r.stem = stem;
+    r.subtitles = true;
+    r.lines = exportLines(r.text);
+    for (const QString &line : r.lines)
+        r.shownLines << line.repeated(40000 / line.size());
+    run(r);
+    EXPECT_EQ(result.outcome, SoundExport::Failed);
+    EXPECT_TRUE(result.error.contains(stem + QStringLiteral(".lrc"))) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains(QStringLiteral("磁盘已满"))) << result.error.toStdString();
+    QStringList left = QDir(disk.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QStringLiteral("talk.lrc"), QStringLiteral("talk.srt"), QStringLiteral("talk.wav")}));
+    for (const QString &ending : endings)
+        EXPECT_EQ(test::fileBytes(stem + ending), "old " + ending.toLatin1()) << ending.toStdString();
+
+    // With room, all three are replaced.
+    r.shownLines = r.lines;
+    run(r);
+    ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+    EXPECT_TRUE(readWav(stem + QStringLiteral(".wav")).valid);
+    EXPECT_TRUE(test::fileBytes(stem + QStringLiteral(".lrc")).startsWith("[00:00.00]"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundExportTest, AnExportRemovesWhatAKilledOneLeftAndNothingThatIsHeld)
+{
+    ProgramFolder own; // a temporary folder of its own
+    const QString work = TempDir();
+    // A killed export's new file beside its target, its encoder's log and its pieces; and the
+    // same of an export that is still running (it holds them).
+    putFile(QStringLiteral(".out.mp3.Ab12Cd.velmora-new"), "half an mp3");
+    QFile::copy(dir.filePath(QStringLiteral(".out.mp3.Ab12Cd.velmora-new")), work + QStringLiteral("lame-Xy34Zw.log"));
+    QDir(work).mkpath(QStringLiteral("parallel-Qq56Rr"));
+    QFile::copy(dir.filePath(QStringLiteral(".out.mp3.Ab12Cd.velmora-new")), work + QStringLiteral("parallel-Qq56Rr/0.wav"));
+    AtomicFile running(dir.filePath(QStringLiteral("other.wav")));
+    ASSERT_TRUE(running.open());
+    QString log;
+    const int held = createWorkFile(work, QStringLiteral("lame-"), QStringLiteral(".log"), &log);
+    ASSERT_GE(held, 0);
+
+    run(request(u(u"你好。"), false));
+    ASSERT_EQ(result.outcome, SoundExport::Done) << result.error.toStdString();
+    QStringList left = filesLeft();
+    left.sort();
+    EXPECT_EQ(left, (QStringList{QFileInfo(running.temporaryPath()).fileName(), QStringLiteral("out.wav")}));
+    EXPECT_EQ(QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QFileInfo(log).fileName()});
+    ::close(held);
 }
 
 } // namespace
