@@ -95,7 +95,9 @@ QString RegularFileRead::reason() const
             return systemErrorText(EISDIR);
         return QStringLiteral("不是普通文件（而是管道、设备或套接字）");
     case Status::TooLarge:
-        return QStringLiteral("文件太大（超过 %1 MB）").arg(double(limit) / (1024 * 1024), 0, 'g', 3);
+        if (limit >= 1024 * 1024 && limit % (1024 * 1024) == 0)
+            return QStringLiteral("文件太大（超过 %1 MB）").arg(limit / (1024 * 1024));
+        return QStringLiteral("文件太大（超过 %1 字节）").arg(limit);
     case Status::Failed:
         break;
     }

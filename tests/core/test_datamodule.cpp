@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 using velmora::test::DatabaseTest;
 
@@ -104,6 +106,42 @@ TEST(DataModuleOpen, AFolderWithAwkwardCharactersIsReached)
     QSqlQuery q(again.database());
     ASSERT_TRUE(q.exec(QStringLiteral("select filename from history")) && q.next());
     EXPECT_EQ(q.value(0).toString(), QStringLiteral("/x.txt"));
+}
+
+// SQLite opens the database and the journal beside it with a plain open(), which waits for good on
+// a FIFO: neither is let through to it, nor a device in their place.
+TEST(DataModuleOpen, AFifoOrADeviceAsTheDatabaseOrItsJournalIsRefusedAtOnce)
+{
+    const struct {
+        const char *name;
+        const char *file;
+        bool fifo; // else a link to /dev/zero
+    } cases[] = {
+        {"fifo database", "draft.dat", true},
+        {"device database", "draft.dat", false},
+        {"fifo journal", "draft.dat-journal", true},
+        {"device journal", "draft.dat-journal", false},
+        {"fifo write-ahead log", "draft.dat-wal", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ProgramFolder folder;
+        test::FakeMessageBoxes boxes;
+        const QString database = test::copyDeliveredDatabase(folder);
+        ASSERT_FALSE(database.isEmpty());
+        const QString path = folder.file(QString::fromLatin1(c.file));
+        QFile::remove(path);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+        {
+            TDM dm;
+            EXPECT_FALSE(dm.open());
+        }
+        ASSERT_EQ(boxes.shown.size(), 1);
+        EXPECT_EQ(boxes.shown[0].text, kFailure);
+    }
 }
 
 TEST(DataModuleOpen, KeepsTheInstallationPasswordWithoutUsingIt)

@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace velmora;
 using namespace velmora::readings;
@@ -117,4 +123,124 @@ TEST(MandarinReadings, LoadsOffTheCallerAndFollowsTheList)
     EXPECT_EQ(missing.reader()->table(), nullptr);
     EXPECT_FALSE(missing.tableError().isEmpty());
     EXPECT_EQ(missing.reader()->engineText(u(u"银行")), u(u"yin2 xing2")); // the list still counts
+}
+
+namespace {
+
+// Keeps a read without end from taking the machine's memory before it fails: the address space is
+// capped a little above what the test uses now. Not under the address sanitizer, whose shadow
+// memory needs the whole space.
+class AddressSpaceCap {
+public:
+    AddressSpaceCap()
+    {
+#if !defined(__SANITIZE_ADDRESS__)
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 used = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : status.readAll().split('\n')) {
+                if (line.startsWith("VmSize:"))
+                    used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+            }
+        }
+        if (used > 0 && ::getrlimit(RLIMIT_AS, &m_old) == 0) {
+            rlimit cap = m_old;
+            cap.rlim_cur = rlim_t(used + (qint64(2) << 30));
+            m_set = ::setrlimit(RLIMIT_AS, &cap) == 0;
+        }
+#endif
+    }
+    ~AddressSpaceCap()
+    {
+        if (m_set)
+            ::setrlimit(RLIMIT_AS, &m_old);
+    }
+
+private:
+    rlimit m_old {};
+    bool m_set = false;
+};
+
+} // namespace
+
+// What lies at the list's name is looked at first: a FIFO would block the reading thread (or the
+// window's, which reads the list after the first paint) for good, a device never end, a huge file
+// fill the memory. Each is told, and the voice reads on without the list.
+TEST(PronunciationFile, AFifoADeviceAFolderOrAHugeFileIsToldAndLeftOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pronunciation.txt"));
+    const struct Case {
+        const char *what;
+        std::function<void()> make;
+        const char *reason;
+    } cases[] = {
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "不是普通文件（而是管道、设备或套接字）"},
+        {"/dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "不是普通文件（而是管道、设备或套接字）"},
+        {"folder", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "这是一个文件夹"},
+        // Sparse: no disk is used for it.
+        {"huge", [&] {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write("银行\tyin2 xing2\n");
+             ASSERT_TRUE(f.resize(qint64(64) << 20));
+         }, "文件太大（超过 4 MB）"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        PronunciationFile file(path);
+        QStringList reports;
+        file.setReporter([&](const QString &m) { reports.append(m); });
+        std::shared_ptr<const PronunciationList> list;
+        {
+            const AddressSpaceCap cap;
+            list = file.current();
+        }
+        EXPECT_TRUE(list->isEmpty());
+        EXPECT_EQ(reports, QStringList{QStringLiteral("无法读取\"%1\"：%2").arg(path, QString::fromUtf8(c.reason))});
+        file.current();
+        EXPECT_EQ(reports.size(), 1); // told once, not before every text
+        if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+            QDir().rmdir(path);
+        else
+            QFile::remove(path);
+    }
+}
+
+// Two million bad lines: the message names the first few and counts the rest, and what is kept of
+// the list stays small, so that the box shows at once.
+TEST(PronunciationFile, ManyBadLinesAreCountedAndOnlyTheFirstNamed)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pronunciation.txt"));
+    QByteArray text = "银行\tyin2 xing2\n" + QByteArray(200'000, 'z') + '\n';
+    text.reserve(4'100'000);
+    while (text.size() < 3'999'000)
+        text += "x\n";
+    const qsizetype bad = 1 + (text.size() - text.indexOf("x\n")) / 2;
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    PronunciationFile file(path);
+    QStringList reports;
+    file.setReporter([&](const QString &m) { reports.append(m); });
+    const auto list = file.current();
+    ASSERT_NE(list->find(u(u"银行")), nullptr);
+    EXPECT_EQ(list->problemCount(), bad);
+    ASSERT_EQ(list->problems().size(), PronunciationList::kNamedProblems);
+    EXPECT_EQ(list->problems()[0].line, 2);
+    EXPECT_EQ(list->problems()[0].text, QString(60, u'z') + u(u"…")); // a line as long as a file is cut
+    EXPECT_EQ(list->problems()[4].line, 6);
+    ASSERT_EQ(reports.size(), 1);
+    const QString &message = reports[0];
+    EXPECT_TRUE(message.startsWith(u(u"%1 中有 %2 行读音无法使用，已跳过：").arg(path).arg(bad))) << message.toStdString();
+    EXPECT_TRUE(message.contains(u(u"第 6 行“x”：词语和拼音之间缺少制表符")));
+    EXPECT_FALSE(message.contains(u(u"第 7 行")));
+    EXPECT_TRUE(message.endsWith(u(u"……另有 %1 行无法使用").arg(bad - 5))) << message.toStdString();
+    EXPECT_LT(message.size(), 1000);
 }
