@@ -14,9 +14,9 @@ namespace velmora {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    virtual void warning(const QString &text) = 0;      // title "Warning", one button OK
-    virtual bool askYesNo(const QString &text) = 0;     // title "Confirm", Yes / No; true only for Yes
-    virtual void information(const QString &text) = 0;  // title "Information", one button OK
+    virtual void warning(const QString &text) = 0;      // title "警告", one button OK
+    virtual bool askYesNo(const QString &text) = 0;     // title "确认", Yes / No; true only for Yes
+    virtual void information(const QString &text) = 0;  // title "提示", one button OK
     // A plain box with the error icon and a title of the caller's (the second-copy message, the
     // application's standard error box).
     virtual void error(const QString &title, const QString &text) = 0;

@@ -24,6 +24,8 @@
 #include <QProgressDialog>
 #include <QToolButton>
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -50,7 +52,10 @@ ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingServi
     // command itself, which stops the reading first.
     QObject::connect(c.WAV1, &QAction::triggered, &context.window, guarded([this] { SB_outwavClick(); }));
     // Stop (F11, the tool button, the scheduled stop) during an export is the export's cancel.
-    context.state.setExportCanceller([e = m_export.get()] { e->cancel(); });
+    context.state.setExportCanceller([this] {
+        m_stoppedByStop = true;
+        m_export->cancel();
+    });
     QObject::connect(c.N14, &QAction::triggered, &context.window, guarded([this] { N14Click(); }));
 }
 
@@ -182,8 +187,13 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     m_progress->setValue(0);
     m_progress->show();
     m_context.state.beginExport();
+    // The voice speaks into the file: no reading can start until it has ended, and the buttons
+    // say so, as during a reading.
+    m_stoppedByStop = false;
+    m_context.window.btn_disable();
     if (!m_export->start(request)) {
         m_context.state.endExport();
+        m_context.window.btn_enable();
         m_progress->hide();
     }
 }
@@ -191,6 +201,7 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
 void ExportPart::exportFinished(int outcome, const QString &file, const QString &error)
 {
     m_context.state.endExport();
+    m_context.window.btn_enable();
     if (m_progress)
         m_progress->hide();
     // Back to the sound device, with the chosen voice, rate and volume.
@@ -200,6 +211,8 @@ void ExportPart::exportFinished(int outcome, const QString &file, const QString 
         ShowInformation(QStringLiteral("文本已成功转换为声音文件,并存放在") + file);
     else if (outcome == SoundExport::Failed)
         showStandardError(error);
+    else if (outcome == SoundExport::Cancelled && std::exchange(m_stoppedByStop, false))
+        ShowInformation(QStringLiteral("导出已停止")); // the progress box's own 取消 needs no word
 }
 
 } // namespace velmora

@@ -48,6 +48,7 @@ private:
     DocumentFiles &m_documents;
     std::unique_ptr<SoundExport> m_export;
     QProgressDialog *m_progress = nullptr; // owned by the window
+    bool m_stoppedByStop = false;          // the running export was ended by Stop
 };
 
 } // namespace velmora

@@ -54,6 +54,11 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     services.settingsFile = context.settingsFile;
     m_interlude = std::make_unique<SpeechInterlude>(context.voice);
     services.interlude = m_interlude.get();
+    // Said once the reading has ended, on the user-interface thread: the reading thread never
+    // waits for a box. The threads end before the window goes (shutdown).
+    services.tagStopped = [w = &window](const QString &message) {
+        QMetaObject::invokeMethod(w, [message] { ShowWarning(message); }, Qt::QueuedConnection);
+    };
     m_service = std::make_unique<ReadingService>(services);
     bindReadingControls(view, *m_service);
     wireReadingCommands(window, view, m_service->commands(), *m_controls);

@@ -7,6 +7,7 @@
 #include "reading/speech/SpeechVoice.h"
 
 #include <QAction>
+#include <QPlainTextEdit>
 
 namespace velmora {
 
@@ -34,6 +35,10 @@ TFttsinstall *VoiceGuidePart::N44Click()
     // Parented to the main window so that none outlives it; each frees itself when closed.
     auto *guide = new TFttsinstall(context.voice.voices(), context.audio, context.opener, context.settingsFile,
                                    &context.window);
+    // Closed, it hands the keyboard back to the editor rather than to the window's first control.
+    // Bound to the editor, which goes before the guide when the whole window is taken down.
+    QObject::connect(guide, &QObject::destroyed, context.window.readingView().Memo1,
+                     [w = &context.window] { w->focusEditor(); });
     guide->show();
     guide->raise();
     m_last = guide;

@@ -132,6 +132,8 @@ bool AppController::start()
         return false;
 
     m_window->showMaximized();
+    // What the user types first goes into the text, without a click into it.
+    m_window->focusEditor();
     m_window->setPromptTone(false);
     m_window->fitDraftGridToWindow();
     // The caret display is there from the first moment, not only after a click or a key.

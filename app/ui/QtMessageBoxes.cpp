@@ -55,19 +55,19 @@ QMessageBox::StandardButton show(QMessageBox::Icon icon, const QString &title, c
 
 void QtMessageBoxes::warning(const QString &text)
 {
-    show(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, QMessageBox::Ok);
+    show(QMessageBox::Warning, QStringLiteral("警告"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtMessageBoxes::askYesNo(const QString &text)
 {
-    return show(QMessageBox::Question, QStringLiteral("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+    return show(QMessageBox::Question, QStringLiteral("确认"), text, QMessageBox::Yes | QMessageBox::No,
                 QMessageBox::Yes)
         == QMessageBox::Yes;
 }
 
 void QtMessageBoxes::information(const QString &text)
 {
-    show(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok, QMessageBox::Ok);
+    show(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtMessageBoxes::error(const QString &title, const QString &text)
@@ -82,7 +82,7 @@ void QtMessageBoxes::message(const QString &title, const QString &text)
 
 MessageBoxes::Choice QtMessageBoxes::askYesNoCancel(const QString &text)
 {
-    switch (show(QMessageBox::Question, QStringLiteral("Confirm"), text,
+    switch (show(QMessageBox::Question, QStringLiteral("确认"), text,
                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
     case QMessageBox::Yes:
         return Choice::Yes;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -87,7 +88,15 @@ Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
     wireWindowKeys(this, m_ui);
 }
 
-Tf_vocarn::~Tf_vocarn() = default;
+Tf_vocarn::~Tf_vocarn()
+{
+    // The controls outlive the layout's table of them while the base class deletes them: nothing
+    // of theirs may reach this window's code after this point.
+    for (QObject *watched : {static_cast<QObject *>(m_ui.Memo1), static_cast<QObject *>(m_ui.Memo1->viewport()),
+                             static_cast<QObject *>(m_ui.SGrid1)})
+        watched->removeEventFilter(this);
+    disconnect(m_ui.Memo1, nullptr, this, nullptr);
+}
 
 void Tf_vocarn::wireOwnCommands()
 {
@@ -107,11 +116,16 @@ void Tf_vocarn::wireOwnCommands()
     connect(c.N18, &QAction::triggered, this, &Tf_vocarn::N18Click);
     connect(c.N7, &QAction::triggered, this, &Tf_vocarn::N7Click);
 
-    // The caret display follows key and mouse releases in the editor, and every move of the caret
-    // by a command: while a reading moves it, a screen reader's user still learns where it reads.
-    connect(c.Memo1, &QPlainTextEdit::cursorPositionChanged, this, &Tf_vocarn::ShowCaretPos);
+    // The caret display follows key and mouse releases in the editor, and every caret move or
+    // text change made by a command (a file opened, a draft loaded, a replace, a reading moving
+    // on): a screen reader's user still learns where it reads.
     c.Memo1->installEventFilter(this);
     c.Memo1->viewport()->installEventFilter(this);
+    connect(c.Memo1, &QPlainTextEdit::cursorPositionChanged, this, &Tf_vocarn::scheduleCaretDisplay);
+    connect(c.Memo1, &QPlainTextEdit::textChanged, this, &Tf_vocarn::scheduleCaretDisplay);
+    // The draft grid's 简述 column follows the grid's width (the window maximised, the side
+    // panel shown or hidden).
+    c.SGrid1->installEventFilter(this);
 
     const auto popupAt = [](QWidget *owner, QMenu *menu) {
         connect(owner, &QWidget::customContextMenuRequested, menu,
@@ -222,6 +236,35 @@ void Tf_vocarn::setupDraftGridHeader()
 }
 
 void Tf_vocarn::fitDraftGridToWindow() { m_ui.SGrid1->setColumnWidth(2, std::max(0, width() - 460)); }
+
+void Tf_vocarn::fillDraftGridWidth()
+{
+    DraftGrid *grid = m_ui.SGrid1;
+    const int rest = grid->viewport()->width() - grid->columnWidth(0) - grid->columnWidth(1);
+    if (rest > 0)
+        grid->setColumnWidth(2, rest);
+}
+
+void Tf_vocarn::focusEditor()
+{
+    // Also while another window is active: the editor is then the one the main window gives the
+    // keyboard to when it is active again.
+    m_ui.Memo1->setFocus(Qt::OtherFocusReason);
+}
+
+void Tf_vocarn::scheduleCaretDisplay()
+{
+    if (m_caretDisplayPending)
+        return;
+    m_caretDisplayPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_caretDisplayPending = false;
+            ShowCaretPos();
+        },
+        Qt::QueuedConnection);
+}
 
 void Tf_vocarn::SB_closeClick()
 {
@@ -342,9 +385,14 @@ void Tf_vocarn::btn_disable()
 
 void Tf_vocarn::N31Click()
 {
-    const QString help = AppDir() + QStringLiteral("vocarn.chm");
-    if (QFileInfo(help).isFile() && m_services.opener)
-        m_services.opener->openFile(help);
+    const QString help = m_services.helpPage.isEmpty() ? deliveredFile(QStringLiteral("velmora.html"))
+                                                       : m_services.helpPage;
+    if (!QFileInfo(help).isFile()) {
+        ShowWarning(QStringLiteral("找不到帮助文件 %1，请重新安装本程序。").arg(QDir::toNativeSeparators(help)));
+        return;
+    }
+    if (m_services.opener && !m_services.opener->openFile(help))
+        ShowWarning(QStringLiteral("无法打开帮助文件 %1：没有能显示网页的程序。").arg(QDir::toNativeSeparators(help)));
 }
 
 void Tf_vocarn::N32Click()
@@ -389,6 +437,8 @@ bool Tf_vocarn::eventFilter(QObject *watched, QEvent *event)
         // After the editor has handled the release, so that the caret is where it ends up.
         QMetaObject::invokeMethod(this, &Tf_vocarn::ShowCaretPos, Qt::QueuedConnection);
     }
+    if (watched == m_ui.SGrid1 && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &Tf_vocarn::fillDraftGridWidth, Qt::QueuedConnection);
     return QMainWindow::eventFilter(watched, event);
 }
 

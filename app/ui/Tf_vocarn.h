@@ -38,6 +38,8 @@ struct WindowLayout;
 struct VocarnServices {
     TrayIcon *tray = nullptr;
     DesktopOpener *opener = nullptr;
+    // The help page that 帮助 opens; empty: the page the program carries (velmora.html).
+    QString helpPage;
 };
 
 // Commands of other subsystems that the window's own commands run at their place.
@@ -88,6 +90,8 @@ public:
     void collapseFindStrip();                       // only the strip's title shows
     void setupDraftGridHeader();                    // "No", "主题", "简述", a hidden fourth column
     void fitDraftGridToWindow();                    // column 2 takes the window's width less 460
+    // The keyboard goes to the editor: when the window first shows and when a window over it closes.
+    void focusEditor();
 
     // The exit's last steps without its questions (a shutdown task, the end of the session): stop
     // the reading, remove the tray icon, write the exit settings, end the event loop. Once only.
@@ -123,6 +127,10 @@ private:
     void wireOwnCommands();
     void finishExit(); // the exit's steps after its questions
     QList<QWidget *> commandStateControls() const;
+    // Once per turn of the event loop, however often the caret or the text changed in it.
+    void scheduleCaretDisplay();
+    // The 简述 column takes the width the grid has left beside the other two.
+    void fillDraftGridWidth();
 
     std::unique_ptr<WindowLayout> m_layout;
     WindowLayout &m_ui;
@@ -132,6 +140,7 @@ private:
     Tf_about *m_about = nullptr;
     bool m_exiting = false;
     bool m_gridPlaced = false;
+    bool m_caretDisplayPending = false;
 };
 
 // "   12:5": the caret display of status panel 0 for a 0-based line and column.

@@ -32,6 +32,7 @@ void DocumentFiles::setCurrentFileName(const QString &fileName, const FileEncodi
 {
     m_fileName = fileName;
     m_encoding = encoding;
+    m_lineBreak = LineBreak::CrLf;
     m_textIsFromFile = !fileName.isEmpty();
     forgetUnreadable();
 }
@@ -39,6 +40,7 @@ void DocumentFiles::setCurrentFileName(const QString &fileName, const FileEncodi
 void DocumentFiles::setLoadedFile(const QString &fileName, const DecodedText &decoded)
 {
     setCurrentFileName(fileName, decoded.encoding);
+    m_lineBreak = decoded.lineBreak;
     if (decoded.unreadableBytes > 0 && !fileName.isEmpty()) {
         m_unreadable = decoded.unreadableBytes;
         m_original = decoded.original;
@@ -50,6 +52,7 @@ void DocumentFiles::setNameOfUnloadedFile(const QString &fileName)
 {
     m_fileName = fileName;
     m_encoding = TextFileEncoding::Gb18030;
+    m_lineBreak = LineBreak::CrLf;
     m_textIsFromFile = false;
     forgetUnreadable();
 }
@@ -85,8 +88,15 @@ void DocumentFiles::N21Click()
     if (m_services.requestStop)
         m_services.requestStop();
     const QString target = askForFile();
-    if (!target.isEmpty())
-        write(target);
+    if (target.isEmpty())
+        return;
+    // The dialog is told not to ask (Save asks its own question), so Save as asks here. A folder
+    // of that name is no file to replace: the write fails and says so.
+    const QFileInfo existing(target);
+    if (existing.exists() && !existing.isDir()
+        && !AskYesNo(QStringLiteral("%1 已存在，要替换吗？").arg(QDir::toNativeSeparators(target))))
+        return;
+    write(target);
 }
 
 bool DocumentFiles::saveOverUnreadable()
@@ -119,7 +129,7 @@ QString DocumentFiles::askForFile() const
     // Beside the current file when there is one, so that a converted document is saved next to
     // its original; otherwise where the user last chose a document, as the open dialog does.
     const QString dir = m_folders.startFolder(m_fileName);
-    // The overwrite question is the command's own (Save asks it, Save as does not).
+    // The overwrite question is the command's own (Save and Save as each ask theirs).
     const QString chosen = m_services.dialogs.getSaveFileName(QStringLiteral("另存为"), dir,
                                                               QStringLiteral("文本文件(*.txt)"), nullptr, false);
     m_folders.remember(chosen);
@@ -135,7 +145,7 @@ bool DocumentFiles::write(const QString &path)
             return false;
         m_encoding = TextFileEncoding::Utf8WithBom;
     }
-    writeFileAtomically(path, encodeTextFile(text, m_encoding));
+    writeFileAtomically(path, encodeTextFile(text, m_encoding, m_lineBreak));
     m_services.editor.setModified(false);
     return true;
 }

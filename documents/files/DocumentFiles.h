@@ -49,6 +49,8 @@ public:
     // first run names the sample file this way): Save asks for a file rather than overwrite it.
     void setNameOfUnloadedFile(const QString &fileName);
     const FileEncoding &encoding() const { return m_encoding; }
+    // How the document's file breaks its lines; Save keeps it (CR LF for a new document).
+    LineBreak lineBreak() const { return m_lineBreak; }
     // Whether Save writes to the current file name without asking.
     bool hasSaveTarget() const { return m_textIsFromFile && isSaveTarget(m_fileName); }
 
@@ -61,7 +63,7 @@ public:
     // text was written (the exit command keeps the program open otherwise).
     bool SB_saveClick();
     bool N12Click() { return SB_saveClick(); }
-    // Save as: to exactly the chosen name, also over an existing file.
+    // Save as: to exactly the chosen name; an existing file is replaced only when the user agrees.
     void N21Click();
 
     // Where the save dialog starts and where the last folder is kept.
@@ -77,6 +79,7 @@ private:
     DocumentServices m_services;
     QString m_fileName;
     FileEncoding m_encoding = TextFileEncoding::Gb18030;
+    LineBreak m_lineBreak = LineBreak::CrLf;
     bool m_textIsFromFile = false;
     DialogFolders m_folders;
     // The file's bytes and a digest of the text read from them, while some bytes were unreadable.

@@ -501,7 +501,38 @@ DecodedText decodeTextFile(const QByteArray &bytes, const QString &path)
     decoded.unreadableBytes = lostBytes(bytes, decoded.text, decoded.encoding);
     if (decoded.unreadableBytes > 0)
         decoded.original = bytes;
+    decoded.lineBreak = lineBreakOf(bytes, decoded.encoding);
     return decoded;
+}
+
+LineBreak lineBreakOf(const QByteArray &bytes, const FileEncoding &encoding)
+{
+    bool lf = false;
+    const auto look = [&lf](char16_t unit) {
+        if (unit == u'\r')
+            return false; // any CR: the program's own CR LF
+        lf = lf || unit == u'\n';
+        return true;
+    };
+    const bool utf16 = encoding.form == TextFileEncoding::Utf16LittleEndian
+        || encoding.form == TextFileEncoding::Utf16BigEndian;
+    if (utf16) {
+        // By whole code units: a byte 0x0A or 0x0D is often half of another character.
+        const bool little = encoding.form == TextFileEncoding::Utf16LittleEndian;
+        for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+            const auto lo = static_cast<unsigned char>(bytes[little ? i : i + 1]);
+            const auto hi = static_cast<unsigned char>(bytes[little ? i + 1 : i]);
+            if (!look(char16_t(hi << 8 | lo)))
+                return LineBreak::CrLf;
+        }
+    } else {
+        // The other encodings read keep CR and LF as single bytes that no character contains.
+        for (const char c : bytes) {
+            if (!look(char16_t(static_cast<unsigned char>(c))))
+                return LineBreak::CrLf;
+        }
+    }
+    return lf ? LineBreak::Lf : LineBreak::CrLf;
 }
 
 DecodedText readTextFile(const QString &path)

@@ -22,7 +22,12 @@ struct DecodedText {
     qsizetype unreadableBytes = 0;
     // The file's bytes as read, kept only when some of them could not be read.
     QByteArray original;
+    // Lf when the file breaks its lines with LF alone; CrLf for CR LF, lone CRs, a mix, or no break.
+    LineBreak lineBreak = LineBreak::CrLf;
 };
+
+// How the bytes in encoding break their lines (see DecodedText::lineBreak).
+LineBreak lineBreakOf(const QByteArray &bytes, const FileEncoding &encoding);
 
 // A file that could not be read; what() is the system's description of the failure, with the name.
 class FileReadError : public std::runtime_error {

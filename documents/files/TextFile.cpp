@@ -37,6 +37,11 @@ QString withCrLf(QStringView text)
     return crlf;
 }
 
+QString withLineBreaks(QStringView text, LineBreak lineBreak)
+{
+    return lineBreak == LineBreak::Lf ? text.toString() : withCrLf(text);
+}
+
 } // namespace
 
 bool canEncode(QStringView text, const FileEncoding &encoding)
@@ -50,12 +55,17 @@ bool canEncode(QStringView text, const FileEncoding &encoding)
     return decoder.isValid() && !decoder.hasError() && back == withCrLf(text);
 }
 
-QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding)
+QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding, LineBreak lineBreak)
 {
-    if (encoding.form == TextFileEncoding::Gb18030)
-        return GbkText::encode(text);
+    if (encoding.form == TextFileEncoding::Gb18030) {
+        if (lineBreak == LineBreak::CrLf)
+            return GbkText::encode(text);
+        // GbkText writes CR LF; the bare breaks go through GB18030 as they are (ASCII stays ASCII).
+        QStringEncoder gb18030("GB18030");
+        return gb18030.encode(text);
+    }
 
-    const QString crlf = withCrLf(text);
+    const QString crlf = withLineBreaks(text, lineBreak);
     if (encoding.form == TextFileEncoding::Charset) {
         QStringEncoder encoder(encoding.charset.constData());
         if (!encoder.isValid())

@@ -1,6 +1,7 @@
 #pragma once
 // Text files as the program writes them: the editor's text in the document's encoding, every line
-// break as CR LF, replaced atomically so that a failed write leaves the old file as it was.
+// break as CR LF (or as LF for a file that came with LF alone), replaced atomically so that a failed
+// write leaves the old file as it was.
 
 #include <QByteArray>
 #include <QString>
@@ -44,9 +45,13 @@ private:
     }
 };
 
+// How a file writes its line breaks. CR LF is the program's own; a file whose every break is a bare
+// LF (the usual Linux text) is written back with LF, so that opening and saving it changes nothing.
+enum class LineBreak { CrLf, Lf };
+
 // The bytes of a file holding text ('\n' as the line break) in the given encoding. A character the
 // encoding has no code for comes out as the converter's substitute: check canEncode first.
-QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding);
+QByteArray encodeTextFile(QStringView text, const FileEncoding &encoding, LineBreak lineBreak = LineBreak::CrLf);
 // Whether every character of text survives the encoding (GB18030 and the Unicode forms hold all).
 bool canEncode(QStringView text, const FileEncoding &encoding);
 

@@ -9,6 +9,7 @@
 #include "documents/texttools/DateFormatHolder.h"
 #include "core/DateTimeFormat.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
@@ -47,6 +48,15 @@ QPushButton *button(const QString &objectName, const QString &caption, QWidget *
     return b;
 }
 
+// A plain top-level widget is exposed as a "filler" inside nothing; this one is a window of its
+// own, named by its title, so that a screen reader says where the keyboard went.
+QAccessibleInterface *dateWindowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(Tfdateformat::staticMetaObject.className()) && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 Tfdateformat::Tfdateformat(DateFormatHolder &holder, IniFile settings, InsertText insert, const Clock &clock,
@@ -59,8 +69,14 @@ Tfdateformat::Tfdateformat(DateFormatHolder &holder, IniFile settings, InsertTex
     , m_clock(clock)
     , m_placement(std::move(placement))
 {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(dateWindowAccessible);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setObjectName(QStringLiteral("Tfdateformat"));
     setWindowTitle(QStringLiteral("选择动态日期时间格式"));
+    setAccessibleName(windowTitle());
     setFixedSize(286, 280);
 
     const QString hint = QStringLiteral("输入%Date%系统会读出当前时间");

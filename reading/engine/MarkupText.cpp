@@ -31,23 +31,39 @@ std::optional<int> parseDecimalInt(QStringView text)
 
 namespace {
 
-bool applyRateTag(QString &chunk, MarkupActions &actions)
+// The tag that opens at start as the user wrote it: up to its "】", or a few characters when it
+// is not closed.
+QString tagAt(const QString &chunk, qsizetype start)
+{
+    constexpr qsizetype kUnclosedShown = 8;
+    const qsizetype end = chunk.indexOf(Markup::kTagEnd, start);
+    if (end < 0)
+        return chunk.mid(start, kUnclosedShown).trimmed() + QStringLiteral("…");
+    return chunk.mid(start, end + Markup::kTagEnd.size() - start);
+}
+
+bool applyRateTag(QString &chunk, MarkupActions &actions, QString &unusable)
 {
     const qsizetype start = chunk.indexOf(Markup::kRateTagStart);
     if (start < 0)
         return true;
     const qsizetype numberStart = start + Markup::kRateTagStart.size();
     const qsizetype end = chunk.indexOf(Markup::kTagEnd, numberStart);
+    unusable = tagAt(chunk, start);
     if (end < 0)
         return false;
     const auto rate = parseDecimalInt(QStringView(chunk).mid(numberStart, end - numberStart));
     if (!rate)
         return false;
     chunk.remove(start, end + Markup::kTagEnd.size() - start);
-    return actions.setRate(*rate);
+    if (!actions.setRate(*rate))
+        return false;
+    unusable.clear();
+    return true;
 }
 
-bool applyRoleTag(QString &chunk, QString &voiceName, const MarkupValues &values, MarkupActions &actions)
+bool applyRoleTag(QString &chunk, QString &voiceName, const MarkupValues &values, MarkupActions &actions,
+                  QString &unusable)
 {
     if (!chunk.contains(Markup::kRoleTagStart))
         return true;
@@ -55,8 +71,10 @@ bool applyRoleTag(QString &chunk, QString &voiceName, const MarkupValues &values
     // the role tag, anything else otherwise.
     const qsizetype bracket = chunk.indexOf(u'【');
     const QByteArray bytes = GbkText::encode(QStringView(chunk).mid(bracket, 7));
-    if (bytes.size() <= 6 || bytes.at(6) < '0' || bytes.at(6) > '9')
+    if (bytes.size() <= 6 || bytes.at(6) < '0' || bytes.at(6) > '9') {
+        unusable = tagAt(chunk, bracket);
         return false;
+    }
     const int role = bytes.at(6) - '0';
     if (role < 1 || role > 6)
         return true; // spoken as written
@@ -70,21 +88,33 @@ bool applyRoleTag(QString &chunk, QString &voiceName, const MarkupValues &values
 } // namespace
 
 std::optional<QString> prepareChunk(const QString &chunk, QString &voiceName, const MarkupValues &values,
-                                    const TextTools &tools, const QDateTime &now, MarkupActions &actions)
+                                    const TextTools &tools, const QDateTime &now, MarkupActions &actions,
+                                    QString *unusableTag)
 {
+    QString unusable;
+    const auto refused = [&] {
+        if (unusableTag)
+            *unusableTag = unusable;
+        return std::nullopt;
+    };
     QString text = chunk;
     if (text.contains(Markup::kDatePlaceholder, Qt::CaseSensitive) && tools.formatDate) {
         const QString date = tools.formatDate(now, values.dateFormat);
         if (!date.isNull())
             text.replace(Markup::kDatePlaceholder, date, Qt::CaseInsensitive);
     }
-    if (!applyRateTag(text, actions))
-        return std::nullopt;
-    if (!applyRoleTag(text, voiceName, values, actions))
-        return std::nullopt;
+    if (!applyRateTag(text, actions, unusable))
+        return refused();
+    if (!applyRoleTag(text, voiceName, values, actions, unusable))
+        return refused();
     if (isCantoneseVoice(voiceName) && tools.toTraditional)
         text = tools.toTraditional(text);
     return text;
+}
+
+QString unusableTagMessage(int line, const QString &tag)
+{
+    return QStringLiteral("第%1行的标记“%2”无法使用，朗读到此停止。").arg(line + 1).arg(tag);
 }
 
 QString roleMenuCaption(int role, const QString &binding)

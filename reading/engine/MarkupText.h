@@ -48,9 +48,16 @@ std::optional<int> parseDecimalInt(QStringView text);
 
 // The chunk as it is to be spoken: date placeholder, rate tag, role tag, traditional characters,
 // in that order. voiceName is the current voice and follows a role switch. Nothing (std::nullopt)
-// when a tag cannot be applied; the reading then ends at this chunk.
+// when a tag cannot be applied; the reading then ends at this chunk. unusableTag (may be null)
+// then receives the tag as written in the chunk when the tag itself is at fault (not a number,
+// not closed, a rate the engine refuses, another bracket before a role tag), else stays empty.
 std::optional<QString> prepareChunk(const QString &chunk, QString &voiceName, const MarkupValues &values,
-                                    const TextTools &tools, const QDateTime &now, MarkupActions &actions);
+                                    const TextTools &tools, const QDateTime &now, MarkupActions &actions,
+                                    QString *unusableTag = nullptr);
+
+// "第3行的标记“【语速abc】”无法使用，朗读到此停止。": what the reading says when a tag ended it.
+// line is 0-based.
+QString unusableTagMessage(int line, const QString &tag);
 
 // The caption of the menu item of role n (1..6): "[角色&n]" followed by the binding.
 QString roleMenuCaption(int role, const QString &binding);

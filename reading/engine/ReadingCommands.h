@@ -61,6 +61,8 @@ struct ReadingServices {
     IniFile settingsFile = IniFile::program();
     // Texts spoken between two chunks of a reading (the hourly announcement); none when not set.
     SpeechInterlude *interlude = nullptr;
+    // Called on the reading thread with what to say when a tag ended a reading; silent when not set.
+    std::function<void(const QString &message)> tagStopped = {};
 };
 
 class ReadingService;

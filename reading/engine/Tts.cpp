@@ -139,6 +139,7 @@ void Tts::caretLoop()
 
         m_chunkText = chunk.text;
         m_chunkLength = chunk.bytes;
+        m_chunkStart = m_readPosition;
         m_pauseAfterChunk = chunk.pauseAfterChunk;
 
         if (stopped())
@@ -213,6 +214,7 @@ void Tts::selectionLoop()
             })
             || !highlighted)
             return;
+        m_chunkStart = m_selectionBase + m_selectionOffset;
         m_selectionOffset += chunk.bytes;
         consumed += chunk.text.size();
 
@@ -226,11 +228,31 @@ void Tts::selectionLoop()
 bool Tts::prepare(const MarkupValues &values)
 {
     Actions actions(*this);
-    auto prepared = prepareChunk(m_chunkText, m_voiceName, values, m_ctx.textTools, m_ctx.clock.now(), actions);
-    if (!prepared)
+    QString unusable;
+    auto prepared =
+        prepareChunk(m_chunkText, m_voiceName, values, m_ctx.textTools, m_ctx.clock.now(), actions, &unusable);
+    if (!prepared) {
+        // A stop refuses the rate too; only a tag at fault is the user's to mend.
+        if (!unusable.isEmpty() && !stopped())
+            tellUnusableTag(unusable);
         return false;
+    }
     m_chunkText = std::move(*prepared);
     return true;
+}
+
+void Tts::tellUnusableTag(const QString &tag)
+{
+    if (!m_ctx.tagStopped)
+        return;
+    // The line of the tag itself, which a chunk over several lines may hold on a later one.
+    const QString written = tag.endsWith(u'…') ? tag.chopped(1) : tag;
+    const qsizetype at = std::max<qsizetype>(0, m_chunkText.indexOf(written));
+    const qint64 position = m_chunkStart + GbkText::bytesOf(QStringView(m_chunkText).left(at));
+    int line = 0;
+    if (!ui([&] { line = m_ctx.editor.lineFromPosition(position); }))
+        return;
+    m_ctx.tagStopped(unusableTagMessage(line, tag));
 }
 
 bool Tts::speakChunk(const MarkupValues &values)

@@ -42,6 +42,9 @@ struct ReadingContext {
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait;
     // Texts that others speak between two chunks (the hourly announcement); none when not set.
     SpeechInterlude *interlude = nullptr;
+    // Told, on the reading thread, what to say when a tag the reading cannot use ended it (which
+    // tag on which line); nothing is said when not set.
+    std::function<void(const QString &message)> tagStopped = {};
 };
 
 class Tts final : public QThread {
@@ -68,6 +71,7 @@ private:
     void selectionLoop();
     bool prepare(const MarkupValues &values);
     bool speakChunk(const MarkupValues &values);
+    void tellUnusableTag(const QString &tag);
     void endOfReading();
 
     class Actions;
@@ -83,6 +87,7 @@ private:
     QString m_selectionText;
     QString m_chunkText;
     qint64 m_chunkLength = 0;
+    qint64 m_chunkStart = 0; // the chunk's position in the editor, in bytes
     int m_currentLine = 0;
     int m_lastScrolledLine = 0;
     int m_pauseAfterChunk = 0;

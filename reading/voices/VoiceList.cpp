@@ -81,7 +81,9 @@ VoiceLists buildVoiceLists(const QStringList &descriptions, const QStringList &t
 
 int selectedVoiceIndex(int stored, int voiceCount)
 {
-    return (stored >= 0 && stored < voiceCount) ? stored : -1;
+    if (voiceCount <= 0)
+        return -1;
+    return (stored >= 0 && stored < voiceCount) ? stored : 0;
 }
 
 QString roleVoiceOf(const QString &binding)

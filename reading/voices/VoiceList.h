@@ -23,8 +23,9 @@ struct VoiceLists {
 
 VoiceLists buildVoiceLists(const QStringList &descriptions, const QStringList &table = friendlyNameTable());
 
-// The selected index for a stored [Vocarn] Vocarn: the index itself, or -1 (no selection) when
-// no voice has it.
+// The selected index for a stored [Vocarn] Vocarn: the index itself; the first voice when no voice
+// has it (a damaged or hand-edited file, a voice removed since), as the settings store clamps its
+// other values; -1 (no selection) only when there is no voice at all.
 int selectedVoiceIndex(int stored, int voiceCount);
 
 // The voice a role binding stands for: a friendly entry without its 12 bytes of label (bytes 11

@@ -77,9 +77,9 @@ TEST(FunctionUnit, BoxesGoThroughTheService)
     EXPECT_FALSE(AskYesNo(QStringLiteral("q2"))); // closing the box or Escape: No
     ShowInformation(QStringLiteral("i"));
     ASSERT_EQ(boxes.shown.size(), 4);
-    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("Warning"));
-    EXPECT_EQ(boxes.shown[1].title, QStringLiteral("Confirm"));
-    EXPECT_EQ(boxes.shown[3].title, QStringLiteral("Information"));
+    EXPECT_EQ(boxes.shown[0].title, QStringLiteral("警告"));
+    EXPECT_EQ(boxes.shown[1].title, QStringLiteral("确认"));
+    EXPECT_EQ(boxes.shown[3].title, QStringLiteral("提示"));
 }
 
 static double cpuSeconds()

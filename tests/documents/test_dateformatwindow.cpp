@@ -7,6 +7,7 @@
 #include "tests/doubles/FakeMessageBoxes.h"
 #include "tests/doubles/TestSupport.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -214,4 +215,13 @@ TEST_F(DateWindowTest, ScreenReadersHearTheButtonsWithoutTheMnemonicMarker)
     EXPECT_EQ(button("BitBtn1")->accessibleName(), QStringLiteral("I.插       入"));
     EXPECT_EQ(button("BitBtn2")->accessibleName(), QStringLiteral("E.退       出"));
     EXPECT_EQ(button("SpeedButton2")->accessibleName(), QStringLiteral("设为默认"));
+}
+
+TEST_F(DateWindowTest, AScreenReaderMeetsAWindowNamedByItsTitle)
+{
+    window->open();
+    QAccessibleInterface *shown = QAccessible::queryAccessibleInterface(window.get());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->role(), QAccessible::Window);
+    EXPECT_EQ(shown->text(QAccessible::Name), QStringLiteral("选择动态日期时间格式"));
 }

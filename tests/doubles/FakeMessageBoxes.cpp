@@ -4,7 +4,7 @@ namespace velmora::test {
 
 bool FakeMessageBoxes::askYesNo(const QString &text)
 {
-    shown.append({QStringLiteral("ask"), QStringLiteral("Confirm"), text});
+    shown.append({QStringLiteral("ask"), QStringLiteral("确认"), text});
     return nextAnswers.isEmpty() ? false : nextAnswers.takeFirst();
 }
 
@@ -14,7 +14,7 @@ namespace velmora::test {
 
 MessageBoxes::Choice FakeMessageBoxes::askYesNoCancel(const QString &text)
 {
-    shown.append({QStringLiteral("ask3"), QStringLiteral("Confirm"), text});
+    shown.append({QStringLiteral("ask3"), QStringLiteral("确认"), text});
     return nextChoices.isEmpty() ? Choice::Cancel : nextChoices.takeFirst();
 }
 

@@ -19,9 +19,9 @@ public:
     FakeMessageBoxes() { setMessageBoxes(this); }
     ~FakeMessageBoxes() override { setMessageBoxes(nullptr); }
 
-    void warning(const QString &text) override { shown.append({QStringLiteral("warning"), QStringLiteral("Warning"), text}); }
+    void warning(const QString &text) override { shown.append({QStringLiteral("warning"), QStringLiteral("警告"), text}); }
     bool askYesNo(const QString &text) override;
-    void information(const QString &text) override { shown.append({QStringLiteral("information"), QStringLiteral("Information"), text}); }
+    void information(const QString &text) override { shown.append({QStringLiteral("information"), QStringLiteral("提示"), text}); }
     void error(const QString &title, const QString &text) override { shown.append({QStringLiteral("error"), title, text}); }
     void message(const QString &title, const QString &text) override { shown.append({QStringLiteral("message"), title, text}); }
     // kind "ask3"; answers from nextChoices, Cancel when none is left.

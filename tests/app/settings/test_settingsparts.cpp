@@ -31,6 +31,8 @@
 #include "tests/doubles/FakeSpeechVoice.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTest>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -251,6 +253,25 @@ TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
     // Each use opens another.
     ui().N44->trigger();
     EXPECT_NE(app->voiceGuide().lastGuide(), guide);
+}
+
+TEST_F(Assembled, TheEditorHasTheKeyboardAtStartAndAgainWhenTheGuideCloses)
+{
+    ASSERT_TRUE(start());
+    ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
+    // Behind the guide the window keeps the editor as the control its keyboard goes to.
+    EXPECT_EQ(app->window().focusWidget(), ui().Memo1);
+    TFttsinstall *guide = app->voiceGuide().lastGuide();
+    ASSERT_NE(guide, nullptr);
+    ui().SB_new->setFocus(); // a tool button took it meanwhile (the window's first control)
+    guide->close();
+    ASSERT_TRUE(waitUntil([&] { return app->voiceGuide().lastGuide() == nullptr; }));
+    EXPECT_EQ(app->window().focusWidget(), ui().Memo1);
+    // Typed, the keys arrive in the text without a click into it.
+    app->window().activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == ui().Memo1; }));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abc"));
+    EXPECT_EQ(ui().Memo1->toPlainText(), QStringLiteral("abc"));
 }
 
 TEST_F(Assembled, F5ReachesTheMusicAndTheDialogsSaveRefillsTheAnnouncementTable)

@@ -397,7 +397,7 @@ protected:
     }
 };
 
-TEST_F(SoundOutRealVoice, StopDuringAnExportCancelsItWithoutASoundOrADiskMessage)
+TEST_F(SoundOutRealVoice, StopDuringAnExportCancelsItWithoutASoundAndSaysSo)
 {
     putFile(QStringLiteral("talk.wav"), "old wav");
     ui().Memo1->setPlainText(QStringLiteral("我们一起去公园散步，看看湖边的风景，再回家吃晚饭。").repeated(300));
@@ -406,11 +406,21 @@ TEST_F(SoundOutRealVoice, StopDuringAnExportCancelsItWithoutASoundOrADiskMessage
     dialogs.nextFilterIndex = 2;
     ui().SB_outwav->click();
     ASSERT_TRUE(app->exportPart().exporter().isRunning());
+    // The reading cannot have the voice meanwhile, and its buttons say so; Stop stays.
+    for (QWidget *reading : {static_cast<QWidget *>(ui().SB_play), static_cast<QWidget *>(ui().SB_jexu),
+                             static_cast<QWidget *>(ui().SB_repeat), static_cast<QWidget *>(ui().SB_repeat1),
+                             static_cast<QWidget *>(ui().SB_outwav)})
+        EXPECT_FALSE(reading->isEnabled()) << reading->objectName().toStdString();
+    EXPECT_TRUE(ui().SB_stop->isEnabled());
     ASSERT_TRUE(waitUntil([&] { return app->exportPart().progressDialog()->value() > 0; }, 60000));
     ui().SB_stop->click(); // F11 and the scheduled stop run the same command
     ASSERT_TRUE(waitUntil([&] { return !app->exportPart().exporter().isRunning(); }, 10000));
     waitUntil([] { return false; }, 1500); // whatever would follow the stop has had its time
-    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
+    // One word that the file was not made, and nothing about the disk.
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("information"));
+    EXPECT_EQ(boxes.shown[0].text, QStringLiteral("导出已停止"));
+    EXPECT_TRUE(ui().SB_play->isEnabled());
     EXPECT_EQ(samplesHeard(), heard) << "the rest of the export went to the sound card";
     EXPECT_FALSE(app->exportPart().progressDialog()->isVisible());
     EXPECT_FALSE(app->state().isExporting());

@@ -203,12 +203,16 @@ TEST_F(Program, StoredSettingsComeBack)
     }
 }
 
-TEST_F(Program, AVoiceIndexBeyondTheListSelectsNothingAndStillStarts)
+TEST_F(Program, AVoiceIndexBeyondTheListFallsBackToTheFirstVoiceAndReads)
 {
-    writeFile(QStringLiteral("setinfo.ini"), "[Vocarn]\r\nVocarn=7\r\n");
+    writeFile(QStringLiteral("setinfo.ini"), "[Vocarn]\r\nVocarn=999\r\n");
     ASSERT_TRUE(start());
-    EXPECT_EQ(ui().flatComboBox1->currentIndex(), -1);
-    EXPECT_EQ(ui().comb_temp->currentIndex(), -1);
+    EXPECT_EQ(ui().flatComboBox1->currentIndex(), 0);
+    EXPECT_EQ(ui().comb_temp->currentIndex(), 0);
+    ui().Memo1->setPlainText(QStringLiteral("你好"));
+    ui().SB_play->click();
+    EXPECT_TRUE(waitUntil([&] { return !voice->spoken().isEmpty(); }, 5000));
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
 }
 
 TEST_F(Program, WithoutRecordingTheRolesStayUnboundButSpeechKeepsItsOutput)

@@ -149,7 +149,7 @@ TEST_F(ChineseToolkit, AQuestionBoxAnswersWithChineseButtons)
         box->button(QMessageBox::No)->click();
     });
     c.SB_new->click(); // asks whether to save the modified text
-    EXPECT_EQ(title, QStringLiteral("Confirm"));
+    EXPECT_EQ(title, QStringLiteral("确认"));
     EXPECT_EQ(buttons.size(), 2) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(containsText(buttons, "是")) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(containsText(buttons, "否")) << buttons.join(QLatin1Char('|')).toStdString();

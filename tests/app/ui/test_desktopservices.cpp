@@ -69,13 +69,13 @@ TEST(QtMessageBoxes, StockTitlesIconsAndAnswers)
     EXPECT_FALSE(boxes.askYesNo(QStringLiteral("q")));
 
     ASSERT_EQ(seen.size(), 5);
-    EXPECT_EQ(seen[0].title, QStringLiteral("Warning"));
+    EXPECT_EQ(seen[0].title, QStringLiteral("警告"));
     EXPECT_EQ(seen[0].icon, QMessageBox::Warning);
-    EXPECT_EQ(seen[1].title, QStringLiteral("Information"));
+    EXPECT_EQ(seen[1].title, QStringLiteral("提示"));
     EXPECT_EQ(seen[1].icon, QMessageBox::Information);
     EXPECT_EQ(seen[2].title, QStringLiteral("Velmora! !"));
     EXPECT_EQ(seen[2].text, QStringLiteral("程序已经在运行中!"));
     EXPECT_EQ(seen[2].icon, QMessageBox::Critical);
-    EXPECT_EQ(seen[3].title, QStringLiteral("Confirm"));
+    EXPECT_EQ(seen[3].title, QStringLiteral("确认"));
     EXPECT_EQ(seen[3].icon, QMessageBox::Question);
 }

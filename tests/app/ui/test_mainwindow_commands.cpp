@@ -7,6 +7,7 @@
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/ReadingWiring.h"
 #include "app/ui/Tf_vocarn.h"
+#include "documents/drafts/ui/DraftGrid.h"
 #include "tests/app/ui/FakeWindowServices.h"
 #include "tests/doubles/FakeDesktopServices.h"
 #include "tests/doubles/FakeMessageBoxes.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -33,6 +35,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmora;
 using velmora::test::waitUntil;
@@ -202,6 +206,53 @@ TEST_F(MainWindowCommands, CaretDisplayOnAWrappedParagraphCountsFromTheDisplayLi
     EXPECT_EQ(window->statusText(0), QStringLiteral("   2:7"));
 }
 
+TEST_F(MainWindowCommands, CaretDisplayFollowsTextSetByACommand)
+{
+    setText(QStringLiteral("第一行\nab\n甲乙丙丁"));
+    QTextCursor cursor(memo->document()->findBlockByNumber(2));
+    cursor.setPosition(cursor.position() + 2);
+    memo->setTextCursor(cursor);
+    window->ShowCaretPos();
+    ASSERT_EQ(window->statusText(0), QStringLiteral("   3:5"));
+    // A file opened, a draft loaded: the text is set without a key or a click in the editor.
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        const char *shown;
+    } cases[] = {
+        {"text replaced", [&] { memo->setPlainText(QStringLiteral("一行")); }, "   1:1"},
+        {"caret moved by a command", [&] { memo->moveCursor(QTextCursor::End); }, "   1:5"},
+        {"text put in before the caret", [&] {
+             QTextCursor start(memo->document());
+             start.insertText(QStringLiteral("新的\n"));
+         }, "   2:5"},
+    };
+    for (const auto &c : cases) {
+        c.change();
+        EXPECT_TRUE(waitUntil([&] { return window->statusText(0) == QString::fromLatin1(c.shown); }, 2000))
+            << c.what << ": " << window->statusText(0).toStdString();
+    }
+}
+
+TEST_F(MainWindowCommands, TheDraftGridsSummaryColumnFollowsTheGridsWidth)
+{
+    const test::WindowControls c(*window);
+    window->setupDraftGridHeader();
+    DraftGrid *grid = c.SGrid1;
+    const auto filled = [&] {
+        return grid->columnWidth(2) == grid->viewport()->width() - grid->columnWidth(0) - grid->columnWidth(1);
+    };
+    for (const QSize size : {QSize(1400, 800), QSize(900, 700)}) {
+        window->resize(size);
+        EXPECT_TRUE(waitUntil(filled, 2000)) << size.width() << ": " << grid->columnWidth(2) << " of "
+                                             << grid->viewport()->width();
+    }
+    // The side panel hidden: the grid is wider, and so is the column.
+    const int before = grid->columnWidth(2);
+    c.SB_panel->click();
+    EXPECT_TRUE(waitUntil([&] { return filled() && grid->columnWidth(2) > before; }, 2000));
+}
+
 TEST_F(MainWindowCommands, TopAndBottomMoveTheCaretAndShowIt)
 {
     QStringList lines;
@@ -273,17 +324,69 @@ TEST_F(MainWindowCommands, SettingsCommandsShowTheSettingsDialog)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("dialog"), QStringLiteral("dialog")}));
 }
 
-TEST_F(MainWindowCommands, HelpOpensTheHelpFileOnlyWhenItExists)
+TEST_F(MainWindowCommands, HelpOpensTheProgramsHelpPageAndSaysWhenItIsMissing)
 {
-    test::WindowControls(*window).N31->trigger();
-    EXPECT_TRUE(opener.opened.isEmpty());
+    // Without a page of its own set, 帮助 opens the page the program carries beside it or installed.
+    QString opened;
+    {
+        VocarnServices services = window->services();
+        ASSERT_TRUE(services.helpPage.isEmpty());
+        test::WindowControls(*window).N31->trigger();
+        if (!opener.opened.isEmpty())
+            opened = opener.opened.first().toLocalFile();
+        else
+            opened = boxes.shown.value(0).text;
+        EXPECT_TRUE(opened.contains(QStringLiteral("/velmora.html"))) << opened.toStdString();
+        EXPECT_FALSE(opened.contains(QStringLiteral(".chm")));
+        opener.opened.clear();
+        boxes.shown.clear();
+    }
 
-    QFile help(folder.file(QStringLiteral("vocarn.chm")));
-    ASSERT_TRUE(help.open(QIODevice::WriteOnly));
-    help.close();
-    test::WindowControls(*window).N31->trigger();
-    ASSERT_EQ(opener.opened.size(), 1);
-    EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(folder.file(QStringLiteral("vocarn.chm"))));
+    const QString built = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/velmora.html");
+    ASSERT_TRUE(QFile::exists(built)) << built.toStdString();
+    const struct {
+        const char *what;
+        QString page;
+        bool opens; // the opener is asked
+        bool openerTakesIt;
+        const char *says; // part of the box's text; empty: no box
+    } cases[] = {
+        {"the delivered page", built, true, true, ""},
+        {"missing", folder.file(QStringLiteral("velmora.html")), false, true, "找不到帮助文件"},
+        {"nothing shows web pages", built, true, false, "无法打开帮助文件"},
+    };
+    for (const auto &c : cases) {
+        VocarnServices services = window->services();
+        services.helpPage = c.page;
+        window->setServices(services);
+        opener.result = c.openerTakesIt;
+        opener.opened.clear();
+        boxes.shown.clear();
+        test::WindowControls(*window).N31->trigger();
+        if (c.opens) {
+            ASSERT_EQ(opener.opened.size(), 1) << c.what;
+            EXPECT_EQ(opener.opened.first(), QUrl::fromLocalFile(c.page)) << c.what;
+        } else {
+            EXPECT_TRUE(opener.opened.isEmpty()) << c.what;
+        }
+        if (*c.says) {
+            ASSERT_EQ(boxes.shown.size(), 1) << c.what;
+            EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("warning")) << c.what;
+            EXPECT_TRUE(boxes.shown[0].text.contains(QString::fromUtf8(c.says))) << c.what;
+            EXPECT_TRUE(boxes.shown[0].text.contains(c.page)) << c.what;
+        } else {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << c.what;
+        }
+    }
+
+    // The page tells of this program: the window and menu item it has, no command it lacks.
+    QFile page(built);
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(page.readAll());
+    for (const char *present : {"使用须知", "语音信息", "F7", "F11", "系统设置"})
+        EXPECT_TRUE(html.contains(QString::fromUtf8(present))) << present;
+    for (const char *absent : {"暂停", "简繁转换", "语音安装说明"})
+        EXPECT_FALSE(html.contains(QString::fromUtf8(absent))) << absent;
 }
 
 TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopyAndTheLicence)

@@ -175,21 +175,38 @@ TEST_F(Saving, CancellingTheDialogSavesNothing)
     EXPECT_TRUE(boxes.shown.isEmpty());
 }
 
-TEST_F(Saving, SaveAsWritesExactlyTheChosenNameWithoutAQuestion)
+TEST_F(Saving, SaveAsWritesExactlyTheChosenNameAndAsksOnlyBeforeReplacingAFile)
 {
     put(QStringLiteral("existing.doc"), "a word document");
     files.setCurrentFileName(file(QStringLiteral("mine.txt")));
-    for (const char *name : {"existing.doc", "plain"}) {
+    const struct {
+        const char *name;
+        QList<bool> answers; // empty: no question may come
+        QByteArray after;
+    } cases[] = {
+        {"plain", {}, kSaved},
+        {"existing.doc", {false}, "a word document"},
+        {"existing.doc", {true}, kSaved},
+    };
+    for (const auto &c : cases) {
         editor.modified = true;
-        dialogs.nextPaths = {file(QString::fromUtf8(name))};
+        boxes.shown.clear();
+        boxes.nextAnswers = c.answers;
+        dialogs.nextPaths = {file(QString::fromUtf8(c.name))};
         files.N21Click();
-        EXPECT_EQ(contentOf(file(QString::fromUtf8(name))), kSaved) << name;
-        EXPECT_FALSE(editor.modified) << name;
+        EXPECT_EQ(contentOf(file(QString::fromUtf8(c.name))), c.after) << c.name;
+        EXPECT_EQ(editor.modified, c.after != kSaved) << c.name;
+        if (c.answers.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.isEmpty()) << c.name;
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1) << c.name;
+            EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask"));
+            EXPECT_EQ(boxes.shown[0].text, file(QString::fromUtf8(c.name)) + QStringLiteral(" 已存在，要替换吗？"));
+        }
     }
-    EXPECT_TRUE(boxes.shown.isEmpty());
-    EXPECT_EQ(stops, 2);
+    EXPECT_EQ(stops, 3);
     // A titled text document too goes through the dialog, and keeps its name.
-    EXPECT_EQ(dialogs.requests.size(), 2);
+    EXPECT_EQ(dialogs.requests.size(), 3);
     EXPECT_EQ(files.currentFileName(), file(QStringLiteral("mine.txt")));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("mine.txt"))));
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("plain.txt"))));
@@ -299,6 +316,47 @@ TEST_F(Saving, TheBytesFollowTheDocumentsEncodingWithCrLf)
         files.SB_saveClick();
         EXPECT_EQ(hex(contentOf(target)), hex(c.bytes)) << int(c.encoding);
     }
+}
+
+TEST_F(Saving, AFileOpenedAndSavedUnchangedKeepsItsBytesAndItsLineBreaks)
+{
+    // LF alone stays LF (in every encoding the program reads); CR LF, lone CRs, a mix and a file
+    // without any break are written with the program's CR LF.
+    const struct {
+        const char *what;
+        QByteArray file;
+        QByteArray saved;
+    } cases[] = {
+        {"ASCII with LF", bytes("one\ntwo\nthree\n"), bytes("one\ntwo\nthree\n")},
+        {"GB18030 with LF", bytes("\xc4\xe3\xba\xc3\n\xca\xc0\xbd\xe7\n"), bytes("\xc4\xe3\xba\xc3\n\xca\xc0\xbd\xe7\n")},
+        {"UTF-8 with LF", bytes("\xe4\xbd\xa0\xe5\xa5\xbd\n\xe4\xb8\x96\xe7\x95\x8c"),
+         bytes("\xe4\xbd\xa0\xe5\xa5\xbd\n\xe4\xb8\x96\xe7\x95\x8c")},
+        // U+0D0A has the bytes of CR LF, U+0A0D those of LF CR: only whole units count.
+        {"UTF-16LE with LF", bytes("\xff\xfe\x0a\x0d\n\0\x0d\x0a"), bytes("\xff\xfe\x0a\x0d\n\0\x0d\x0a")},
+        {"UTF-8 with BOM and LF", bytes("\xef\xbb\xbf" "a\nb\n"), bytes("\xef\xbb\xbf" "a\nb\n")},
+        {"CR LF", bytes("a\r\nb\r\n"), bytes("a\r\nb\r\n")},
+        {"mixed", bytes("a\nb\r\nc"), bytes("a\r\nb\r\nc")},
+        {"lone CR", bytes("a\rb"), bytes("a\r\nb")},
+        {"no break", bytes("a"), bytes("a")},
+    };
+    const QString target = file(QStringLiteral("doc.txt"));
+    for (const auto &c : cases) {
+        put(QStringLiteral("doc.txt"), c.file);
+        const DecodedText decoded = readTextFile(target);
+        files.setLoadedFile(target, decoded);
+        editor.content = decoded.text;
+        ASSERT_TRUE(files.SB_saveClick()) << c.what;
+        EXPECT_EQ(hex(contentOf(target)), hex(c.saved)) << c.what;
+    }
+    // Text typed into an LF file keeps its LF; a new document gets CR LF.
+    put(QStringLiteral("doc.txt"), "a\nb\n");
+    files.setLoadedFile(target, readTextFile(target));
+    editor.content = QStringLiteral("a\nb\nc\n");
+    files.SB_saveClick();
+    EXPECT_EQ(contentOf(target), QByteArray("a\nb\nc\n"));
+    files.setCurrentFileName(target);
+    files.SB_saveClick();
+    EXPECT_EQ(contentOf(target), QByteArray("a\r\nb\r\nc\r\n"));
 }
 
 TEST_F(Saving, ANameWhoseTextWasNeverLoadedIsNotWrittenOver)

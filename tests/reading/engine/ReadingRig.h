@@ -109,6 +109,10 @@ struct ReadingRig {
                                      return realWaits ? WaitMsUnless(ms, cancelled) : true;
                                  }};
         services.interlude = &interlude;
+        services.tagStopped = [this](const QString &message) {
+            std::lock_guard lock(toldMutex);
+            told.append(message);
+        };
         reading = std::make_unique<ReadingService>(services);
         reading->setVoiceList(fakeVoiceDescriptions(), fakeVoiceLabels());
         reading->setVoice(0);
@@ -149,6 +153,14 @@ struct ReadingRig {
     std::atomic<bool> realWaits{false};
     // Runs on the reading thread at each of its pauses (set before the reading starts).
     std::function<void(int ms)> duringWait;
+    // What the reading said when a tag ended it (from the reading thread).
+    std::mutex toldMutex;
+    QStringList told;
+    QStringList toldMessages()
+    {
+        std::lock_guard lock(toldMutex);
+        return told;
+    }
     std::unique_ptr<ReadingService> reading; // the voice model and the commands
     ReadingCommands *commands = nullptr;
 };

@@ -1,6 +1,8 @@
 // The reading thread, run for real on its own thread against the doubles.
 #include "ReadingRig.h"
 
+#include "core/GbkText.h"
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
@@ -165,10 +167,18 @@ TEST(Tts, FailuresEndTheReadingAndTheEndStepsRun)
         QString text;
         int failFrom;
         QStringList spoken;
+        QString told = {}; // what the reading says about the tag that ended it
     } cases[] = {
-        {"rate tag without a number", QStringLiteral("你好，【语速】再见。后面。"), 0, {QStringLiteral("你好，")}},
-        {"rate tag beyond 32 bits", QStringLiteral("你好，【语速4294967296】再见。"), 0, {QStringLiteral("你好，")}},
-        {"role tag cut off at the very end", QStringLiteral("你好，【角色"), 0, {QStringLiteral("你好，")}},
+        {"rate tag without a number", QStringLiteral("你好，【语速】再见。后面。"), 0, {QStringLiteral("你好，")},
+         QStringLiteral("第1行的标记“【语速】”无法使用，朗读到此停止。")},
+        {"rate tag not a number, second line", QStringLiteral("你好，\n【语速abc】再见。"), 0,
+         {QStringLiteral("你好，")}, QStringLiteral("第2行的标记“【语速abc】”无法使用，朗读到此停止。")},
+        {"rate tag beyond 32 bits", QStringLiteral("你好，【语速4294967296】再见。"), 0, {QStringLiteral("你好，")},
+         QStringLiteral("第1行的标记“【语速4294967296】”无法使用，朗读到此停止。")},
+        {"another tag before a role tag", QStringLiteral("你好，\n\n【注】【角色1】说。"), 0,
+         {QStringLiteral("你好，")}, QStringLiteral("第3行的标记“【注】”无法使用，朗读到此停止。")},
+        {"role tag cut off at the very end", QStringLiteral("你好，【角色"), 0, {QStringLiteral("你好，")},
+         QStringLiteral("第1行的标记“【角色…”无法使用，朗读到此停止。")},
         {"the voice fails", QStringLiteral("一，二，三，"), 2, {QStringLiteral("一，")}},
     };
     for (const Case &c : cases) {
@@ -177,10 +187,22 @@ TEST(Tts, FailuresEndTheReadingAndTheEndStepsRun)
         rig.commands->N1Click();
         ASSERT_TRUE(rig.waitIdle()) << c.what;
         EXPECT_EQ(rig.voice.texts(), c.spoken) << c.what;
+        EXPECT_EQ(rig.toldMessages(), c.told.isEmpty() ? QStringList() : QStringList{c.told}) << c.what;
         EXPECT_TRUE(rig.controls.buttonsEnabled) << c.what;
         ASSERT_TRUE(rig.state.readingLock.try_lock()) << c.what << ": the lock is released";
         rig.state.readingLock.unlock();
     }
+}
+
+TEST(Tts, ATagAtFaultIsToldInASelectionToo)
+{
+    ReadingRig rig(QStringLiteral("前言。\n正文，【语速快】后面。"));
+    rig.editor.setCaretPosition(8); // "正文，" on the second line onwards
+    rig.editor.setSelectionLength(GbkText::bytesOf(QStringLiteral("正文，【语速快】后面。")));
+    rig.startSelectionReading();
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.voice.texts(), QStringList{QStringLiteral("正文，")});
+    EXPECT_EQ(rig.toldMessages(), QStringList{QStringLiteral("第2行的标记“【语速快】”无法使用，朗读到此停止。")});
 }
 
 TEST(Tts, StopBetweenChunksEndsBeforeTheNextChunk)

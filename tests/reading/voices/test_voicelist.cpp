@@ -79,11 +79,11 @@ TEST(VoiceList, RoleVoiceOfABinding)
     EXPECT_EQ(indexOfVoice(lists.raw, QStringLiteral("VW Lily")), -1);
 }
 
-TEST(VoiceList, SelectedIndexBeyondTheLastVoiceSelectsNothing)
+TEST(VoiceList, SelectedIndexOutsideTheVoicesFallsBackToTheFirstVoice)
 {
     const struct {
         int stored, count, selected;
-    } cases[] = {{0, 3, 0}, {2, 3, 2}, {3, 3, -1}, {7, 3, -1}, {0, 0, -1}, {-1, 3, -1}};
+    } cases[] = {{0, 3, 0}, {2, 3, 2}, {3, 3, 0}, {999, 3, 0}, {-1, 3, 0}, {0, 0, -1}, {999, 0, -1}};
     for (const auto &c : cases)
         EXPECT_EQ(selectedVoiceIndex(c.stored, c.count), c.selected) << c.stored << " of " << c.count;
 }
