@@ -245,8 +245,8 @@ QWidget *buildOptionBar(QWidget *parent, WindowLayout &c)
     c.chk_showgrid = command(new QCheckBox(QStringLiteral("显示表格"), c.Panel9), "chk_showgrid",
                              QStringLiteral("显示表格"));
     c.chk_showgrid->setChecked(true);
-    c.SpeedButton1 = command(new QToolButton(c.Panel9), "SpeedButton1", QStringLiteral("Close"),
-                             QStringLiteral("Close"));
+    c.SpeedButton1 = command(new QToolButton(c.Panel9), "SpeedButton1", QStringLiteral("关闭选项栏"),
+                             QStringLiteral("关闭选项栏"));
     c.SpeedButton1->setIcon(toolIcon(QStringLiteral("closebar")));
     c.SpeedButton1->setAutoRaise(true);
     c.SpeedButton1->setFixedSize(20, 20);

@@ -277,7 +277,7 @@ TEST_F(MainWindowLayout, PanelControlsHaveTheirNamesAndCaptions)
         {"SpinEdit2", "间隔秒数", ""},
         {"btn_ok", "设为默认", ""},
         {"chk_showgrid", "显示表格", ""},
-        {"SpeedButton1", "Close", "Close"},
+        {"SpeedButton1", "关闭选项栏", "关闭选项栏"},
         {"Chk_prompt", "提示音", ""},
         {"conv_yy", "Yue", ""},
     };
