@@ -40,7 +40,7 @@ TFinsertrate::TFinsertrate(QWidget *parent)
     m_value->setObjectName(QStringLiteral("Label2"));
     m_value->setAccessibleName(m_value->text());
 
-    const QString ok = QStringLiteral("OK");
+    const QString ok = QStringLiteral("确定");
     m_ok = new QPushButton(ok, this);
     m_ok->setObjectName(QStringLiteral("BitBtn1"));
     m_ok->setAccessibleName(withoutMnemonic(ok));

@@ -2,7 +2,9 @@
 // screen readers and scripted checks under its caption or hint, with the mnemonic '&' left out, and
 // the narrow side panel shows every caption whole.
 
+#include "app/parts/SettingsDialogPart.h"
 #include "app/parts/TimeServicesPart.h"
+#include "dialogs/ui/TFdelaytime.h"
 #include "app/ui/AppController.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
@@ -25,7 +27,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -81,22 +86,29 @@ protected:
     std::unique_ptr<AppController> app;
 };
 
-TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
+// Names a screen reader can speak to a Chinese user: not empty, and not English ("Close", "No",
+// "ID", "Information"): a name with Latin letters has Chinese characters too. A date or a time
+// ("2027-01-03", "7:42") is a name as it stands.
+bool isChineseName(const QString &name)
 {
-    // The date window gives its choices their captions when it opens; the recorder and the task
-    // window are made when first opened (the task window is modal: made here without opening).
-    const test::WindowControls c(app->window());
-    c.SB_time->click();
-    c.SB_outwav2->click();
-    app->timeServices().taskDialog();
+    const auto has = [&name](auto test) { return std::any_of(name.begin(), name.end(), test); };
+    if (name.trimmed().isEmpty())
+        return false;
+    const bool chinese = has([](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    const bool latin = has([](QChar c) { return c.unicode() < 0x80 && c.isLetter(); });
+    return chinese || !latin;
+}
 
+// Checks the controls among widgets; returns how many were checked.
+int checkNames(const QList<QWidget *> &widgets)
+{
     int checked = 0;
-    for (QWidget *w : QApplication::allWidgets()) {
+    for (QWidget *w : widgets) {
         if (!isCommandControl(w))
             continue;
         ++checked;
         const QString name = w->accessibleName();
-        EXPECT_FALSE(name.trimmed().isEmpty()) << where(w).toStdString();
+        EXPECT_TRUE(isChineseName(name)) << where(w).toStdString() << ": \"" << name.toStdString() << "\"";
         EXPECT_FALSE(name.contains(QLatin1Char('&'))) << where(w).toStdString() << ": " << name.toStdString();
         const auto *button = qobject_cast<const QAbstractButton *>(w);
         const QString caption = button ? QString(button->text()).remove(QLatin1Char('&')).trimmed() : QString();
@@ -106,8 +118,45 @@ TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHin
             EXPECT_EQ(name.toStdString(), w->toolTip().toStdString()) << where(w).toStdString();
         }
     }
+    return checked;
+}
+
+// The controls of the modal window that action opens, checked while it is open; then it is closed.
+int checkModalWindow(QAction *opens)
+{
+    int checked = -1;
+    QTimer::singleShot(0, [&checked] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        checked = checkNames(modal->findChildren<QWidget *>());
+        modal->hide(); // without the questions a close may ask
+
+    });
+    opens->trigger();
+    return checked;
+}
+
+TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHint)
+{
+    // The date window gives its choices their captions when it opens; the recorder and the task
+    // window are made when first opened (the task window is modal: made here without opening);
+    // the settings dialog, its add-symbol window and the voice guide when first shown.
+    const test::WindowControls c(app->window());
+    c.SB_time->click();
+    c.SB_outwav2->click();
+    app->timeServices().taskDialog();
+    c.sb_delay->click();
+    app->settingsDialog().dialog().N1Click();
+    c.N44->trigger();
+
+    const int checked = checkNames(QApplication::allWidgets());
     // The main window's tool bar alone has seventeen; a filter that lets nothing through proves nothing.
-    EXPECT_GT(checked, 60);
+    EXPECT_GT(checked, 100);
+
+    // The modal windows: the about box and the draft list's editor.
+    EXPECT_GT(checkModalWindow(c.N32), 0) << "关于";
+    EXPECT_GT(checkModalWindow(app->window().findChild<QAction *>(QStringLiteral("N42"))), 5) << "修改列表";
 }
 
 TEST_F(ProgramControls, TheSidePanelShowsEveryCaptionWhole)
