@@ -88,9 +88,11 @@ constexpr std::array kRules{
     ContextRule{u'卷', "juan3", Place::Alone, u"", u"起|好|了|成|着|上|进|走|入|住|曲", u"", u""},
     // 盛 chéng "ladle" before what is ladled (盛饭, 盛了一碗汤); 盛大, 茂盛 are words.
     ContextRule{u'盛', "cheng2", Place::Alone, u"", u"饭|汤|粥|菜|了|到|满|在|上|一|碗|不|得|进|出|好", u"", u""},
-    // 行 háng "row, trade" after 一 (这一行, 排成一行); 一行人 (一|行人) and 一行三人 stay xíng.
-    ContextRule{u'行', "hang2", Place::AloneOrLast, u"一", u"",
+    // 行 háng "row, trade" after 这一, 排成一 or before what is written in rows (这一行, 排成一行,
+    // 一行字); 代表团一行, 一行人 (一|行人) and 一行三人 stay xíng.
+    ContextRule{u'行', "hang2", Place::AloneOrLast, u"这一|那一|每一|哪一|成一|同一|干一|爱一|哪", u"",
                 u"", u"人|动|走|驶|进|程|李|为|事|军|星|使|善|者|径|政|销|礼|医|乞|列|车|三|四|五|两|十|数|几"},
+    ContextRule{u'行', "hang2", Place::AloneOrLast, u"一|几|两|每", u"字|诗|代码|文字|泪|小字|大字|数据|命令|树", u"", u""},
     // 长 zhǎng "grow" between 越 and 越 (越长越高); 很长 is a word of the table.
     ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
     // The characters that have one reading standing alone: 都 dōu (首都, 都市 are words), 没 méi
