@@ -17,6 +17,8 @@ Table lines (UTF-8, sorted):
 f is jieba's frequency and may be absent (then the word is rare).
 
 Usage: scripts/build-word-readings.py [output]   (needs npm, espeak-ng, python3-jieba)
+       scripts/build-word-readings.py --curate [table]   (applies PREFERRED and the particle rule
+       to an existing table in place, without fetching anything)
 """
 
 import base64
@@ -50,7 +52,24 @@ PREFERRED = {
     "重量": "zhong4 liang4",
     "朝阳": "chao2 yang2",
     "明朝": "ming2 chao2",
+    "穿着": "chuan1 zhe5",
+    "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll      # "wearing" (穿着一件大衣); chuan1 zhuo2 "attire" is the rarer use
 }
+
+# A particle after a character: the common parse, never one word. The dictionary lists a few rare
+# words of such a pair with another reading (中的 zhong4 di4 "to hit the target", 到了 dao4 liao3,
+# 打的 da3 di1 "to take a taxi"), which would shadow 文章中的 or 我到了 wherever jieba gives them no
+# frequency of their own.
+# 着 and 了 keep their readings as a verb's result (找着 zhao3 zhao2, 知了 zhi1 liao3) but for the
+# readings listed here.
+PARTICLES = {"的": "de5", "地": "de5", "得": "de5", "着": "zhe5 zhao2", "了": "le5 liao3"}
+SHADOWING = {"到了"}
+
+
+def shadows_particle(word, reading, counted):
+    if reading.startswith("=") or len(word) != 2 or word[1] not in PARTICLES:
+        return False
+    return word in SHADOWING or (not counted and reading.split()[-1] not in PARTICLES[word[1]].split())
 
 # Readings the dictionary chooses otherwise than the standard reading, which it gives itself as
 # another reading, in a note ("also pr.") or in a longer word of the same characters.
@@ -207,7 +226,30 @@ def engine_tone(phonemes):
     return TONE_OF_CONTOUR.get(m.group(0), "5") if m else "5"
 
 
+def curate(path):
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    out = []
+    for line in lines:
+        parts = line.split("\t")
+        if line.startswith("#") or len(parts) < 2:
+            out.append(line)
+            continue
+        word = parts[0]
+        if shadows_particle(word, parts[1], len(parts) > 2) and word not in CORRECTED and word not in everyday_words():
+            continue
+        tones = "=" + "".join(x[-1] for x in PREFERRED.get(word, "").split())
+        if word in PREFERRED and parts[1] != tones:
+            parts[1] = PREFERRED[word]
+        out.append("\t".join(parts))
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(out))
+
+
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "--curate":
+        curate(sys.argv[2] if len(sys.argv) > 2 else DEFAULT_OUT)
+        return
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     freq = load_jieba()
     with tempfile.TemporaryDirectory() as tmp:
@@ -224,6 +266,9 @@ def main():
             readings[word] = reading
             if everyday_frequency(word, freq):
                 freq[word] = everyday_frequency(word, freq)
+        for word in [w for w in readings if shadows_particle(w, readings[w], w in freq)]:
+            if word not in PREFERRED and word not in CORRECTED and word not in added:
+                del readings[word]
         words = sorted(w for w in readings if len(w) >= 2)
         chars = sorted({c for w in readings for c in w} | {w for w in freq if len(w) == 1 and is_han(w)})
         said = engine_phonemes(words, tmp)

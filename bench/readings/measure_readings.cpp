@@ -9,13 +9,17 @@
 // Both figures are given twice: strictly, and with a word's neutral tone counted as the full tone
 // the benchmark marks (关系 guan1 xi5 where it has xi4): the program keeps the neutral tones of
 // its words on purpose.
-// Usage: measure_readings DEV.tsv [PHRASES.tsv]   (bench/readings/measure-readings.sh)
+//   - everyday sentences written for it (bench/readings/everyday), each right only when every
+//     syllable sounds as one of the ways written for it, and each of its characters with several
+//     readings right when the pinyin decided for it is one of them.
+// Usage: measure_readings DEV.tsv [PHRASES.tsv [SENTENCES.tsv...]]   (bench/readings/measure-readings.sh)
 
 #include "reading/normalize/SpeechText.h"
 #include "reading/readings/MandarinReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -181,6 +185,74 @@ QString engineReadingInWord(const PolyphoneModel &model, int p, char tone)
     return found;
 }
 
+// An everyday sentence of bench/readings/everyday: its text and, per Chinese character, the
+// syllables a listener accepts there (more than one where either tone is said).
+struct Everyday {
+    QString sentence;
+    QList<qsizetype> positions;      // of its Chinese characters
+    QList<QStringList> accepted;     // per Chinese character
+};
+
+QList<Everyday> readEveryday(const QString &path)
+{
+    QList<Everyday> out;
+    for (const QStringList &row : readTsv(path)) {
+        if (row.size() < 2)
+            continue;
+        Everyday e;
+        e.sentence = row[0];
+        const QStringList syllables = row[1].split(u' ', Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < e.sentence.size(); ++i) {
+            if (isHan(e.sentence[i].unicode()))
+                e.positions.append(i);
+        }
+        if (syllables.size() != e.positions.size()) {
+            std::fprintf(stderr, "%s: %s has %d characters and %d syllables\n", qPrintable(path), qPrintable(e.sentence),
+                         int(e.positions.size()), int(syllables.size()));
+            continue;
+        }
+        for (const QString &y : syllables)
+            e.accepted.append(y.split(u'/'));
+        out.append(e);
+    }
+    return out;
+}
+
+// The sentence as the engine is to hear it: every Chinese character replaced by the pick-th of its
+// accepted syllables, where `pick` counts through the characters that have more than one.
+QString everydayWanted(const Everyday &e, qsizetype pick)
+{
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype k = 0; k < e.positions.size(); ++k) {
+        out += QStringView(e.sentence).mid(from, e.positions[k] - from);
+        if (k > 0 && e.positions[k - 1] == e.positions[k] - 1)
+            out += u' ';
+        const QStringList &a = e.accepted[k];
+        qsizetype choice = 0;
+        if (a.size() > 1) {
+            choice = pick % a.size();
+            pick /= a.size();
+        }
+        out += a[choice];
+        from = e.positions[k] + 1;
+    }
+    return out + e.sentence.mid(from);
+}
+
+qsizetype everydayVariants(const Everyday &e)
+{
+    qsizetype n = 1;
+    for (const QStringList &a : e.accepted)
+        n *= std::max<qsizetype>(1, a.size());
+    return std::min<qsizetype>(n, 256);
+}
+
+struct EverydayScore {
+    int sentences = 0, sentencesRight = 0, polyphones = 0, polyphonesRight = 0;
+    QStringList wrong;
+};
+
 struct Rule {
     const char *name;
     bool model;
@@ -193,7 +265,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: measure_readings DEV.tsv [PHRASES.tsv]\n");
+        std::fprintf(stderr, "usage: measure_readings DEV.tsv [PHRASES.tsv [SENTENCES.tsv...]]\n");
         return 2;
     }
     QString error;
@@ -227,6 +299,33 @@ int main(int argc, char **argv)
     for (const QStringList &p : phrases)
         phraseWanted.append(p.value(1));
     const QList<QString> wantedSounds = phonemeLines(phraseWanted);
+    // The everyday sentences (argv[3], argv[4], ...): each file measured on its own, the sounds
+    // of every accepted way of saying each sentence made once.
+    struct EverydaySet {
+        QString name;
+        QList<Everyday> sentences;
+        QList<QStringList> sounds; // per sentence, the phonemes of each accepted way
+    };
+    QList<EverydaySet> everyday;
+    for (int a = 3; a < argc; ++a) {
+        EverydaySet set;
+        set.name = QFileInfo(QString::fromLocal8Bit(argv[a])).completeBaseName();
+        set.sentences = readEveryday(QString::fromLocal8Bit(argv[a]));
+        QStringList texts;
+        QList<qsizetype> counts;
+        for (const Everyday &e : set.sentences) {
+            counts.append(everydayVariants(e));
+            for (qsizetype v = 0; v < counts.back(); ++v)
+                texts.append(everydayWanted(e, v));
+        }
+        const QList<QString> sounds = phonemeLines(texts);
+        qsizetype at = 0;
+        for (qsizetype n : counts) {
+            set.sounds.append(QStringList(sounds.mid(at, n)));
+            at += n;
+        }
+        everyday.append(set);
+    }
 
     const Rule rules[] = {
         {"word table only (no model)", false, {}},
@@ -245,6 +344,7 @@ int main(int argc, char **argv)
         {"model when sure by 8, 25+ chars", true, {Disagreement::ModelWhenSure, 8, 25, true}},
         {"model when sure by 10, 25+ chars", true, {Disagreement::ModelWhenSure, 10, 25, true}},
         {"model when sure by 12, 25+ chars", true, {Disagreement::ModelWhenSure, 12, 25, true}},
+        {"the program's rule without context rules", true, {Disagreement::ModelWhenSure, 6, 25, false, false}},
         {"the program's rule", true, {}},
     };
     std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
@@ -458,6 +558,59 @@ int main(int argc, char **argv)
                     100.0 * (all - engineWrong + engineNeutral) / all);
         if (!wrongOnes.isEmpty())
             std::printf("    wrong: %s\n", qPrintable(wrongOnes.join(QStringLiteral("  "))));
+        for (const EverydaySet &set : everyday) {
+            // Whole sentences through the engine, against every accepted way of saying them; and
+            // each character with several readings by the pinyin decided for it.
+            EverydayScore score;
+            QStringList given;
+            for (const Everyday &e : set.sentences)
+                given.append(reader.engineText(velmora::normalizeChinese(e.sentence, velmora::ChineseVariant::Mandarin)));
+            const QList<QString> heardSounds = phonemeLines(given);
+            for (qsizetype i = 0; i < set.sentences.size(); ++i) {
+                const Everyday &e = set.sentences[i];
+                ++score.sentences;
+                const bool ok = i < heardSounds.size() && set.sounds[i].contains(heardSounds[i]);
+                score.sentencesRight += ok;
+                const QList<SpokenSyllable> spoken = reader.spokenSyllables(e.sentence);
+                QStringList misread;
+                for (qsizetype k = 0; k < e.positions.size(); ++k) {
+                    const qsizetype at = e.positions[k];
+                    const int p = model->polyphone(e.sentence[at].unicode());
+                    if (p < 0)
+                        continue;
+                    QString decided;
+                    for (const SpokenSyllable &y : spoken) {
+                        if (y.position == at)
+                            decided = viewText(y.pinyin);
+                    }
+                    if (decided.isEmpty()) {
+                        int inWord = 0;
+                        const WordTable::Entry *word = wordAt(*table, e.sentence, at, &inWord);
+                        if (word && word->engineReads)
+                            decided = engineReadingInWord(*model, p, table->tone(*word, inWord));
+                        else if (model->engineReading(p) >= 0)
+                            decided = viewText(model->reading(p, model->engineReading(p)));
+                        // A neutral tone in a word the engine says right: its syllable, said light.
+                        if (decided.isEmpty() && word && table->tone(*word, inWord) == '5' && model->engineReading(p) >= 0)
+                            decided = viewText(model->reading(p, model->engineReading(p))).chopped(1) + u'5';
+                    }
+                    ++score.polyphones;
+                    if (e.accepted[k].contains(decided))
+                        ++score.polyphonesRight;
+                    else
+                        misread.append(e.sentence[at] + QStringLiteral(":") + decided);
+                }
+                if (!ok || !misread.isEmpty())
+                    score.wrong.append(given[i] + (misread.isEmpty() ? QString() : u'[' + misread.join(u',') + u']'));
+            }
+            std::printf("    everyday %-9s sentences all right %3d/%d (%.1f%%), characters with several readings "
+                        "%d/%d (%.1f%%)\n",
+                        qPrintable(set.name), score.sentencesRight, score.sentences,
+                        100.0 * score.sentencesRight / std::max(1, score.sentences), score.polyphonesRight,
+                        score.polyphones, 100.0 * score.polyphonesRight / std::max(1, score.polyphones));
+            if (!score.wrong.isEmpty() && qEnvironmentVariableIsSet("MEASURE_WRONG"))
+                std::printf("      wrong: %s\n", qPrintable(score.wrong.join(QStringLiteral("  "))));
+        }
         std::fflush(stdout);
     }
     return 0;

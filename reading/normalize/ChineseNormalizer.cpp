@@ -84,6 +84,8 @@ constexpr std::array kRules{
     Rule{"fraction", fraction, false},           // 3/4, -1/2
     Rule{"service number", serviceNumber, true}, // G102次, CA1234航班
     Rule{"range", range, true},                  // 3-5天
+    Rule{"signed range", signedRange, false},    // -0.5~3, 1.5～3米
+    Rule{"leading point", leadingPoint, false},  // .45口径
     Rule{"calendar word", calendarWord, true},   // 04月07日, 2点
     Rule{"sign", sign, false},                   // ≥90, ±0.5, x=5
     Rule{"quantity", quantity, false},           // -25.5℃, ¥5, HKD 50, 2个, 5元/斤
@@ -93,7 +95,7 @@ constexpr std::array kRules{
 bool mayStartSignedToken(const TextScanner &s, qsizetype i)
 {
     static const CharSet signs = [] {
-        std::u16string starts = u"-−+!";
+        std::u16string starts = u"-−+!.";
         for (const SignWord &sign : kPrefixSigns)
             starts += sign.sign;
         return CharSet(starts, [](char16_t c) { return c; });

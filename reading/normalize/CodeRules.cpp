@@ -59,7 +59,10 @@ bool countedAfter(const TextScanner &s, qsizetype end)
 // 拨打12345 → 拨打一二三四五, 电话 010-12345678 → 零一零一二三四五六七八, 12345热线.
 std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
 {
-    const bool keyword = wordBefore<kDigitStringKeywords>(s, pos, kKeywordLinks);
+    // A quoted number named by 号 is a serial (“58017”号); so are a room's digits (1203房间).
+    const bool quotedSerial = contains(u"“\"「『", s.at(pos - 1)) && contains(u"”\"」』", s.at(s.digits(pos).end))
+        && contains(kDaySigns, s.at(s.digits(pos).end + 1)) && s.digits(pos).size() >= 3;
+    const bool keyword = quotedSerial || wordBefore<kDigitStringKeywords>(s, pos, kKeywordLinks);
     const DigitGroups g = groupsAt(s, pos, true);
     if (!keyword && !wordAfter<kDigitStringFollowers>(s, g.end))
         return std::nullopt;
@@ -123,6 +126,20 @@ std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
     }
     if (!s.isDigit(pos))
         return std::nullopt;
+    // A mobile number written in its groups, 138 0013 8000: each group digit by digit, the
+    // blanks kept as the pauses a reader makes.
+    if (const DigitGroups spaced = groupsAt(s, pos, true); spaced.count == 3 && spaced.digitCount == 11
+        && s.digits(pos).size() == 3 && s.folded(pos) == u'1' && s.folded(pos + 1) >= u'3' && !s.isDigit(pos - 1)) {
+        Match m{spaced.end, {}};
+        DigitRun run = s.digits(pos);
+        appendDigitByDigit(m.spoken, run.ascii);
+        while (run.end < spaced.end) {
+            m.spoken += QChar(s.at(run.end));
+            run = s.digits(run.end + 1);
+            appendDigitByDigit(m.spoken, run.ascii);
+        }
+        return m;
+    }
     const DigitGroups g = groupsAt(s, pos, false);
     const bool areaCode = g.count == 2 && s.folded(pos) == u'0' && s.digits(pos).size() >= 3;
     if (g.count < 2 || (g.count == 2 && !areaCode && g.largest < 7))

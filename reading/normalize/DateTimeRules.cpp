@@ -232,11 +232,29 @@ std::optional<Match> partialDate(const TextScanner &s, qsizetype pos)
     return std::nullopt;
 }
 
-// 2014年4月7日, 2014年04月, 2014年
+// A two-digit year, read digit by digit (09年 → 零九年, 03年5月 → 零三年五月, 98年 → 九八年): one
+// written with its zero, one a month follows, or one of 70 .. 99 that nothing around makes an
+// amount of years (工作了10年, 90年代, 50年前 count).
+bool isTwoDigitYear(const TextScanner &s, qsizetype pos, const DigitRun &y)
+{
+    if (y.size() != 2 || s.at(y.end) != u'年' || s.folded(pos - 1) == u'.' || s.folded(pos - 1) == u'-')
+        return false;
+    const DigitRun m = s.digits(y.end + 1);
+    if (!m.isEmpty() && m.size() <= 2 && s.at(m.end) == u'月')
+        return true;
+    if (contains(kYearsCounted, s.at(y.end + 1)))
+        return false;
+    if (y.ascii[0] == u'0')
+        return true;
+    return smallValue(y.ascii) >= 70 && !contains(kBeforeYearsCounted, s.at(pos - 1));
+}
+
+// 2014年4月7日, 2014年04月, 2014年; 09年, 03年5月
 std::optional<Match> chineseDate(const TextScanner &s, qsizetype pos)
 {
     const DigitRun y = s.digits(pos);
-    if (y.size() != 4 || s.at(y.end) != u'年')
+    const bool shortYear = isTwoDigitYear(s, pos, y);
+    if ((y.size() != 4 || s.at(y.end) != u'年') && !shortYear)
         return std::nullopt;
     const DigitRun m = s.digits(y.end + 1);
     const int month = m.size() <= 2 ? smallValue(m.ascii) : -1;
@@ -247,7 +265,7 @@ std::optional<Match> chineseDate(const TextScanner &s, qsizetype pos)
             return Match{d.end + 1, dateWords(&y, month, day, QChar(s.at(d.end)))};
         return Match{m.end + 1, dateWords(&y, month, 0)};
     }
-    if (!isYearLike(y))
+    if (!isYearLike(y) && !shortYear)
         return std::nullopt;
     return Match{y.end + 1, dateWords(&y, 0, 0)};
 }

@@ -195,6 +195,15 @@ std::optional<Match> score(const TextScanner &s, qsizetype pos)
             // measure word may follow.
             context = sep == u':' || (s.at(pos - 1) != u'以' && !isMeasureWord(s.at(b.end)));
     }
+    // 比分定格在17:15: the score's word a few characters before, in the same clause.
+    if (!context && sep == u':') {
+        for (qsizetype j = pos - 1; j >= 1 && j >= pos - 10 && !endsSentence(s.at(j)) && s.at(j) != u'，' && s.at(j) != u','; --j) {
+            if (s.startsWith(j - 1, u"比分") || s.startsWith(j - 1, u"比数") || s.startsWith(j - 1, u"比數")) {
+                context = true;
+                break;
+            }
+        }
+    }
     // A colon that the words above do not make a score is a time or a ratio, read with 比 anyway.
     if (!context && sep != u':')
         context = isTeamScore(s, pos, sep, b.end);

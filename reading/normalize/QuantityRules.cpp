@@ -64,7 +64,7 @@ std::optional<Match> range(const TextScanner &s, qsizetype pos)
     if (sep == u'-' && smallValue(a.ascii) >= smallValue(b.ascii))
         return std::nullopt;
     Match m{b.end, {}};
-    if (s.at(b.end) == u'年' && isYearLike(a) && isYearLike(b)) {
+    if (isYearLike(a) && isYearLike(b) && wordAfter<kYearSpanWords>(s, b.end)) {
         appendDigitByDigit(m.spoken, a.ascii);
         m.spoken += u'到';
         appendDigitByDigit(m.spoken, b.ascii);
@@ -79,6 +79,62 @@ std::optional<Match> range(const TextScanner &s, qsizetype pos)
     appendUnitAfter(m.spoken, u);
     if (unit)
         m.end = unit->end;
+    return m;
+}
+
+// -0.5~3 → 负零点五到三, 1.5～3米 → 一点五到三米, -5~10℃ → 负五到十摄氏度: a range whose start is
+// negative or a decimal, which the range rule (whole numbers) leaves. Only a tilde joins them: a
+// hyphen after a decimal is a minus or a code.
+std::optional<Match> signedRange(const TextScanner &s, qsizetype pos)
+{
+    qsizetype p = pos;
+    const bool negative = isMinusAt(s, p);
+    if (negative)
+        ++p;
+    const std::optional<Number> a = numberAt(s, p);
+    if (!a || a->grouped)
+        return std::nullopt;
+    const char16_t sep = s.folded(a->end);
+    if (sep == u'-' || !contains(kRangeSigns, sep))
+        return std::nullopt;
+    qsizetype q = a->end + 1;
+    const bool negativeEnd = isMinusAt(s, q) || ((s.folded(q) == u'-' || s.folded(q) == u'−') && s.isDigit(q + 1));
+    if (negativeEnd)
+        ++q;
+    const std::optional<Number> b = numberAt(s, q);
+    if (!b || b->grouped || continuesAt(s, b->end))
+        return std::nullopt;
+    if (!negative && !a->hasFraction() && !b->hasFraction() && !negativeEnd)
+        return std::nullopt; // whole numbers: the range rule's
+    const std::optional<UnitHit> unit = unitAt(s, b->end);
+    const UnitHit *u = unit ? &*unit : nullptr;
+    Match m{unit ? unit->end : b->end, {}};
+    appendUnitBefore(m.spoken, u);
+    if (negative)
+        m.spoken += u'负';
+    appendDecimal(m.spoken, a->integer(), a->fraction);
+    m.spoken += u'到';
+    if (negativeEnd)
+        m.spoken += u'负';
+    appendDecimal(m.spoken, b->integer(), b->fraction);
+    appendUnitAfter(m.spoken, u);
+    return m;
+}
+
+// .45口径 → 点四五口径, .5 → 点五: a point before digits with no number before it. The digits
+// after a point are read one by one, as in any decimal.
+std::optional<Match> leadingPoint(const TextScanner &s, qsizetype pos)
+{
+    if (s.folded(pos) != u'.' || !s.isDigit(pos + 1))
+        return std::nullopt;
+    const char16_t before = s.folded(pos - 1);
+    if (s.isDigit(pos - 1) || s.isLatinLetter(pos - 1) || before == u'.' || before == u'/' || before == u'\\')
+        return std::nullopt; // 1.45, v.45, ..45, ./45 are no such numbers
+    const DigitRun run = s.digits(pos + 1);
+    if (s.folded(run.end) == u'.' && s.isDigit(run.end + 1))
+        return std::nullopt; // .1.2: an address's or a version's
+    Match m{run.end, Words(QStringView(u"点"))};
+    appendDigitByDigit(m.spoken, run.ascii);
     return m;
 }
 
@@ -137,7 +193,10 @@ std::optional<Match> quantity(const TextScanner &s, qsizetype pos)
     if (!counts && code) {
         appendDigitByDigit(spoken, digits);
     } else {
-        appendUnitBefore(spoken, u);
+        const bool rateSaid = u && spoken.isEmpty()
+            && ((u->unit->wordBefore == u"每小时" && wordBefore<kHourRateWords>(s, pos, u" :：为是"))
+                || (u->unit->wordBefore == u"每秒" && wordBefore<kSecondRateWords>(s, pos, u" :：为是")));
+        appendUnitBefore(spoken, u, rateSaid);
         appendAmount(spoken, digits, n->fraction, s, p, u, two);
         appendUnitAfter(spoken, u);
     }

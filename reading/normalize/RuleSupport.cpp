@@ -134,10 +134,12 @@ bool countsWithLiang(const TextScanner &s, qsizetype i)
     return false;
 }
 
-void appendUnitBefore(Words &out, const UnitHit *unit)
+void appendUnitBefore(Words &out, const UnitHit *unit, bool rateSaid)
 {
     if (!unit)
         return;
+    if (!rateSaid)
+        out += view(unit->unit->wordBefore);
     switch (unit->unit->kind) {
     case UnitKind::Percent:
         out += QStringView(u"百分之");

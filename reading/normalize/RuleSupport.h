@@ -177,7 +177,8 @@ inline bool isYearLike(const DigitRun &y) { return y.size() == 4 && (y.ascii[0] 
 
 // A number's unit or sign around its spoken form: what goes before the number (百分之) and what
 // goes after it (公里). Either may be nothing; so is a null unit.
-void appendUnitBefore(Words &out, const UnitHit *unit);
+// rateSaid: a word before the number (时速) says the unit's "per hour" already.
+void appendUnitBefore(Words &out, const UnitHit *unit, bool rateSaid = false);
 void appendUnitAfter(Words &out, const UnitHit *unit);
 
 // ---- The rules, in the files that group them ----------------------------------------------------
@@ -203,6 +204,8 @@ std::optional<Match> fraction(const TextScanner &s, qsizetype pos);
 
 // QuantityRules.cpp
 std::optional<Match> range(const TextScanner &s, qsizetype pos);
+std::optional<Match> signedRange(const TextScanner &s, qsizetype pos);
+std::optional<Match> leadingPoint(const TextScanner &s, qsizetype pos);
 std::optional<Match> sign(const TextScanner &s, qsizetype pos);
 std::optional<Match> quantity(const TextScanner &s, qsizetype pos);
 

@@ -19,6 +19,8 @@ struct Unit {
     UnitKind kind = UnitKind::Suffix;
     bool blankAllowed = true; // "5 kg" as well as "5kg"
     bool countsWithLiang = true; // 2kg → 两公斤; a temperature or a share keeps 二
+    // Said before the number: a speed is 每小时六十公里, as a listener says it, not 六十公里每小时.
+    std::u16string_view wordBefore = {};
 };
 
 // Signs and units after a number. Latin units must not run on into further letters (5min is not
@@ -43,9 +45,12 @@ inline constexpr Unit kUnits[] = {
     {u"mg", u"毫克"}, {u"μg", u"微克"},
     // Time and speed
     {u"h", u"小时", UnitKind::Suffix, false}, {u"min", u"分钟"}, {u"s", u"秒", UnitKind::Suffix, false},
-    {u"ms", u"毫秒"}, {u"km/h", u"公里每小时"}, {u"m/s", u"米每秒"},
-    {u"KM/H", u"公里每小时"}, {u"Km/h", u"公里每小时"}, {u"km/hr", u"公里每小时"}, {u"KM", u"公里"},
-    {u"KG", u"公斤"}, {u"公里/小时", u"公里每小时"}, {u"千米/小时", u"千米每小时"}, {u"米/秒", u"米每秒"},
+    {u"ms", u"毫秒"}, {u"km/h", u"公里", UnitKind::Suffix, true, true, u"每小时"},
+    {u"m/s", u"米", UnitKind::Suffix, true, true, u"每秒"},
+    {u"KM/H", u"公里", UnitKind::Suffix, true, true, u"每小时"}, {u"Km/h", u"公里", UnitKind::Suffix, true, true, u"每小时"},
+    {u"km/hr", u"公里", UnitKind::Suffix, true, true, u"每小时"}, {u"KM", u"公里"},
+    {u"KG", u"公斤"}, {u"公里/小时", u"公里", UnitKind::Suffix, true, true, u"每小时"},
+    {u"千米/小时", u"千米", UnitKind::Suffix, true, true, u"每小时"}, {u"米/秒", u"米", UnitKind::Suffix, true, true, u"每秒"},
     // Data, frequency, electricity, sound, energy
     {u"KB", u"千字节"}, {u"kB", u"千字节"}, {u"MB", u"兆字节"}, {u"GB", u"吉字节"}, {u"TB", u"太字节"},
     {u"kbps", u"千比特每秒"}, {u"Mbps", u"兆比特每秒"}, {u"Gbps", u"吉比特每秒"},
@@ -113,14 +118,26 @@ inline constexpr std::u16string_view kRangeSigns = u"-~〜～";
 inline constexpr std::u16string_view kDigitStringKeywords[] = {
     u"电话", u"号码", u"拨打", u"拨", u"撥", u"致电", u"手机", u"手机号", u"尾号", u"卡号", u"编号", u"房间", u"房号",
     u"学号", u"工号", u"账号", u"帐号", u"单号", u"邮编", u"密码", u"验证码", u"热线", u"分机", u"座机",
-    u"传真", u"车牌", u"QQ", u"门牌",
+    u"传真", u"车牌", u"QQ", u"门牌", u"房间号", u"门牌号", u"座位号", u"序列号", u"订单号", u"批号", u"房号",
     u"電話", u"號碼", u"撥打", u"手機", u"尾號", u"卡號", u"編號", u"房間", u"學號", u"工號", u"賬號",
     u"帳號", u"單號", u"郵編", u"密碼", u"驗證碼", u"熱線", u"傳真",
 };
 // Written between such a keyword and its digits: 电话：, 号码是, 尾号为.
 inline constexpr std::u16string_view kKeywordLinks = u" :：是为為";
 // Words after a number that make it a service number: 12345热线.
-inline constexpr std::u16string_view kDigitStringFollowers[] = {u"热线", u"熱線", u"服务热线"};
+inline constexpr std::u16string_view kDigitStringFollowers[] = {u"热线", u"熱線", u"服务热线", u"房间", u"房間", u"号房"};
+// Words before a speed that say its "per hour" or "per second" already: 时速120km/h → 时速一百二十公里.
+inline constexpr std::u16string_view kHourRateWords[] = {u"时速", u"時速"};
+inline constexpr std::u16string_view kSecondRateWords[] = {u"秒速"};
+// Words after two years joined by a range sign that make them years read digit by digit:
+// 2023-2024赛季 → 二零二三到二零二四赛季, as 1990-2000年.
+inline constexpr std::u16string_view kYearSpanWords[] = {u"年", u"赛季", u"賽季", u"年度", u"学年", u"學年", u"财年", u"財年"};
+// Words after a two-digit number before 年 that make the number an amount of years, not a year:
+// 90年代, 50年前, 10年来.
+inline constexpr std::u16string_view kYearsCounted =
+    u"代前后後来來间間里裡多左以之内內中";
+// Before a two-digit number and 年: the number counts years (工作了10年, 近30年, 每10年).
+inline constexpr std::u16string_view kBeforeYearsCounted = u"了过過近约約有这這那多每第满滿整足共逾超几幾上好";
 
 // Train and flight numbers, read digit by digit: a code of one or two capitals and its digits
 // before 次 or 航班 (G102次 → G一零二次, CA1234航班), or after 航班 or 车次 (航班CA1234); digits

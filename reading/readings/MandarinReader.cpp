@@ -1,5 +1,6 @@
 #include "reading/readings/MandarinReader.h"
 
+#include "reading/readings/ContextRules.h"
 #include "reading/readings/ToneSandhi.h"
 
 #include <algorithm>
@@ -264,8 +265,12 @@ void MandarinReader::readSentence(QStringView text, qsizetype begin, qsizetype e
     if (!s.targets.empty())
         decideWithModel(text.mid(begin, end - begin));
     s.runStarts.push_back(s.syllables.size());
-    for (size_t r = 0; r + 1 < s.runStarts.size(); ++r)
-        applyToneChanges(std::span<Syllable>(s.syllables).subspan(s.runStarts[r], s.runStarts[r + 1] - s.runStarts[r]));
+    for (size_t r = 0; r + 1 < s.runStarts.size(); ++r) {
+        const auto run = std::span<Syllable>(s.syllables).subspan(s.runStarts[r], s.runStarts[r + 1] - s.runStarts[r]);
+        if (m_rules.contextRules)
+            applyContextRules(run, m_model.get());
+        applyToneChanges(run);
+    }
     for (size_t k = 0; k < s.syllables.size(); ++k) {
         if (s.syllables[k].speakPinyin && !s.syllables[k].pinyin.empty())
             out.append({s.positions[k], s.syllables[k].pinyin});

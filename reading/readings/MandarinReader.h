@@ -49,6 +49,9 @@ struct ReaderRules {
     // (in a word of its own dictionary the engine may say it otherwise). Off: measured, it mends
     // a few sentences in ten thousand and fills the engine's text with pinyin.
     bool alwaysHandOver = false;
+    // The readings the neighbours of a character decide (ContextRules.h), over those of the table
+    // and the model.
+    bool contextRules = true;
 };
 
 class MandarinReader {

@@ -40,6 +40,10 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         return true; // 一点五
     if (next.ch == u'月' || next.ch == u'号')
         return true;
+    if (k > 0 && phrase[k - 1].ch == u'月' && next.ch == u'日')
+        return true; // a date's day (五月一日), as 一号
+    if (next.ch == u'比' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))
+        return true; // a score or a ratio read as numbers (一比一)
     const Syllable &self = phrase[k];
     return (self.wordEnd && !self.wordStart) || self.endsInnerWord;
 }

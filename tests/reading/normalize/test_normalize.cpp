@@ -169,7 +169,7 @@ TEST(NormalizeChinese, UnitsAndCurrencies)
         {u"5km", u"五公里"},
         {u"10kg", u"十公斤"},
         {u"5 kg", u"五公斤"},
-        {u"100km/h", u"一百公里每小时"},
+        {u"100km/h", u"每小时一百公里"},
         {u"5m", u"五米"},
         {u"5min", u"五分钟"}, // not metres
         {u"¥5", u"五元"},

@@ -39,7 +39,7 @@ TEST(NormalizeRules, FractionsNeedNumbersOnBothSidesAndNoDateShape)
         {u"2024/1/2", u"二零二四年一月二日"},
         {u"1/2/2024", u"二零二四年一月二日"},
         {u"05/20", u"五月二十日"},
-        {u"120km/h", u"一百二十公里每小时"},
+        {u"120km/h", u"每小时一百二十公里"},
         {u"5元/斤", u"五元每斤"},
         {u"3次/天", u"三次每天"},
         {u"10元/kg", u"十元每公斤"},
@@ -319,9 +319,73 @@ TEST(NormalizeRules, SlashesComparisonsMonthYearsScoresServiceNumbersAndSpeeds)
         {u"G20峰会", u"G二十峰会"},
         {u"COVID19次", u"COVID十九次"},
         // Speeds.
-        {u"10km/h", u"十公里每小时"},
-        {u"10KM/H", u"十公里每小时"},
-        {u"10公里/小时", u"十公里每小时"},
-        {u"5米/秒", u"五米每秒"},
+        {u"10km/h", u"每小时十公里"},
+        {u"10KM/H", u"每小时十公里"},
+        {u"10公里/小时", u"每小时十公里"},
+        {u"5米/秒", u"每秒五米"},
+    });
+}
+
+// Years, scores, ranges and numbers read digit by digit that whole everyday texts still misread,
+// each beside the neighbours where the new reading must not fire.
+TEST(NormalizeRules, TwoDigitYearsScoresSignedRangesSerialsLeadingPointsAndSpeeds)
+{
+    expectAll({
+        // Two-digit years: with their zero, before a month, or 70 .. 99 alone.
+        {u"09年", u"零九年"},
+        {u"03年5月", u"零三年五月"},
+        {u"98年", u"九八年"},
+        {u"他是98年出生的", u"他是九八年出生的"},
+        {u"10年5月", u"一零年五月"},
+        // Must not fire: years counted, decades, amounts.
+        {u"工作了10年", u"工作了十年"},
+        {u"90年代", u"九十年代"},
+        {u"50年前", u"五十年前"},
+        {u"近80年", u"近八十年"},
+        {u"30年", u"三十年"},
+        {u"2.5年", u"二点五年"},
+        // A score in a clause with its score word, not only right after it.
+        {u"比分定格在17:15", u"比分定格在十七比十五"},
+        {u"最终比分锁定为3:2", u"最终比分锁定为三比二"},
+        {u"打成1:1", u"打成一比一"},
+        // Must not fire: a time in a match report, a time in another clause after the score word.
+        {u"比赛于19:30开始", u"比赛于十九点三十分开始"},
+        {u"比分3:1，比赛于19:30结束", u"比分三比一，比赛于十九点三十分结束"},
+        // Ranges that start negative or with a decimal keep their 到.
+        {u"-0.5~3", u"负零点五到三"},
+        {u"气温-5~10℃", u"气温负五到十摄氏度"},
+        {u"1.5～3米", u"一点五到三米"},
+        {u"-3~-1", u"负三到负一"},
+        // Must not fire: whole ranges as before, a decimal minus a number, a calculation.
+        {u"3~5天", u"三到五天"},
+        {u"1.5-3", u"一点五-三"},
+        {u"-1+2=1", u"负一加二等于一"},
+        // Digit by digit: a quoted serial named by 号, a room, a mobile number in its groups, the
+        // years of a season.
+        {u"“58017”号", u"“五八零一七”号"},
+        {u"房间号1203", u"房间号一二零三"},
+        {u"1203房间", u"一二零三房间"},
+        {u"138 0013 8000", u"一三八 零零一三 八零零零"},
+        {u"2023-2024赛季", u"二零二三到二零二四赛季"},
+        {u"1990-2000年", u"一九九零到二零零零年"},
+        // Must not fire: a quoted amount, rooms counted, numbers that are no phone number.
+        {u"“580”元", u"“五百八十”元"},
+        {u"“58”号", u"“五十八”号"},
+        {u"3室1厅", u"三室一厅"},
+        {u"12 345 678", u"十二 三百四十五 六百七十八"},
+        {u"2023-2024", u"两千零二十三到两千零二十四"},
+        // A point before digits, with nothing before it.
+        {u".45口径", u"点四五口径"},
+        {u"口径.38", u"口径点三八"},
+        // Must not fire: a decimal, a version, an ellipsis, a path.
+        {u"1.45", u"一点四五"},
+        {u"v1.45", u"v一点四五"},
+        {u"等等...45", u"等等...四十五"},
+        {u"./45", u"./四十五"},
+        // A speed says "per hour" first, once.
+        {u"60km/h", u"每小时六十公里"},
+        {u"时速120km/h", u"时速一百二十公里"},
+        {u"风速10m/s", u"风速每秒十米"},
+        {u"5m/s", u"每秒五米"},
     });
 }

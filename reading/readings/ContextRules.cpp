@@ -1,0 +1,272 @@
+#include "reading/readings/ContextRules.h"
+
+#include "reading/readings/PolyphoneModel.h"
+
+#include <array>
+#include <bitset>
+#include <string_view>
+
+namespace velmora::readings {
+
+namespace {
+
+enum class Place : quint8 {
+    Alone,             // a word of its own in the split
+    AloneOrLast,       // or the last character of a word (一行, 中转)
+    AloneAfterWord,    // alone, right after a word of two or more characters (认真地, 收拾得)
+    FirstAfterDoubled, // alone or first of a word, right after a doubled character (轻轻地, 高高兴兴地上学)
+    Anywhere,
+};
+
+// One row: the character, the reading it gets, where it must stand, and the texts around it.
+// Each list holds alternatives parted by '|'. `before`: one of them ends right before the
+// character ("^": the phrase starts there); `after`: one of them follows it ("$": the phrase ends
+// there; "了$": 了 and then the end). An empty `before` or `after` asks for nothing; `notBefore` and
+// `notAfter` name what stops the row. The first row of a character that fits decides; a
+// character no row fits keeps the reading the table or the model gave it.
+struct ContextRule {
+    char16_t ch;
+    std::string_view pinyin;
+    Place place;
+    std::u16string_view before;
+    std::u16string_view after;
+    std::u16string_view notBefore;
+    std::u16string_view notAfter;
+};
+
+// The nouns and pronouns after which 为 means "for" (为你高兴, 为大家服务); 成为, 作为, 认为,
+// 以为, 因为, 为难, 为期 are words of the table, and 时间为早上 (是) names nothing here.
+constexpr std::u16string_view kPeople =
+    u"你|我|他|她|它|您|咱|大家|人民|国家|孩子|学生|别人|他人|祖国|社会|群众|顾客|客户|朋友|父母|家人|自己|"
+    u"这|此次|每|全|广大|大众|老百姓|患者|病人|客人|读者|观众|市民|居民|公司|企业|集体|公众|民|乘客|用户|员工|"
+    u"老人|儿童|妇女|家庭|亲人|对方|子孙|后代";
+// Who or when 得 "must" follows (我得走, 明天得早点); after a verb or an adjective it is de.
+constexpr std::u16string_view kSubjects =
+    u"^|我|你|他|她|您|咱|我们|你们|他们|她们|咱们|大家|明天|今天|今晚|晚上|早上|现在|马上|还|就|也|都|总|"
+    u"必须|真|可|那|这|谁|人|孩子|自己";
+// What follows 得 dé (得奖, 得分, 得一百分): never "must".
+constexpr std::u16string_view kWhatIsGot =
+    u"了|到|出|知|分|奖|病|罪|意|手|以|益|失|胜|名|票|第|过|着|住|逞|悉|救|体|力|当|宠|势|空|闲|利|主|数|号|"
+    u"一|两|三|四|五|六|七|八|九|十|百|千|万|几|满|零|半";
+// Degree words before an adjective: 很重 zhòng, 太薄 báo.
+constexpr std::u16string_view kDegree =
+    u"很|太|好|真|挺|有点|有些|非常|特别|十分|比较|越来越|这么|那么|多|最|更|还|不|超|特|较|相当|极|蛮|够";
+
+constexpr std::array kRules{
+    // 为 wèi "for" before a person or a group; 成为/认为/以为/为难 are table words (wéi), and so is
+    // 为了 (wèi); 营业时间为早上九点 stays wéi.
+    ContextRule{u'为', "wei4", Place::Alone, u"", kPeople,
+                u"成|作|认|以|称|选|评|视|变|改|化|分|定|划|转|沦|更|尊|誉|封|立|推|奉|升|降|列|身|行|所|大|广|极|最|较|颇|甚",
+                u""},
+    // 地 after an adverbial word is the particle de; 土地, 地上 (在地上), 这个地方 keep dì.
+    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$"},
+    ContextRule{u'地', "de5", Place::FirstAfterDoubled, u"", u"", u"", u""},
+    // 得: dé before what is got, děi after a subject, de after anything else (跑得快, 说得对);
+    // 得到, 记得, 觉得, 得了 are table words.
+    ContextRule{u'得', "de2", Place::Alone, u"", kWhatIsGot, u"", u""},
+    ContextRule{u'得', "dei3", Place::Alone, kSubjects, u"", u"", u""},
+    ContextRule{u'得', "de5", Place::Alone, u"", u"", u"", u""},
+    // Adjectives after a degree word: 这本书很重 zhòng (重新, 重复 are words), 太薄 báo. 薄 alone
+    // is báo before what is thin or at the end (薄弱, 单薄, 薄荷 are words; 薄 the surname stays bó).
+    ContextRule{u'重', "zhong4", Place::Alone, kDegree, u"", u"", u""},
+    ContextRule{u'重', "zhong4", Place::Alone, u"", u"了$|$", u"", u""},
+    ContextRule{u'薄', "bao2", Place::Alone, kDegree, u"", u"", u""},
+    ContextRule{u'薄', "bao2", Place::Alone, u"", u"纸|片|被|衣|饼|的|了|$|一点|些|得|薄", u"", u""},
+    // 觉 the sleep after 一/个/午/睡 (一觉睡到中午); 觉得, 感觉 are words.
+    ContextRule{u'觉', "jiao4", Place::Alone, u"一|个|午|睡|懒|好|大|补", u"", u"", u"得"},
+    // 调: diào "transfer" after 被 (被调到北京), tiáo "adjust" before a degree or a goal (调小, 调到
+    // 二十六度); 调查, 空调, 调整 are words.
+    ContextRule{u'调', "diao4", Place::Alone, u"被|被派|要被|已被|将被", u"", u"", u""},
+    ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
+    // 当 dàng "pawn" at the end of a phrase after 去/来/拿 (拿去当了); 当了三年村长 stays dāng.
+    ContextRule{u'当', "dang4", Place::Alone, u"去|来|拿", u"了$|$|掉", u"", u""},
+    // 差 alone is chà (差五分, 太差了); 出差, 差别, 参差 are words, and so is a difference after
+    // what differs (高差, 温差, 平方差 chā).
+    ContextRule{u'差', "cha4", Place::Alone, u"", u"",
+                u"高|方|温|时|落|偏|误|公|级|价|逆|顺|等|极|视|色|反|均|压|相|级|位|步|比", u""},
+    // 卷 the verb juǎn (卷起来, 卷了起来); 试卷, 卷子 are words.
+    ContextRule{u'卷', "juan3", Place::Alone, u"", u"起|好|了|成|着|上|进|走|入|住|曲", u"", u""},
+    // 盛 chéng "ladle" before what is ladled (盛饭, 盛了一碗汤); 盛大, 茂盛 are words.
+    ContextRule{u'盛', "cheng2", Place::Alone, u"", u"饭|汤|粥|菜|了|到|满|在|上|一|碗|不|得|进|出|好", u"", u""},
+    // 行 háng "row, trade" after 这一, 排成一 or before what is written in rows (这一行, 排成一行,
+    // 一行字); 代表团一行, 一行人 (一|行人) and 一行三人 stay xíng.
+    ContextRule{u'行', "hang2", Place::AloneOrLast, u"这一|那一|每一|哪一|成一|同一|干一|爱一|哪", u"",
+                u"", u"人|动|走|驶|进|程|李|为|事|军|星|使|善|者|径|政|销|礼|医|乞|列|车|三|四|五|两|十|数|几"},
+    ContextRule{u'行', "hang2", Place::AloneOrLast, u"一|几|两|每", u"字|诗|代码|文字|泪|小字|大字|数据|命令|树", u"", u""},
+    // 长 zhǎng "grow" between 越 and 越 (越长越高); 很长 is a word of the table.
+    ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
+    // The characters that have one reading standing alone: 都 dōu (首都, 都市 are words), 没 méi
+    // (淹没, 没收 are words), 了 le (了解, 受不了 are words); 塞 sāi the verb (塞进, 塞住; 阻塞,
+    // 边塞 are words, and 塞 in a foreign name stays sài).
+    ContextRule{u'都', "dou1", Place::Alone, u"", u"", u"", u""},
+    ContextRule{u'没', "mei2", Place::Alone, u"", u"", u"", u""},
+    ContextRule{u'了', "le5", Place::Alone, u"", u"", u"", u""},
+    ContextRule{u'塞', "sai1", Place::Alone, u"", u"进|住|入|满|到|给|在|上|车|着|了|得|不", u"", u""},
+    // 倒: dǎo after a fall (摔倒, 刮倒 are words or fit here), dào "pour" before a drink or a
+    // vessel (倒一杯水, 倒了一杯茶, 倒掉); 倒霉 is a word.
+    ContextRule{u'倒', "dao3", Place::Alone, u"摔|跌|刮|推|吹|撞|绊|病|累|晕|滑|压|放|碰|踢|击|撂|打", u"", u"", u""},
+    ContextRule{u'倒', "dao4", Place::Alone, u"", u"水|茶|酒|杯|一|掉|进|出|入|满|车|了一|给|上|回|退", u"", u""},
+    // 着: zháo after 睡/找/猜 at the end or before 了 (睡着了), else zhe after a verb (下着雨);
+    // 执着, 着装, 着急 are words.
+    ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""}, // 的|着|装有: 着装
+    ContextRule{u'着', "zhao2", Place::Alone, u"睡|找|猜|点|烧|够|摸|借|买|逮|抓|碰|见", u"了|$", u"", u""},
+    ContextRule{u'着', "zhe5", Place::AloneAfterWord, u"", u"", u"", u""},
+    // 把 before 手 and a verb is the object marker (把手擦干, 把手伸出来), not 把手 "handle".
+    ContextRule{u'把', "ba3", Place::Anywhere, u"", u"手擦|手洗|手伸|手放|手举|手拿|手抬|手插|手搭|手背|手缩|手抽|手递|手给|手搓|手捂|手贴",
+                u"", u""},
+    // 还 huán at the end of a phrase or before what is given back (按时还, 还给, 还了钱); else the
+    // model (mostly hái).
+    ContextRule{u'还', "huan2", Place::Alone, u"", u"$|给|钱|债|款|清|了", u"", u""},
+    // 数 the verb shǔ before what is counted or after who counts (数星星, 数一数, 数了三遍, 在数);
+    // 数学, 数字 are words, 数百人, 其中数个 and 石数 shù.
+    ContextRule{u'数', "shu3", Place::Alone, u"", u"一数|了|着|星|钱|过|不|清|到|完|一下|羊|人数", u"", u""},
+    ContextRule{u'数', "shu3", Place::Alone, u"在|一|我|你|他|她|来|再|细|去|要|会|能|不|没|别|先|又|正|们", u"",
+                u"", u"十|百|千|万|亿|学|字|据|量|码|额|值|以|个|次|日|年|月|名|种"},
+    // 干 gān "dry" after drying or a degree word (擦干, 太干了); 干净 is a word, 我干了二十年 gàn.
+    ContextRule{u'干', "gan1", Place::Alone, u"擦|晒|吹|烤|晾|烘|风|很|太|真|挺|有点|变|抹|拧|沥|烘", u"", u"", u""},
+    // 冲 chòng "towards" before a person (冲着我, 冲我笑); 冲进, 冲咖啡 stay chōng.
+    ContextRule{u'冲', "chong4", Place::Anywhere, u"", u"着|我|你|他|她|它|您|咱|大家|人|这|那", u"", u""},
+    // 转 zhuàn "turn round" at the end of a phrase or before 圈 (地球绕着太阳转, 转了一圈, 转个不停);
+    // 向左转, 转身, 转给 stay zhuǎn.
+    ContextRule{u'转', "zhuan4", Place::AloneOrLast, u"",
+                u"$|圈|个不停|了一圈|了几圈|了两圈|了半天|来转去|着|得", u"左|右|向|回|后|掉|好|扭|反|逆|倒|旋|运|流|周|公|自|打|中|外|内|婉|辗|移",
+                u""},
+};
+
+bool isRuleCharacter(char16_t c)
+{
+    static const std::bitset<65536> set = [] {
+        std::bitset<65536> s;
+        for (const ContextRule &r : kRules)
+            s.set(r.ch);
+        return s;
+    }();
+    return set.test(c);
+}
+
+// Calls f with each alternative of a '|' list; stops when it returns true.
+template<class F>
+bool anyOf(std::u16string_view list, F f)
+{
+    while (!list.empty()) {
+        const size_t bar = list.find(u'|');
+        if (f(list.substr(0, bar)))
+            return true;
+        if (bar == std::u16string_view::npos)
+            break;
+        list.remove_prefix(bar + 1);
+    }
+    return false;
+}
+
+bool endsBefore(std::span<const Syllable> phrase, size_t k, std::u16string_view list)
+{
+    return anyOf(list, [&](std::u16string_view text) {
+        if (text == u"^")
+            return k == 0;
+        if (text.empty() || text.size() > k)
+            return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (phrase[k - text.size() + i].ch != text[i])
+                return false;
+        }
+        return true;
+    });
+}
+
+bool beginsAfter(std::span<const Syllable> phrase, size_t k, std::u16string_view list)
+{
+    return anyOf(list, [&](std::u16string_view text) {
+        const bool atEnd = !text.empty() && text.back() == u'$';
+        if (atEnd)
+            text.remove_suffix(1);
+        if (k + 1 + text.size() > phrase.size())
+            return false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (phrase[k + 1 + i].ch != text[i])
+                return false;
+        }
+        return !atEnd || k + 1 + text.size() == phrase.size();
+    });
+}
+
+// The length of the word that ends right before k.
+size_t wordBefore(std::span<const Syllable> phrase, size_t k)
+{
+    size_t n = 0;
+    while (n < k) {
+        ++n;
+        if (phrase[k - n].wordStart)
+            break;
+    }
+    return n;
+}
+
+bool placeFits(std::span<const Syllable> phrase, size_t k, Place place)
+{
+    const Syllable &y = phrase[k];
+    switch (place) {
+    case Place::Alone:
+        return y.wordStart && y.wordEnd;
+    case Place::AloneOrLast:
+        return y.wordEnd;
+    case Place::AloneAfterWord:
+        return y.wordStart && y.wordEnd && wordBefore(phrase, k) >= 2;
+    case Place::FirstAfterDoubled:
+        return y.wordStart && k >= 2 && phrase[k - 1].ch == phrase[k - 2].ch;
+    case Place::Anywhere:
+        return true;
+    }
+    return false;
+}
+
+bool fits(std::span<const Syllable> phrase, size_t k, const ContextRule &r)
+{
+    return placeFits(phrase, k, r.place) && (r.before.empty() || endsBefore(phrase, k, r.before))
+        && (r.after.empty() || beginsAfter(phrase, k, r.after)) && !endsBefore(phrase, k, r.notBefore)
+        && !beginsAfter(phrase, k, r.notAfter);
+}
+
+} // namespace
+
+void applyContextRules(std::span<Syllable> phrase, const PolyphoneModel *model)
+{
+    for (size_t k = 0; k < phrase.size(); ++k) {
+        Syllable &y = phrase[k];
+        if (y.fixed || !isRuleCharacter(y.ch))
+            continue;
+        for (const ContextRule &r : kRules) {
+            if (r.ch != y.ch || !fits(phrase, k, r))
+                continue;
+            y.tone = r.pinyin.back();
+            // A character the engine says so by itself, alone, is left to it: the engine's text
+            // stays characters where it can.
+            const int p = model ? model->polyphone(y.ch) : -1;
+            const bool engineSays = p >= 0 && model->engineReading(p) >= 0
+                && model->reading(p, model->engineReading(p)) == r.pinyin;
+            if (y.speakPinyin || !engineSays || !y.wordEnd || !y.wordStart) {
+                y.pinyin = r.pinyin;
+                y.speakPinyin = true;
+            }
+            if (!y.wordEnd) {
+                // The row splits the word the table saw here (地上 in 高兴地上学): the rest of it is
+                // read as its characters are.
+                y.wordEnd = true;
+                for (size_t j = k + 1; j < phrase.size(); ++j) {
+                    Syllable &rest = phrase[j];
+                    rest.wordStart = j == k + 1 || rest.wordStart;
+                    if (rest.fixed)
+                        break;
+                    rest.pinyin = {};
+                    rest.speakPinyin = false;
+                    rest.tone = rest.ownTone;
+                    if (rest.wordEnd)
+                        break;
+                }
+            }
+            break;
+        }
+    }
+}
+
+} // namespace velmora::readings
