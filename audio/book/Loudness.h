@@ -51,6 +51,9 @@ bool measureDecodedLoudness(const QString &path, double *lufs, QString *error);
 
 // lame's low-pass for the engine's 22,050 Hz mono stream at its default 32 kbit/s.
 constexpr double kLameLowpassHz = 8400.0;
+// What lame at those settings takes off a voice's loudness besides its highs, as measured on the
+// decoded MP3s of chapters of a novel (0.35 to 0.5 LU): the first guess, mended once measured.
+constexpr double kLameLoudnessLossDb = 0.4;
 
 // The WAV file with gainDb applied, header first (the same layout), handed to sink piece by piece
 // (false from it stops). Samples that would go above the true-peak ceiling are held under it by a

@@ -20,8 +20,13 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace velmora {
 
@@ -116,7 +121,8 @@ struct Sound {
 // bring it to the loudness, into a private WAV first, which is measured and then written to out
 // with its gain (through the encoder for MP3). False with error empty when cancelled.
 bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, const std::atomic<bool> &cancel,
-           const std::function<void(qsizetype)> &progress, Sound *sound, double *encoderLoss, QString *error)
+           const std::function<void(qsizetype)> &progress, Sound *sound, std::atomic<double> *encoderLoss,
+           std::atomic<qint64> *loudnessNs, QString *error)
 {
     ParallelJob job;
     job.lines = lines;
@@ -162,9 +168,14 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
     if (cancel.load())
         return false;
 
+    // The time of the loudness work alone: the measuring, and the encodings that only mend it.
+    QElapsedTimer clock;
+    clock.start();
+    const auto counted = [&] { *loudnessNs += clock.nsecsElapsed(); };
     double gain = 0;
     if (!limitedLoudnessGain(spoken, *s.loudnessLufs, s.mp3 ? kLameLowpassHz : 0.0, &gain, error))
         return false;
+    counted();
 
     if (!s.mp3) {
         return copyWavWithGain(spoken, gain, [&](const QByteArray &bytes) {
@@ -177,10 +188,11 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
     // The encoder takes a little loudness away: the decoded MP3 is measured and, when it is off by
     // more than a little, encoded again with that made good. What it took is carried to the next
     // chapter's first try, so that mostly one encoding is enough.
-    gain += *encoderLoss;
+    gain += encoderLoss->load();
     constexpr double kTolerance = 0.2;
     constexpr int kTries = 3;
     for (int attempt = 0; attempt < kTries; ++attempt) {
+        clock.restart();
         Mp3EncoderOptions options;
         options.stallMs = s.encoderStallMs;
         options.shownPath = out.targetPath();
@@ -199,14 +211,18 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
             return false;
         if (!fed && !error->isEmpty())
             return false;
+        if (attempt > 0)
+            counted(); // an encoding again
+        clock.restart();
         double heard = 0;
         if (!measureDecodedLoudness(out.temporaryPath(), &heard, error))
             return false;
+        counted();
         const double lacking = *s.loudnessLufs - heard;
         if (!std::isfinite(lacking) || std::abs(lacking) <= kTolerance)
             break;
         gain += lacking;
-        *encoderLoss += lacking;
+        *encoderLoss = encoderLoss->load() + lacking;
     }
     // Played from its first sample, as the workers' MP3 is.
     if (!addMp3InfoFrame(out, sound->samples, Mp3PieceEncoder::kEncoderDelaySamples)) {
@@ -347,7 +363,9 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
     const QByteArray key = settingsKey(s, album, artist);
     const QByteArray coverDigest = QCryptographicHash::hash(cover, QCryptographicHash::Sha256);
     Manifest manifest(bookManifestPath(oneFile ? out : folder, oneFile));
-    double encoderLoss = 0;
+    // What the encoder takes off the loudness, learnt from each chapter for the next.
+    std::atomic<double> encoderLoss{s.mp3 ? kLameLoudnessLossDb : 0.0};
+    std::atomic<qint64> loudnessNs{0};
 
     Mp3TagInfo tags;
     tags.album = album;
@@ -394,7 +412,7 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
                 teller.chapter(chapterAt, plan.chapters[enabled[chapterAt - 1]].title);
             }
             teller.done(done);
-        }, &sound, &encoderLoss, &error);
+        }, &sound, &encoderLoss, &loudnessNs, &error);
         if (cancel.load()) {
             result.outcome = BookResult::Cancelled;
             return result;
@@ -422,71 +440,161 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
         if (!manifest.record(folder, name, digest, &error))
             return failed(QStringLiteral("无法写入 %1: %2").arg(bookManifestPath(out, true), error));
         result.made = 1;
+        result.loudnessSeconds = double(loudnessNs.load()) / 1e9;
         return result;
     }
 
-    // A file per chapter.
+    // A file per chapter, several at once: each chapter's speech goes to workers of its own, and
+    // while one chapter is encoded the others are spoken, so that every processor stays busy.
     const QStringList names = chapterFileNames(plan, s.mp3);
     const int count = int(enabled.size());
     QList<QString> digests;
+    QList<int> todo;
     qsizetype total = 0;
-    QList<bool> skip;
     for (int k = 0; k < count; ++k) {
         const BookChapter &chapter = plan.chapters[enabled[k]];
         const QString digest = digestOf({key, coverDigest, chapter.title.toUtf8(), chapter.text.toUtf8(),
                                          QByteArray::number(k + 1), QByteArray::number(count)});
         digests.append(digest);
-        const bool done = manifest.holds(folder, names[k], digest, subtitleNames(names[k], s.subtitles));
-        skip.append(done);
-        if (!done)
+        if (manifest.holds(folder, names[k], digest, subtitleNames(names[k], s.subtitles))) {
+            ++result.skipped;
+        } else {
+            todo.append(k);
             total += chapter.chars();
+        }
         result.files.append(QDir(folder).filePath(names[k]));
     }
+    if (todo.isEmpty())
+        return result;
+
+    const int lanes = std::clamp(int(todo.size()), 1, std::max(1, s.jobs));
+    BookSettings laneSettings = s;
+    laneSettings.jobs = std::max(1, s.jobs / lanes);
+    std::atomic<bool> stop{false};
+    std::atomic<int> next{0}, made{0};
+    std::vector<std::atomic<qsizetype>> chars(size_t(todo.size()));
+    std::vector<std::atomic<int>> state(size_t(todo.size())); // 0 waiting, 1 in work, 2 done
+    std::mutex mutex; // the manifest and the first error
+    QString firstError;
+    int firstErrorChapter = count;
+    const auto lane = [&] {
+        for (;;) {
+            const int t = next.fetch_add(1);
+            if (t >= todo.size() || stop.load())
+                return;
+            const int k = todo[t];
+            state[size_t(t)] = 1;
+            const BookChapter &chapter = plan.chapters[enabled[k]];
+            const QString path = QDir(folder).filePath(names[k]);
+            const auto fail = [&](const QString &error) {
+                std::lock_guard lock(mutex);
+                // The earliest chapter's failure is the one to tell: the later ones may only have
+                // been stopped by it.
+                if (k < firstErrorChapter) {
+                    firstErrorChapter = k;
+                    firstError = error;
+                }
+                stop = true;
+            };
+            AtomicFile file(path);
+            if (!file.open()) {
+                fail(QStringLiteral("无法建立声音文件 %1: %2").arg(path, file.errorString()));
+                return;
+            }
+            const QStringList lines = linesOf(chapter.text);
+            Sound sound;
+            QString error;
+            const bool ok = speak(lines, laneSettings, file, stop, [&](qsizetype done) { chars[size_t(t)] = done; },
+                                  &sound, &encoderLoss, &loudnessNs, &error);
+            if (stop.load())
+                return;
+            if (!ok) {
+                fail(QStringLiteral("%1 写入失败: %2").arg(names[k], error));
+                return;
+            }
+            if (s.mp3) {
+                Mp3TagInfo chapterTags = tags;
+                chapterTags.title = chapter.title;
+                chapterTags.track = k + 1;
+                chapterTags.trackCount = count;
+                if (!writeMp3Tags(file.temporaryPath(), chapterTags, &error)) {
+                    fail(error);
+                    return;
+                }
+            }
+            if (stop.load())
+                return;
+            if (!file.commit()) {
+                fail(QStringLiteral("%1 写入失败: %2").arg(names[k], file.errorString()));
+                return;
+            }
+            if (s.subtitles
+                && !writeSubtitles(stemOf(path), subtitleLines(lines, sound.starts, sound.samples, s.engineSampleRate), &error)) {
+                fail(QStringLiteral("%1 的字幕写入失败: %2").arg(names[k], error));
+                return;
+            }
+            {
+                std::lock_guard lock(mutex);
+                if (!manifest.record(folder, names[k], digests[k], &error)) {
+                    if (k < firstErrorChapter) {
+                        firstErrorChapter = k;
+                        firstError = QStringLiteral("无法写入 %1: %2").arg(bookManifestPath(folder, false), error);
+                    }
+                    stop = true;
+                    return;
+                }
+            }
+            chars[size_t(t)] = chapter.chars();
+            state[size_t(t)] = 2;
+            ++made;
+        }
+    };
+    std::atomic<int> running{lanes};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < lanes; ++i)
+        threads.emplace_back([&] {
+            lane();
+            --running;
+        });
+
+    // This thread watches: the user's cancel stops the lanes, and the progress is told from here.
     ProgressTeller teller(progress, count, total);
-    qsizetype before = 0;
-    for (int k = 0; k < count; ++k) {
-        if (cancel.load()) {
-            result.outcome = BookResult::Cancelled;
-            return result;
+    int shownChapter = -1, shownWorking = -1;
+    for (;;) {
+        if (cancel.load())
+            stop = true;
+        qsizetype done = 0;
+        int working = -1, finished = 0;
+        for (int t = 0; t < todo.size(); ++t) {
+            done += chars[size_t(t)].load();
+            const int st = state[size_t(t)].load();
+            finished += st == 2;
+            if (st == 1 && working < 0)
+                working = t;
         }
-        if (skip[k]) {
-            ++result.skipped;
-            continue;
+        // Chapter k of N: the finished ones, skipped or made, and the first in work.
+        const int k = std::min(count, result.skipped + finished + 1);
+        if (k != shownChapter || (working >= 0 && working != shownWorking)) {
+            shownChapter = k;
+            if (working >= 0)
+                shownWorking = working;
+            teller.chapter(k, plan.chapters[enabled[todo[std::max(0, shownWorking)]]].title);
         }
-        const BookChapter &chapter = plan.chapters[enabled[k]];
-        const QString path = QDir(folder).filePath(names[k]);
-        teller.chapter(k + 1, chapter.title);
-        AtomicFile file(path);
-        if (!file.open())
-            return failed(QStringLiteral("无法建立声音文件 %1: %2").arg(path, file.errorString()));
-        const QStringList lines = linesOf(chapter.text);
-        Sound sound;
-        QString error;
-        const bool ok = speak(lines, s, file, cancel, [&](qsizetype done) { teller.done(before + done); }, &sound, &encoderLoss, &error);
-        if (cancel.load()) {
-            result.outcome = BookResult::Cancelled;
-            return result;
-        }
-        if (!ok)
-            return failed(QStringLiteral("%1 写入失败: %2").arg(names[k], error));
-        if (s.mp3) {
-            tags.title = chapter.title;
-            tags.track = k + 1;
-            tags.trackCount = count;
-            if (!writeMp3Tags(file.temporaryPath(), tags, &error))
-                return failed(error);
-        }
-        if (!file.commit())
-            return failed(QStringLiteral("%1 写入失败: %2").arg(names[k], file.errorString()));
-        if (s.subtitles
-            && !writeSubtitles(stemOf(path), subtitleLines(lines, sound.starts, sound.samples, s.engineSampleRate), &error))
-            return failed(QStringLiteral("%1 的字幕写入失败: %2").arg(names[k], error));
-        if (!manifest.record(folder, names[k], digests[k], &error))
-            return failed(QStringLiteral("无法写入 %1: %2").arg(bookManifestPath(folder, false), error));
-        ++result.made;
-        before += chapter.chars();
-        teller.done(before);
+        teller.done(done);
+        if (running.load() == 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    for (std::thread &thread : threads)
+        thread.join();
+    result.made = made.load();
+    result.loudnessSeconds = double(loudnessNs.load()) / 1e9;
+    if (cancel.load()) {
+        result.outcome = BookResult::Cancelled;
+        return result;
+    }
+    if (!firstError.isEmpty())
+        return failed(firstError);
     return result;
 }
 

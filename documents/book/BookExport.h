@@ -54,6 +54,7 @@ struct BookResult {
     int made = 0, skipped = 0;
     QStringList files; // every sound file of the book, made or skipped
     QString error;     // Failed: what went wrong, naming the chapter's file
+    double loudnessSeconds = 0; // spent on the loudness alone (measuring, and encoding again to mend it)
 };
 
 // The manifest's name in a book's folder, and beside a one-file book.
@@ -62,7 +63,8 @@ QString bookManifestPath(const QString &out, bool oneFile);
 class BookExport {
 public:
     // out: a folder for a file per chapter, or a file name ending in ".mp3" or ".wav" for the whole
-    // book in one file (with chapter marks in an MP3). progress is called on this thread.
+    // book in one file (with chapter marks in an MP3). progress is called on this thread. Up to
+    // settings.jobs chapters are made at once, each by jobs / chapters-at-once workers.
     BookResult run(const BookPlan &plan, const BookSettings &settings, const QString &out,
                    const std::atomic<bool> &cancel, const std::function<void(const BookProgress &)> &progress = {});
 

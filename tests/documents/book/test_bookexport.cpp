@@ -324,6 +324,13 @@ TEST_F(BookExportTest, AFullDiskStopsTheBookAtTheChapterItFailsOn)
     const BookPlan book = plan(u(u"第一章 甲\n好。\n第二章 乙\n走吧。\n第三章 丙\n完了。\n"));
     BookSettings s = settings();
     s.loudnessLufs.reset();
+    s.jobs = 1; // one chapter after the other: the disk fills between the first and the second
+    // Workers that take their time, so that the second chapter is still being spoken when its start
+    // is told and the disk fills.
+    QTemporaryDir bin;
+    s.worker = bin.filePath(QStringLiteral("slow-say"));
+    write(s.worker, "#!/bin/sh\nsleep 0.5\nexec '" + QFile::encodeName(say()) + "' \"$@\"\n");
+    QFile::setPermissions(s.worker, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString out = disk.path() + QStringLiteral("book");
     QByteArray first;
     const BookResult r = BookExport().run(book, s, out, cancel, [&](const BookProgress &p) {
