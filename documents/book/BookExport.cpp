@@ -122,7 +122,7 @@ struct Sound {
 // with its gain (through the encoder for MP3). False with error empty when cancelled.
 bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, const std::atomic<bool> &cancel,
            const std::function<void(qsizetype)> &progress, Sound *sound, std::atomic<double> *encoderLoss,
-           std::atomic<qint64> *loudnessNs, QString *error)
+           std::atomic<bool> *learnt, std::atomic<double> *limiterHint, std::atomic<qint64> *loudnessNs, QString *error)
 {
     ParallelJob job;
     job.lines = lines;
@@ -172,26 +172,29 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
     QElapsedTimer clock;
     clock.start();
     const auto counted = [&] { *loudnessNs += clock.nsecsElapsed(); };
+    const double ceiling = s.mp3 ? kMp3SampleCeilingDb : kWavSampleCeilingDb;
     double gain = 0;
-    if (!limitedLoudnessGain(spoken, *s.loudnessLufs, s.mp3 ? kLameLowpassHz : 0.0, &gain, error))
-        return false;
-    counted();
-
     if (!s.mp3) {
-        return copyWavWithGain(spoken, gain, [&](const QByteArray &bytes) {
+        if (!limitedLoudnessGain(spoken, *s.loudnessLufs, ceiling, &gain, error, limiterHint))
+            return false;
+        counted();
+        return copyWavWithGain(spoken, gain, ceiling, [&](const QByteArray &bytes) {
             if (out.write(bytes))
                 return true;
             *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(out.targetPath(), out.errorString());
             return false;
         }, error);
     }
-    // The encoder takes a little loudness away: the decoded MP3 is measured and, when it is off by
-    // more than a little, encoded again with that made good. What it took is carried to the next
-    // chapter's first try, so that mostly one encoding is enough.
-    gain += encoderLoss->load();
+    // The encoder takes a little loudness away. The first chapter encoded is decoded and measured
+    // and, when it is off by more than a little, encoded again with that made good; the chapters
+    // after it start from what it learnt.
+    const bool learning = !learnt->exchange(true);
+    if (!limitedLoudnessGain(spoken, *s.loudnessLufs + encoderLoss->load(), ceiling, &gain, error, limiterHint))
+        return false;
+    counted();
     constexpr double kTolerance = 0.2;
-    constexpr int kTries = 3;
-    for (int attempt = 0; attempt < kTries; ++attempt) {
+    const int tries = learning ? 3 : 1;
+    for (int attempt = 0; attempt < tries; ++attempt) {
         clock.restart();
         Mp3EncoderOptions options;
         options.stallMs = s.encoderStallMs;
@@ -199,7 +202,7 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
         std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::start(s.lame, QString(), out.temporaryPath(), error, options);
         if (!encoder)
             return false;
-        const bool fed = copyWavWithGain(spoken, gain, [&](const QByteArray &bytes) {
+        const bool fed = copyWavWithGain(spoken, gain, ceiling, [&](const QByteArray &bytes) {
             return !cancel.load() && encoder->write(bytes.constData(), bytes.size());
         }, error);
         if (cancel.load()) {
@@ -213,16 +216,25 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
             return false;
         if (attempt > 0)
             counted(); // an encoding again
+        if (!learning)
+            break;
         clock.restart();
         double heard = 0;
         if (!measureDecodedLoudness(out.temporaryPath(), &heard, error))
             return false;
         counted();
         const double lacking = *s.loudnessLufs - heard;
-        if (!std::isfinite(lacking) || std::abs(lacking) <= kTolerance)
+        if (!std::isfinite(lacking))
             break;
-        gain += lacking;
         *encoderLoss = encoderLoss->load() + lacking;
+        if (std::abs(lacking) <= kTolerance)
+            break; // close enough to keep; the next chapters get it exact
+        // Encoded again for the target moved by what the encoder took: through the limiter, more
+        // gain is not one for one.
+        clock.restart();
+        if (!limitedLoudnessGain(spoken, *s.loudnessLufs + encoderLoss->load(), ceiling, &gain, error, limiterHint))
+            return false;
+        counted();
     }
     // Played from its first sample, as the workers' MP3 is.
     if (!addMp3InfoFrame(out, sound->samples, Mp3PieceEncoder::kEncoderDelaySamples)) {
@@ -365,6 +377,8 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
     Manifest manifest(bookManifestPath(oneFile ? out : folder, oneFile));
     // What the encoder takes off the loudness, learnt from each chapter for the next.
     std::atomic<double> encoderLoss{s.mp3 ? kLameLoudnessLossDb : 0.0};
+    std::atomic<bool> learnt{false};
+    std::atomic<double> limiterHint{0.0};
     std::atomic<qint64> loudnessNs{0};
 
     Mp3TagInfo tags;
@@ -412,7 +426,7 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
                 teller.chapter(chapterAt, plan.chapters[enabled[chapterAt - 1]].title);
             }
             teller.done(done);
-        }, &sound, &encoderLoss, &loudnessNs, &error);
+        }, &sound, &encoderLoss, &learnt, &limiterHint, &loudnessNs, &error);
         if (cancel.load()) {
             result.outcome = BookResult::Cancelled;
             return result;
@@ -505,7 +519,7 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
             Sound sound;
             QString error;
             const bool ok = speak(lines, laneSettings, file, stop, [&](qsizetype done) { chars[size_t(t)] = done; },
-                                  &sound, &encoderLoss, &loudnessNs, &error);
+                                  &sound, &encoderLoss, &learnt, &limiterHint, &loudnessNs, &error);
             if (stop.load())
                 return;
             if (!ok) {
