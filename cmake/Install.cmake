@@ -47,9 +47,10 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Desktop text announcer for Chinese texts
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The libraries loaded on first use are not seen by the library scan.
+# The libraries loaded on first use are not seen by the library scan (the tag and loudness
+# libraries of velmora-say's books are, and are named for clarity).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "espeak-ng-data, libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n, libopencc1.1, libuchardet0, libsndfile1, libmpg123-0")
+  "espeak-ng-data, libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n, libopencc1.1, libuchardet0, libsndfile1, libmpg123-0, libtag1v5, libebur128-1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, libreoffice-writer-nogui, antiword, fonts-noto-cjk")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

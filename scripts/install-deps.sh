@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream dpkg-dev man-db gzip
   libuchardet-dev libreoffice-writer-nogui antiword
+  libtag1-dev libebur128-dev ffmpeg
 )
 missing=()
 for p in "${packages[@]}"; do

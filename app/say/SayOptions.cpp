@@ -21,6 +21,9 @@ QString usage()
         "Usage: velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX]\n"
         "                   [--out FILE.wav|FILE.mp3] [--jobs N] [--subtitles] [--show]\n"
         "                   [--list-voices] [TEXT|-]\n"
+        "       velmora-say --book FILE|FOLDER --out FOLDER|FILE.mp3 [--jobs N] [--subtitles]\n"
+        "                   [--loudness LUFS|off] [--album NAME] [--artist NAME] [--voice N|NAME]\n"
+        "                   [--rate R] [--volume V] [--format IDX]\n"
         "Reads TEXT aloud (standard input, UTF-8, when TEXT is - or missing).\n"
         "  --voice N|NAME  voice number or name (see --list-voices); default: the first voice\n"
         "  --rate R        speaking rate, %1 to %2 (default 0)\n"
@@ -32,6 +35,15 @@ QString usage()
         "  --subtitles     for --out: also write FILE.lrc and FILE.srt, a line per sentence\n"
         "  --show          print each segment's language and the text the engine receives; no sound\n"
         "  --list-voices   print the voices with their numbers\n"
+        "  --book PATH     an audiobook: the document cut at its chapter headings (第一章, 第12回,\n"
+        "                  序章, 尾声, ...), or every text of the folder as a chapter, in natural order;\n"
+        "                  --out FOLDER gets one MP3 per chapter (\"001 第一章 标题.mp3\", with ID3\n"
+        "                  tags), or WAV with --format; --out FILE.mp3 one file with chapter marks.\n"
+        "                  Run again, it skips the chapters already made. --jobs defaults to the\n"
+        "                  processors (at most 8); one process per book, for any job runner\n"
+        "  --loudness L    for --book: bring every file to L LUFS (default -16), or off\n"
+        "  --album NAME    for --book: the album tag (default: the document's or folder's name)\n"
+        "  --artist NAME   for --book: the artist tag (default: the voice's name)\n"
         "The editor's reading markup (pauses, 【角色N】, 【语速N】, %Date%) is not applied here: it is\n"
         "spoken as written.\n")
         .arg(kMinRate)
@@ -44,6 +56,7 @@ ParseResult parseArguments(const QStringList &args)
 {
     SayOptions o;
     bool formatGiven = false;
+    bool bookOnly = false;
     QStringList texts;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
@@ -81,7 +94,9 @@ ParseResult parseArguments(const QStringList &args)
                                         QStringLiteral("--out"),       QStringLiteral("--jobs"),
                                         QStringLiteral("--piece"),     QStringLiteral("--piece-wav"),
                                         QStringLiteral("--piece-mp3"), QStringLiteral("--lame"),
-                                        QStringLiteral("--prefix"),    QStringLiteral("--stall")};
+                                        QStringLiteral("--prefix"),    QStringLiteral("--stall"),
+                                        QStringLiteral("--book"),      QStringLiteral("--album"),
+                                        QStringLiteral("--artist"),    QStringLiteral("--loudness")};
         if (!valued.contains(name))
             return fail(QStringLiteral("unknown option \"%1\"").arg(name));
         if (!value) {
@@ -117,6 +132,28 @@ ParseResult parseArguments(const QStringList &args)
             if (!v || *v < 1 || *v > kMaxJobs)
                 return fail(QStringLiteral("bad job count \"%1\": give a whole number from 1 to %2").arg(*value).arg(kMaxJobs));
             o.jobs = *v;
+            o.jobsGiven = true;
+        } else if (name == u"--book") {
+            if (value->isEmpty())
+                return fail(QStringLiteral("--book needs a file or a folder"));
+            o.book = *value;
+        } else if (name == u"--album") {
+            o.album = value->trimmed();
+            bookOnly = true;
+        } else if (name == u"--artist") {
+            o.artist = value->trimmed();
+            bookOnly = true;
+        } else if (name == u"--loudness") {
+            bookOnly = true;
+            if (value->trimmed().compare(QStringLiteral("off"), Qt::CaseInsensitive) == 0) {
+                o.loudness.reset();
+            } else {
+                bool ok = false;
+                const double v = value->trimmed().toDouble(&ok);
+                if (!ok || v < -40 || v > -5)
+                    return fail(QStringLiteral("bad loudness \"%1\": give LUFS from -40 to -5, or off").arg(*value));
+                o.loudness = v;
+            }
         } else if (name == u"--stall") {
             const std::optional<int> v = toInt(*value);
             if (!v || *v < 1)
@@ -133,16 +170,32 @@ ParseResult parseArguments(const QStringList &args)
         } else if (name == u"--prefix") {
             o.prefix = *value;
         } else {
-            const QString lower = value->toLower();
-            if (lower.endsWith(u".wav"))
-                o.output = Output::Wav;
-            else if (lower.endsWith(u".mp3"))
-                o.output = Output::Mp3;
-            else
-                return fail(QStringLiteral("bad output file \"%1\": the name must end in .wav or .mp3").arg(*value));
+            if (value->isEmpty())
+                return fail(QStringLiteral("--out needs a file name"));
             o.outPath = *value;
         }
     }
+    if (!o.outPath.isEmpty()) {
+        const QString lower = o.outPath.toLower();
+        if (lower.endsWith(u".wav"))
+            o.output = Output::Wav;
+        else if (lower.endsWith(u".mp3"))
+            o.output = Output::Mp3;
+        else if (o.isBook())
+            o.output = formatGiven ? Output::Wav : Output::Mp3; // a folder of chapter files
+        else
+            return fail(QStringLiteral("bad output file \"%1\": the name must end in .wav or .mp3").arg(o.outPath));
+    }
+    if (o.isBook()) {
+        if (o.outPath.isEmpty())
+            return fail(QStringLiteral("--book needs --out FOLDER or --out FILE.mp3"));
+        if (o.isPiece() || o.show || !texts.isEmpty())
+            return fail(QStringLiteral("--book goes without --piece, --show and a TEXT"));
+        o.readStandardInput = false;
+        return {o, {}};
+    }
+    if (bookOnly)
+        return fail(QStringLiteral("--album, --artist and --loudness apply to --book only"));
     if (o.isPiece()) {
         if (o.pieceWav.isEmpty() && o.pieceMp3.isEmpty())
             return fail(QStringLiteral("--piece needs --piece-wav or --piece-mp3"));

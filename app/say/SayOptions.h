@@ -2,6 +2,9 @@
 // The command line of velmora-say:
 //   velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX] [--out FILE.wav|FILE.mp3]
 //               [--jobs N] [--subtitles] [--show] [--list-voices] [TEXT|-]
+// an audiobook:
+//   velmora-say --book FILE|FOLDER --out FOLDER|FILE.mp3 [--jobs N] [--subtitles]
+//               [--loudness LUFS|off] [--album NAME] [--artist NAME] [--voice …] [--rate R] [--format IDX]
 // and, for the program's parallel export, the piece mode of a worker:
 //   velmora-say --piece TEXTFILE [--piece-wav FILE --format IDX] [--piece-mp3 FILE --lame PROGRAM]
 //               [--piece-last] [--voice N] [--rate R] [--volume V] [--prefix TEXT] [--stall MS]
@@ -38,6 +41,13 @@ struct SayOptions {
     QString text;                  // the TEXT arguments, joined by blanks
     int jobs = 1;                  // worker processes for --out
     bool subtitles = false;        // FILE.lrc and FILE.srt beside --out
+    bool jobsGiven = false;
+
+    // The book mode: a document or a folder of them into a file per chapter, or one file.
+    QString book;
+    QString album, artist;
+    std::optional<double> loudness = -16.0; // LUFS; nullopt: --loudness off
+    bool isBook() const { return !book.isEmpty(); }
 
     // The piece mode: the lines of TEXTFILE (each ended by a NUL) into the piece files.
     QString pieceText, pieceWav, pieceMp3, lame, prefix;

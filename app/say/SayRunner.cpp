@@ -6,6 +6,7 @@
 #include "audio/encoder/Mp3InfoTag.h"
 #include "audio/encoder/SoundFileName.h"
 #include "core/AtomicFile.h"
+#include "documents/book/BookExport.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/export/Subtitles.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace velmora::say {
 
@@ -73,6 +76,8 @@ int SayRunner::runSteps(const SayOptions &options,
         if (lame.isEmpty())
             return fail(ExitFailed, QStringLiteral("no MP3 encoder: install lame (it is looked for on PATH)"));
     }
+    if (options.isBook())
+        return writeBook(options, lame);
     if (options.output != Output::Speaker && !checkWritable(options.outPath, &error))
         return fail(ExitFailed, error);
 
@@ -291,6 +296,65 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     if (AtomicFile *failed = AtomicFile::commitAll(files))
         return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(failed->targetPath(), failed->errorString())));
     return done(ExitOk);
+}
+
+int SayRunner::writeBook(const SayOptions &options, const QString &lame)
+{
+    QString error;
+    const std::optional<BookPlan> plan = planBook(options.book, &error);
+    if (!plan)
+        return fail(ExitFailed, error);
+    for (const QString &note : plan->notes)
+        m_err << "velmora-say: " << note << '\n';
+    m_err.flush();
+
+    BookSettings settings;
+    settings.mp3 = options.output == Output::Mp3;
+    settings.formatIndex = options.formatIndex;
+    settings.voiceIndex = m_voice.voiceIndex();
+    settings.voiceName = m_voice.voices().value(settings.voiceIndex).description;
+    settings.rate = options.rate;
+    settings.volume = options.volume;
+    settings.jobs = options.jobsGiven ? options.jobs : defaultExportJobs();
+    settings.worker = QCoreApplication::applicationFilePath();
+    settings.lame = lame;
+    settings.subtitles = options.subtitles;
+    settings.loudnessLufs = options.loudness;
+    settings.album = options.album;
+    settings.artist = options.artist;
+    settings.engineSampleRate = m_voice.engineSampleRate();
+
+    std::atomic<bool> cancel{false};
+    if (!beginWriting([&cancel] { cancel = true; }))
+        return ExitFailed;
+    // A progress line only for a person watching: a log or a pipe gets the outcome alone.
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    bool shown = false;
+    BookExport book;
+    const BookResult result = book.run(*plan, settings, options.outPath, cancel, [&](const BookProgress &p) {
+        if (!terminal)
+            return;
+        const int percent = p.charsTotal > 0 ? int(p.charsDone * 100 / p.charsTotal) : 0;
+        m_err << "\r\x1b[K" << QStringLiteral("第 %1/%2 章 %3%").arg(p.chapter).arg(p.chapters).arg(percent);
+        if (p.secondsLeft >= 0)
+            m_err << QStringLiteral("，还需 %1").arg(durationText(p.secondsLeft));
+        m_err.flush();
+        shown = true;
+    });
+    endWriting();
+    if (shown) {
+        m_err << "\r\x1b[K";
+        m_err.flush();
+    }
+    if (m_interrupted || result.outcome == BookResult::Cancelled)
+        return ExitFailed;
+    if (result.outcome == BookResult::Failed)
+        return fail(ExitFailed, result.error);
+    m_out << QStringLiteral("%1 made, %2 already done and skipped: %3\n")
+                 .arg(result.made)
+                 .arg(result.skipped)
+                 .arg(options.outPath);
+    return ExitOk;
 }
 
 int SayRunner::writePiece(const SayOptions &options)

@@ -42,6 +42,7 @@ private:
     int speakToDevice(const QString &text);
     int writeFile(const QString &text, const SayOptions &options, const QString &lame);
     int writePiece(const SayOptions &options);
+    int writeBook(const SayOptions &options, const QString &lame);
     // Each line in a speak of its own into the open file stream; starts gets the sample each
     // begins at. False when one failed or the run was interrupted.
     bool speakLines(const QStringList &lines, const QString &prefix, QList<qint64> *starts,

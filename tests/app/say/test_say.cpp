@@ -98,6 +98,32 @@ TEST(SayOptions, ParsesTheCommandLine)
     EXPECT_TRUE(say::parseArguments({QStringLiteral("-")}).options->readStandardInput);
 }
 
+TEST(SayOptions, ParsesABook)
+{
+    const say::ParseResult folder = say::parseArguments({QStringLiteral("--book"), QStringLiteral("novel.txt"),
+                                                         QStringLiteral("--out"), QStringLiteral("novel"),
+                                                         QStringLiteral("--loudness=-18.5"), QStringLiteral("--album"),
+                                                         QStringLiteral("小说"), QStringLiteral("--artist"), QStringLiteral("张三")});
+    ASSERT_TRUE(folder.options) << folder.error.toStdString();
+    EXPECT_TRUE(folder.options->isBook());
+    EXPECT_EQ(folder.options->output, say::Output::Mp3) << "a folder of MP3s unless a WAV format is given";
+    EXPECT_EQ(folder.options->loudness, -18.5);
+    EXPECT_EQ(folder.options->album, QStringLiteral("小说"));
+    EXPECT_EQ(folder.options->artist, QStringLiteral("张三"));
+    EXPECT_FALSE(folder.options->readStandardInput);
+    EXPECT_FALSE(folder.options->jobsGiven);
+
+    const say::ParseResult wav = say::parseArguments({QStringLiteral("--book"), QStringLiteral("texts"), QStringLiteral("--out"),
+                                                      QStringLiteral("book"), QStringLiteral("--format"), QStringLiteral("24"),
+                                                      QStringLiteral("--loudness"), QStringLiteral("off"), QStringLiteral("--jobs"),
+                                                      QStringLiteral("3")});
+    ASSERT_TRUE(wav.options) << wav.error.toStdString();
+    EXPECT_EQ(wav.options->output, say::Output::Wav);
+    EXPECT_FALSE(wav.options->loudness.has_value());
+    EXPECT_EQ(wav.options->jobs, 3);
+    EXPECT_TRUE(wav.options->jobsGiven);
+}
+
 TEST(SayOptions, ResolvesVoicesByNumberAndName)
 {
     const QList<VoiceInfo> voices = {
@@ -216,6 +242,18 @@ TEST(Say, RejectsBadArgumentsWithAClearMessage)
         {{QStringLiteral("--show=yes"), QStringLiteral("x")}, 2, "--show takes no value"},
         {{QStringLiteral("--out"), folder.file(QStringLiteral("missing/a.wav")), QStringLiteral("x")}, 1, "does not exist"},
         {{QStringLiteral("--out"), folder.file(QStringLiteral("folder.wav")), QStringLiteral("x")}, 1, "cannot write"},
+        {{QStringLiteral("--book"), folder.file(QStringLiteral("a.txt"))}, 2, "--book needs --out"},
+        {{QStringLiteral("--book"), folder.file(QStringLiteral("a.txt")), QStringLiteral("--out"), folder.file(QStringLiteral("b")),
+          QStringLiteral("text")},
+         2, "--book goes without"},
+        {{QStringLiteral("--album"), QStringLiteral("x"), QStringLiteral("y")}, 2, "apply to --book only"},
+        {{QStringLiteral("--book"), folder.file(QStringLiteral("a.txt")), QStringLiteral("--out"), folder.file(QStringLiteral("b")),
+          QStringLiteral("--loudness"), QStringLiteral("loud")},
+         2, "bad loudness \"loud\""},
+        {{QStringLiteral("--book"), folder.file(QStringLiteral("missing.txt")), QStringLiteral("--out"), folder.file(QStringLiteral("b"))},
+         1, "missing.txt"},
+        {{QStringLiteral("--book"), folder.path(), QStringLiteral("--out"), folder.file(QStringLiteral("b"))}, 1,
+         "没有可以朗读的文本"},
     };
     for (const auto &c : cases) {
         // Standard input is closed at once, so a text awaited by mistake ends as empty input
