@@ -61,6 +61,8 @@ struct ReadingServices {
     IniFile settingsFile = IniFile::program();
     // Texts spoken between two chunks of a reading (the hourly announcement); none when not set.
     SpeechInterlude *interlude = nullptr;
+    // Follows the words heard for the window's mark; none when not set.
+    WordFollower *follower = nullptr;
 };
 
 class ReadingService;

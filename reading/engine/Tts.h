@@ -24,6 +24,7 @@
 namespace velmora {
 
 class ReadingService;
+class WordFollower;
 
 // What a reading thread works with. Everything referenced must outlive the threads (see
 // ReadingThreads::shutdown).
@@ -42,6 +43,8 @@ struct ReadingContext {
     std::function<bool(int ms, const std::function<bool()> &cancelled)> wait;
     // Texts that others speak between two chunks (the hourly announcement); none when not set.
     SpeechInterlude *interlude = nullptr;
+    // Told each chunk's words as they are heard, for the window's mark; none when not set.
+    WordFollower *follower = nullptr;
 };
 
 class Tts final : public QThread {
@@ -82,6 +85,8 @@ private:
     qint64 m_selectionOffset = 0; // selection mode: bytes of the snapshot consumed
     QString m_selectionText;
     QString m_chunkText;
+    QString m_sourceText;    // the chunk as in the editor, before the markup changed it
+    qint64 m_chunkOffset = 0; // its byte offset in the editor
     qint64 m_chunkLength = 0;
     int m_currentLine = 0;
     int m_lastScrolledLine = 0;
