@@ -36,6 +36,20 @@ public:
     virtual void abort() = 0;
     // Clears the aborted state so that the stream can be used for the next utterance.
     virtual void reset() = 0;
+
+    // Frames written since the stream was opened; -1 when the stream cannot tell.
+    virtual qint64 writtenFrames() const { return -1; }
+    // Frames of those heard so far: what the server reports as played, the output's latency taken
+    // off; -1 when unknown. Any thread may ask.
+    virtual qint64 playedFrames() { return -1; }
+    // Holds the sound where it is (the server keeps what is queued and plays nothing) or lets it
+    // play on; a write while held waits for room as usual. False when the stream cannot hold.
+    // Any thread may call it.
+    virtual bool setHeld(bool held)
+    {
+        (void)held;
+        return false;
+    }
 };
 
 class AudioLibrary {

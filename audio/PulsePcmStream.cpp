@@ -126,6 +126,8 @@ bool PulsePcmStream::waitFor(const std::function<bool()> &done)
             return false;
         if (done())
             return true;
+        if (m_held)
+            m_lastPlayed = PulseContext::Clock::now();
         if (PulseContext::msSince(m_lastReply) > kStallMs
             || (m_pending && PulseContext::msSince(m_lastPlayed) > kNoPlaybackMs)) {
             m_stalled = true;
@@ -156,6 +158,7 @@ bool PulsePcmStream::write(const qint16 *samples, size_t count)
         const size_t n = std::min(room, left);
         if (pa_stream_write(m_stream, bytes, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return false;
+        m_writtenBytes.fetch_add(qint64(n), std::memory_order_relaxed);
         bytes += n;
         left -= n;
     }
@@ -210,6 +213,39 @@ void PulsePcmStream::reset()
     // A stall may have passed (the server was resumed); a failed stream stays failed.
     m_aborted = false;
     m_stalled = false;
+}
+
+qint64 PulsePcmStream::writtenFrames() const
+{
+    return m_writtenBytes.load(std::memory_order_relaxed) / qint64(m_frameBytes);
+}
+
+qint64 PulsePcmStream::playedFrames()
+{
+    PulseContext::Lock lock(*m_context);
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return -1;
+    // The stream's time is the read index, interpolated, less the sink's latency: the sample
+    // that leaves the output now.
+    pa_usec_t usec = 0;
+    if (pa_stream_get_time(m_stream, &usec) < 0)
+        return -1;
+    const pa_sample_spec *spec = pa_stream_get_sample_spec(m_stream);
+    return qint64(pa_usec_to_bytes(usec, spec) / m_frameBytes);
+}
+
+bool PulsePcmStream::setHeld(bool held)
+{
+    PulseContext::Lock lock(*m_context);
+    if (!m_stream || pa_stream_get_state(m_stream) != PA_STREAM_READY)
+        return false;
+    m_held = held;
+    if (pa_operation *op = pa_stream_cork(m_stream, held ? 1 : 0, nullptr, nullptr))
+        pa_operation_unref(op);
+    else
+        return false;
+    m_context->signal();
+    return true;
 }
 
 std::optional<PulsePcmStream::ServerIndices> PulsePcmStream::queryServer()

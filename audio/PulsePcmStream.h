@@ -29,6 +29,9 @@ public:
     bool drain() override;
     void abort() override;
     void reset() override;
+    qint64 writtenFrames() const override;
+    qint64 playedFrames() override;
+    bool setHeld(bool held) override;
 
     // Asks the server where its read and write indices stand (bytes); none when it does not answer
     // within kStallMs. The answer proves that the server has everything written before the call.
@@ -57,6 +60,8 @@ private:
     pa_stream *m_stream = nullptr;
     size_t m_frameBytes = 2;
     bool m_aborted = false;
+    bool m_held = false; // corked: no playing is no stall
+    std::atomic<qint64> m_writtenBytes{0};
     bool m_stalled = false;
     pa_operation *m_ping = nullptr;
     PulseContext::Clock::time_point m_pingSent{};

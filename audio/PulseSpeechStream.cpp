@@ -34,6 +34,8 @@ PulsePcmStream *PulseSpeechStream::current()
     std::lock_guard lock(m_mutex);
     if (m_aborted)
         fresh->abort(); // came while the new stream was being opened
+    if (m_held)
+        fresh->setHeld(true);
     old = std::exchange(m_stream, std::move(fresh));
     return m_stream.get();
 }
@@ -53,6 +55,21 @@ void PulseSpeechStream::reset()
 {
     m_aborted = false;
     m_stream->reset();
+}
+
+qint64 PulseSpeechStream::writtenFrames() const { return m_stream->writtenFrames(); }
+
+qint64 PulseSpeechStream::playedFrames()
+{
+    std::lock_guard lock(m_mutex);
+    return m_stream->playedFrames();
+}
+
+bool PulseSpeechStream::setHeld(bool held)
+{
+    std::lock_guard lock(m_mutex);
+    m_held = held;
+    return m_stream->setHeld(held);
 }
 
 std::optional<PulsePcmStream::ServerIndices> PulseSpeechStream::queryServer() { return m_stream->queryServer(); }

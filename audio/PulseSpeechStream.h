@@ -24,6 +24,9 @@ public:
     bool drain() override;
     void abort() override;
     void reset() override;
+    qint64 writtenFrames() const override;
+    qint64 playedFrames() override;
+    bool setHeld(bool held) override;
 
     // As PulsePcmStream::queryServer, on the stream in use.
     std::optional<PulsePcmStream::ServerIndices> queryServer();
@@ -40,7 +43,8 @@ private:
     // Only the writing thread replaces the stream, under m_mutex, which abort() takes to reach it.
     std::mutex m_mutex;
     std::unique_ptr<PulsePcmStream> m_stream;
-    std::atomic<bool> m_aborted = false; // carried over to a stream opened after the abort
+    std::atomic<bool> m_aborted = false;
+    bool m_held = false; // guarded by m_mutex; carried over to a stream opened anew // carried over to a stream opened after the abort
 };
 
 } // namespace velmora

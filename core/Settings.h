@@ -53,6 +53,8 @@ inline constexpr SettingKey TtsInformation{"System", "Tts_information", SettingT
 inline constexpr SettingKey ExportJobs{"System", "Exportjobs", SettingType::Integer, 0, ""};
 // LRC and SRT subtitles beside an exported sound file.
 inline constexpr SettingKey ExportSubtitles{"System", "Exportsubtitles", SettingType::Boolean, 0, ""};
+// The word being read is marked inside the chunk's highlight.
+inline constexpr SettingKey MarkWords{"System", "Markwords", SettingType::Boolean, 1, ""};
 // A modified text kept before the program ended without asking; the next start says where it is.
 inline constexpr SettingKey RecoveryFile{"System", "Recoveryfile", SettingType::String, 0, ""};
 // The folder the user last chose a document in, where the open and save dialogs start when no
@@ -120,6 +122,8 @@ public:
     void setDefaultVolume1(int v) { setInteger(SettingKeys::DefaultVolume1, v); }
     int exportJobs() const { return integer(SettingKeys::ExportJobs); }
     void setExportJobs(int v) { setInteger(SettingKeys::ExportJobs, v); }
+    bool markWords() const { return boolean(SettingKeys::MarkWords); }
+    void setMarkWords(bool v) { setBoolean(SettingKeys::MarkWords, v); }
     bool exportSubtitles() const { return boolean(SettingKeys::ExportSubtitles); }
     void setExportSubtitles(bool v) { setBoolean(SettingKeys::ExportSubtitles, v); }
     int yinping() const { return integer(SettingKeys::Yinping); }

@@ -32,6 +32,7 @@ ShownSettings SystemSettingsCommands::FormShow(const QStringList &roleEntries) c
     const Settings settings(m_file);
     ShownSettings shown;
     shown.delay2 = settings.delay2();
+    shown.markWords = settings.markWords();
     const int yinping = settings.yinping();
     shown.exportIndex = yinping >= 0 && yinping < kAudioFormatCount ? yinping : -1;
     shown.hotKeys = {settings.hotKey(5), settings.hotKey(7), settings.hotKey(9), settings.hotKey(11)};
@@ -40,9 +41,12 @@ ShownSettings SystemSettingsCommands::FormShow(const QStringList &roleEntries) c
     return shown;
 }
 
-void SystemSettingsCommands::BitBtn4Click(int delay2)
+void SystemSettingsCommands::BitBtn4Click(int delay2, bool markWords)
 {
     Settings(m_file).setDelay2(delay2);
+    Settings(m_file).setMarkWords(markWords);
+    if (m_engine.setMarkWords)
+        m_engine.setMarkWords(markWords);
     if (m_engine.setDelaySymbolMs)
         m_engine.setDelaySymbolMs(delay2);
     if (m_engine.reloadPauseTable)

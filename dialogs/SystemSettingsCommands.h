@@ -25,12 +25,15 @@ struct SettingsEngine {
     std::function<void(const QStringList &bindings)> applyRoleBindings;
     // The four hot-key flags as now saved: the keys are registered or given back at once.
     std::function<void(const HotKeyFlags &keys)> applyHotKeys;
+    // Whether the word being read is marked.
+    std::function<void(bool on)> setMarkWords;
 };
 
 inline constexpr int kRoleCount = 6;
 
 struct ShownSettings {
     int delay2 = 800;
+    bool markWords = true;
     int exportIndex = 24; // -1 when the stored index is none of the formats
     HotKeyFlags hotKeys;
     QList<int> roleIndexes; // per role, the list entry of the binding; -1 for none
@@ -45,7 +48,7 @@ public:
     // The entry that equals the binding without regard to case; -1 when none does (or it is empty).
     static int roleIndexOf(const QStringList &entries, const QString &binding);
 
-    void BitBtn4Click(int delay2);               // pauses and delay
+    void BitBtn4Click(int delay2, bool markWords = true); // pauses, delay and the word mark
     void BitBtn1Click(int exportIndex);          // export format
     void BitBtn3Click(const HotKeyFlags &keys);  // hot keys, effective at once
     void BitBtn5Click();                         // announcement marks

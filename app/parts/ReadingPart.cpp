@@ -5,6 +5,7 @@
 #include "app/ui/ReadingWiring.h"
 #include "app/ui/StartupSteps.h"
 #include "app/ui/Tf_vocarn.h"
+#include "app/ui/WordMarkOverlay.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
 #include "core/UiThreadInvoker.h"
@@ -13,6 +14,7 @@
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechInterlude.h"
 #include "reading/engine/SpeechMarkup.h"
+#include "reading/engine/WordFollower.h"
 #include "reading/readings/MandarinReadings.h"
 #include "reading/speech/SpeechVoice.h"
 #include "reading/voices/VoiceList.h"
@@ -20,6 +22,7 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QTimer>
 
 namespace velmora {
 
@@ -59,7 +62,22 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     services.tagStopped = [w = &window](const QString &message) {
         QMetaObject::invokeMethod(w, [message] { ShowWarning(message); }, Qt::QueuedConnection);
     };
+    m_follower = std::make_unique<WordFollower>([&voice = context.voice] { return voice.playedFrames(); });
+    services.follower = m_follower.get();
     m_service = std::make_unique<ReadingService>(services);
+    // The word mark is asked for as often as a screen shows a change of it, only while reading.
+    m_wordMark = new WordMarkOverlay(view.Memo1);
+    m_wordMarkTimer = new QTimer(&window);
+    m_wordMarkTimer->setInterval(15);
+    QObject::connect(m_wordMarkTimer, &QTimer::timeout, &window, [this] { showWordMark(); });
+    QObject::connect(m_service.get(), &ReadingService::busyChanged, &window, [this](bool busy) {
+        if (busy && m_follower->enabled()) {
+            m_wordMarkTimer->start();
+        } else {
+            m_wordMarkTimer->stop();
+            m_wordMark->clearMark();
+        }
+    });
     bindReadingControls(view, *m_service);
     wireReadingCommands(window, view, m_service->commands(), *m_controls);
 
@@ -69,6 +87,33 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
         if (target)
             QMetaObject::invokeMethod(target.data(), [text] { ShowWarning(text); }, Qt::QueuedConnection);
     });
+}
+
+void ReadingPart::setMarkWords(bool on)
+{
+    m_follower->setEnabled(on);
+    if (on && m_service->busy()) {
+        m_wordMarkTimer->start();
+    } else if (!on) {
+        m_wordMarkTimer->stop();
+        m_wordMark->clearMark();
+    }
+}
+
+void ReadingPart::showWordMark()
+{
+    const ReadingState &state = m_context.state;
+    // After Stop nothing is marked, also before the reading thread has let go of its chunk.
+    const auto mark = m_follower->enabled() && state.isActive() && !state.stopWasRequested()
+        ? m_follower->current()
+        : std::nullopt;
+    if (!mark) {
+        m_wordMark->clearMark();
+        return;
+    }
+    const EditorAdapter &editor = m_context.window.editor();
+    const int from = editor.positionOfByte(mark->offset);
+    m_wordMark->setMark(from, editor.positionOfByte(mark->offset + mark->length) - from);
 }
 
 bool ReadingPart::loadPauseTable()
@@ -82,6 +127,7 @@ void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
         applyStartupReading(*m_service, m_view, context.startup);
         context.markup.setDateFormat(context.startup.datetimeType);
         context.markup.setDelaySymbolMs(context.startup.delay2);
+        m_follower->setEnabled(context.settings().markWords());
         return true;
     });
     steps.add(10, [this, &context] {

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class QTimer;
+
 namespace velmora {
 
 class PauseStore;
@@ -17,6 +19,8 @@ class ReadingService;
 class SpeechInterlude;
 class UiThreadInvoker;
 class WindowReadingControls;
+class WordFollower;
+class WordMarkOverlay;
 
 class ReadingPart final : public AppPart {
 public:
@@ -36,6 +40,10 @@ public:
     bool loadPauseTable();
     // Texts spoken between two chunks of a running reading, in a voice of their own.
     SpeechInterlude &interlude() { return *m_interlude; }
+    // The word being read marked in the editor (the settings dialog's option).
+    void setMarkWords(bool on);
+    WordFollower &follower() { return *m_follower; }
+    WordMarkOverlay &wordMark() { return *m_wordMark; }
 
 private:
     AppContext &m_context;
@@ -45,7 +53,11 @@ private:
     std::unique_ptr<SpeechInterlude> m_interlude;
     std::unique_ptr<WindowReadingControls> m_controls;
     std::unique_ptr<QtCycleTimer> m_cycleTimer;
+    std::unique_ptr<WordFollower> m_follower;
     std::unique_ptr<ReadingService> m_service;
+    WordMarkOverlay *m_wordMark = nullptr; // owned by the editor's viewport
+    QTimer *m_wordMarkTimer = nullptr;
+    void showWordMark();
 };
 
 } // namespace velmora

@@ -74,6 +74,9 @@ QWidget *buildPausePage(QWidget *parent, DelayTimeControls &c)
     c.S_delay2->setValue(800);
     delayLabel->setBuddy(c.S_delay2);
     auto *delayNote = blueLabel(QStringLiteral("注意：句中出现该符号，便会延迟。1毫秒=1/1000秒。 "), page);
+    const QString markCaption = QStringLiteral("朗读时标出正在读的词");
+    c.chkMarkWords = named(new QCheckBox(markCaption, page), "chkMarkWords", markCaption);
+    c.chkMarkWords->setChecked(true);
     c.BitBtn4 = saveButton(page, "BitBtn4");
 
     auto *right = new QVBoxLayout;
@@ -83,6 +86,7 @@ QWidget *buildPausePage(QWidget *parent, DelayTimeControls &c)
     delayRow->addWidget(c.S_delay2, 1);
     right->addLayout(delayRow);
     right->addWidget(delayNote);
+    right->addWidget(c.chkMarkWords);
     right->addStretch(1);
     right->addLayout(rightAligned(c.BitBtn4));
     auto *layout = new QHBoxLayout(page);

@@ -136,6 +136,7 @@ void TFdelaytime::FormShow()
             entries.append(first->itemText(i));
         const ShownSettings shown = m_commands->FormShow(entries);
         m_ui.S_delay2->setValue(shown.delay2);
+        m_ui.chkMarkWords->setChecked(shown.markWords);
         m_ui.ComboBox1->setCurrentIndex(shown.exportIndex);
         m_ui.chkf5->setChecked(shown.hotKeys.f5);
         m_ui.chkf7->setChecked(shown.hotKeys.f7);
@@ -148,7 +149,7 @@ void TFdelaytime::FormShow()
 
 void TFdelaytime::BitBtn4Click()
 {
-    runCommand([this] { m_commands->BitBtn4Click(m_ui.S_delay2->value()); });
+    runCommand([this] { m_commands->BitBtn4Click(m_ui.S_delay2->value(), m_ui.chkMarkWords->isChecked()); });
 }
 
 void TFdelaytime::BitBtn1Click()

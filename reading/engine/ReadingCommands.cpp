@@ -19,7 +19,7 @@ ReadingContext contextOf(const ReadingServices &s, const ReadingService &reading
 {
     ReadingControls &controls = s.controls;
     return ReadingContext{s.state, s.markup, s.editor, s.voice, reading, s.invoker, s.clock, s.textTools,
-                          [&controls] { controls.btn_enable(); }, s.wait, s.interlude, s.tagStopped};
+                          [&controls] { controls.btn_enable(); }, s.wait, s.interlude, s.tagStopped, s.follower};
 }
 
 // A settings write that fails ends only the command, with the application's standard error box.

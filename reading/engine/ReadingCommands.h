@@ -63,6 +63,8 @@ struct ReadingServices {
     SpeechInterlude *interlude = nullptr;
     // Called on the reading thread with what to say when a tag ended a reading; silent when not set.
     std::function<void(const QString &message)> tagStopped = {};
+    // Follows the words heard for the window's mark; none when not set.
+    WordFollower *follower = nullptr;
 };
 
 class ReadingService;

@@ -4,6 +4,9 @@
 #include "core/GbkText.h"
 #include "reading/engine/ChunkCut.h"
 #include "reading/engine/ReadingService.h"
+#include "reading/engine/WordFollower.h"
+#include "reading/readings/MandarinReadings.h"
+#include "reading/voices/VoiceList.h"
 
 
 namespace velmora {
@@ -137,7 +140,8 @@ void Tts::caretLoop()
         if (next == Next::Skipped)
             continue;
 
-        m_chunkText = chunk.text;
+        m_chunkText = m_sourceText = chunk.text;
+        m_chunkOffset = m_readPosition;
         m_chunkLength = chunk.bytes;
         m_chunkStart = m_readPosition;
         m_pauseAfterChunk = chunk.pauseAfterChunk;
@@ -200,7 +204,8 @@ void Tts::selectionLoop()
         if (window.isEmpty())
             return;
         const Chunk chunk = cutChunk(window, values->pauses);
-        m_chunkText = chunk.text;
+        m_chunkText = m_sourceText = chunk.text;
+        m_chunkOffset = m_selectionBase + m_selectionOffset;
         m_pauseAfterChunk = chunk.pauseAfterChunk;
 
         bool highlighted = false;
@@ -272,7 +277,24 @@ bool Tts::speakChunk(const MarkupValues &values)
         if (stopped())
             return false;
     }
-    if (!m_ctx.voice.speak(m_chunkText, SpeakPurgeBeforeSpeak))
+    WordFollower *follower = m_ctx.follower && m_ctx.follower->enabled() ? m_ctx.follower : nullptr;
+    if (follower) {
+        // The words of the program's own reading, as the voice is going to hear them.
+        const auto reader = readings::MandarinReadings::shared().reader();
+        const bool traditional = isCantoneseVoice(m_voiceName) && m_ctx.textTools.toTraditional;
+        follower->beginChunk(m_chunkOffset, m_sourceText,
+                             ChunkMarks(m_sourceText, m_chunkText,
+                                        traditional ? m_ctx.textTools.toTraditional
+                                                    : std::function<QString(const QString &)>(),
+                                        reader ? reader->table() : nullptr, reader ? reader->userList() : nullptr));
+        m_ctx.voice.setWordListener([follower](const SpokenWord &w) { follower->wordSent(w); });
+    }
+    const bool spoken = m_ctx.voice.speak(m_chunkText, SpeakPurgeBeforeSpeak);
+    if (follower) {
+        m_ctx.voice.setWordListener({});
+        follower->endChunk();
+    }
+    if (!spoken)
         return false;
     if (m_pauseAfterChunk > 0)
         pause(m_pauseAfterChunk); // a stop cuts it short; the next check ends the reading

@@ -24,6 +24,7 @@
 namespace velmora {
 
 class ReadingService;
+class WordFollower;
 
 // What a reading thread works with. Everything referenced must outlive the threads (see
 // ReadingThreads::shutdown).
@@ -45,6 +46,8 @@ struct ReadingContext {
     // Told, on the reading thread, what to say when a tag the reading cannot use ended it (which
     // tag on which line); nothing is said when not set.
     std::function<void(const QString &message)> tagStopped = {};
+    // Told each chunk's words as they are heard, for the window's mark; none when not set.
+    WordFollower *follower = nullptr;
 };
 
 class Tts final : public QThread {
@@ -86,6 +89,8 @@ private:
     qint64 m_selectionOffset = 0; // selection mode: bytes of the snapshot consumed
     QString m_selectionText;
     QString m_chunkText;
+    QString m_sourceText;    // the chunk as in the editor, before the markup changed it
+    qint64 m_chunkOffset = 0; // its byte offset in the editor
     qint64 m_chunkLength = 0;
     qint64 m_chunkStart = 0; // the chunk's position in the editor, in bytes
     int m_currentLine = 0;

@@ -3,6 +3,7 @@
 #include "reading/speech/AudioFormats.h"
 #include "reading/speech/FileStreamWriter.h"
 #include "reading/speech/SilenceTrimmer.h"
+#include "reading/speech/SpeechPlanOrigin.h"
 #include "reading/speech/SynthesisThread.h"
 #include "reading/speech/VoiceTables.h"
 #include "reading/speech/WavFileWriter.h"
@@ -31,6 +32,7 @@ struct Job {
     Kind kind = Kind::Speak;
     quint64 epoch = 0;
     QList<EngineSegment> segments;         // Speak
+    QList<TextOrigin> origins;             // Speak, while words are followed: per segment
     bool intoFileOnly = false;             // Speak: dropped when no file stream is open
     bool markStart = false;                // Speak: its start goes to markedStarts
     std::unique_ptr<FileStreamWriter> writer; // OpenFile
@@ -79,6 +81,9 @@ struct EspeakVoice::Private {
     bool fileStreamOpen = false;
     int voiceIndex = -1;
     std::function<void(const EngineSegment &)> observer;
+    std::function<void(const SpokenWord &)> wordListener;
+    bool held = false; // the device stream is held (guarded by mutex)
+    bool heldPending = false; // held before the stream was opened: it opens held
 
     std::atomic<qint64> fileSamples{0}; // handed to the open file stream since it was opened
     QList<qint64> markedStarts;          // guarded by mutex
@@ -126,7 +131,11 @@ void EspeakVoice::Private::purgeLocked()
         // Unblocks a write or drain in progress and drops what the server still holds.
         stream->abort();
         streamNeedsReset = true;
+        if (held)
+            stream->setHeld(false);
     }
+    held = false;
+    heldPending = false;
     changed.notify_all();
 }
 
@@ -210,6 +219,8 @@ PcmStream *EspeakVoice::Private::deviceStream()
             return nullptr;
         stream = std::move(opened);
         streamNeedsReset = false;
+        if (std::exchange(heldPending, false))
+            stream->setHeld(true);
     }
     const bool reset = std::exchange(streamNeedsReset, false);
     PcmStream *current = stream.get();
@@ -235,9 +246,12 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     if (cutSince(job.epoch))
         return true;
     std::function<void(const EngineSegment &)> watch;
+    std::function<void(const SpokenWord &)> listener;
     {
         std::lock_guard lock(mutex);
         watch = observer;
+        if (job.origins.size() == job.segments.size())
+            listener = wordListener;
     }
     FileStreamWriter *file = fileWriter.get();
     if (!file && job.intoFileOnly)
@@ -252,6 +266,10 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
         if (!device)
             return false;
     }
+    // Where this text's sound begins on the scale its words are reported on.
+    const qint64 startFrame = file ? fileSamples.load() : device->writtenFrames();
+    if (startFrame < 0)
+        listener = nullptr;
 
     bool failed = false;
     const auto write = [&](const qint16 *samples, size_t count) {
@@ -268,10 +286,50 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     std::optional<SilenceTrimmer> trimmer;
     if (device && volume.load() > 0)
         trimmer.emplace(SilenceTrimmer::forSpeech(kSampleRate), write);
+    // The words wait until it is known where their sound went: on the device, after the silence
+    // the trimmer drops before the first sound.
+    struct PendingWord {
+        SpokenWord word;
+        qint64 sample; // among the engine's samples of this text
+    };
+    std::vector<PendingWord> pending;
+    qint64 engineSamples = 0; // handed over by the engine for this text so far
+    const auto tellWords = [&](bool all) {
+        if (pending.empty() || cutSince(job.epoch))
+            return;
+        if (!all && trimmer && !trimmer->soundStarted())
+            return;
+        const qint64 lead = trimmer ? qint64(trimmer->leadDropped()) : 0;
+        size_t told = 0;
+        for (; told < pending.size() && (all || pending[told].sample <= engineSamples); ++told) {
+            SpokenWord w = pending[told].word;
+            w.frame = startFrame + std::max<qint64>(0, pending[told].sample - lead);
+            listener(w);
+        }
+        pending.erase(pending.begin(), pending.begin() + qsizetype(told));
+    };
     const SynthesisThread::SampleSink sink = [&](const qint16 *samples, int count) {
         if (cutSince(job.epoch))
             return false;
-        return trimmer ? trimmer->push(samples, size_t(count)) : write(samples, size_t(count));
+        const bool ok = trimmer ? trimmer->push(samples, size_t(count)) : write(samples, size_t(count));
+        engineSamples += count;
+        if (listener)
+            tellWords(false);
+        return ok;
+    };
+    const EngineSegment *current = nullptr;
+    const TextOrigin *currentOrigin = nullptr;
+    qint64 segmentStart = 0;
+    const SynthesisThread::WordSink words = [&](int position, int length, qint64 sample) {
+        const QString &text = current->text;
+        const qsizetype begin = indexOfEnginePosition(text, position);
+        const qsizetype end = std::max(begin + 1, indexOfEnginePosition(text, position + std::max(length, 1)));
+        const TextSpan from = currentOrigin->of(begin, end);
+        SpokenWord w;
+        w.begin = from.begin;
+        w.end = from.end;
+        w.intoFile = file != nullptr;
+        pending.push_back({w, segmentStart + sample});
     };
     for (const EngineSegment &segment : job.segments) {
         if (failed || cutSince(job.epoch))
@@ -286,12 +344,17 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
         // A text spoken into a file ends with the pause its last mark makes inside a text, so
         // that lines spoken one by one sound as the whole text would.
         const bool last = &segment == &job.segments.back();
-        if (!engine->synthesize(segment.text.toUtf8(), sink, file && last))
+        current = &segment;
+        currentOrigin = listener ? &job.origins[&segment - job.segments.data()] : nullptr;
+        segmentStart = engineSamples;
+        if (!engine->synthesize(segment.text.toUtf8(), sink, file && last, listener ? &words : nullptr))
             failed = true;
     }
 
     if (trimmer && !failed && !cutSince(job.epoch))
         trimmer->finish(); // a refused write has set failed
+    if (listener && !failed)
+        tellWords(true);
 
     if (device && !failed && !cutSince(job.epoch)) {
         // A waiting caller needs the sound heard; queued speech that follows keeps the stream fed
@@ -385,7 +448,21 @@ bool EspeakVoice::speak(const QString &text, int flags)
     if (!d->engine->engineReady())
         return false;
     // Normalising happens here, on the caller's thread, so the engine's thread only synthesises.
-    QList<EngineSegment> segments = engineSegments(text);
+    bool traced = false;
+    {
+        std::lock_guard lock(d->mutex);
+        traced = bool(d->wordListener);
+    }
+    QList<EngineSegment> segments;
+    QList<TextOrigin> origins;
+    if (traced) {
+        for (TracedSegment &t : planTracedSegments(text, d->voiceList(), voiceIndex())) {
+            segments.append(std::move(t.segment));
+            origins.append(std::move(t.origin));
+        }
+    } else {
+        segments = engineSegments(text);
+    }
 
     std::unique_lock lock(d->mutex);
     if (purge)
@@ -402,6 +479,7 @@ bool EspeakVoice::speak(const QString &text, int flags)
     job.markStart = flags & SpeakMarkStart;
     job.epoch = d->epoch.load();
     job.segments = std::move(segments);
+    job.origins = std::move(origins);
     std::shared_ptr<Completion> done;
     if (!async) {
         done = std::make_shared<Completion>();
@@ -480,6 +558,39 @@ QString EspeakVoice::fileStreamError() const
 {
     std::lock_guard lock(d->mutex);
     return d->fileError;
+}
+
+void EspeakVoice::setWordListener(std::function<void(const SpokenWord &)> listener)
+{
+    std::lock_guard lock(d->mutex);
+    d->wordListener = std::move(listener);
+}
+
+qint64 EspeakVoice::playedFrames()
+{
+    // The stream is replaced only under the mutex, and only by the synthesis thread.
+    std::lock_guard lock(d->mutex);
+    return d->stream ? d->stream->playedFrames() : -1;
+}
+
+bool EspeakVoice::setHeld(bool held)
+{
+    std::lock_guard lock(d->mutex);
+    if (held == d->held)
+        return true;
+    // Nothing has been sent to the device yet: the stream opens when the first words go out.
+    // Held or not, the engine waits while the server's short buffer is full.
+    if (d->stream && !d->stream->setHeld(held))
+        return false;
+    d->held = held;
+    d->heldPending = held && !d->stream;
+    return true;
+}
+
+bool EspeakVoice::isHeld() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->held;
 }
 
 void EspeakVoice::reconnect()

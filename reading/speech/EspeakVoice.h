@@ -43,6 +43,10 @@ public:
     QString fileStreamError() const override;
     qint64 fileStreamSamples() const override;
     QList<qint64> takeMarkedStarts() override;
+    void setWordListener(std::function<void(const SpokenWord &)> listener) override;
+    qint64 playedFrames() override;
+    bool setHeld(bool held) override;
+    bool isHeld() const override;
     void reconnect() override;
 
     // The pieces, with their engine voices and exact texts, that speak(text) would hand to the

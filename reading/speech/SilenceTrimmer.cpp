@@ -49,6 +49,7 @@ bool SilenceTrimmer::push(const qint16 *samples, size_t count)
     const qint16 *onset = std::find_if(samples, end, [this](qint16 s) { return isSound(s); });
     const size_t keep = m_settings.keepLead;
     if (onset == end) {
+        m_silentIn += count;
         // Still before the first sound: only the latest samples can become the lead-in.
         if (count >= keep) {
             m_held.assign(end - qsizetype(keep), end);
@@ -64,6 +65,7 @@ bool SilenceTrimmer::push(const qint16 *samples, size_t count)
     const size_t silentHere = size_t(onset - samples);
     const size_t fromBlock = std::min(silentHere, keep);
     const size_t fromHeld = std::min(m_held.size(), keep - fromBlock);
+    m_leadDropped = m_silentIn + silentHere - fromBlock - fromHeld;
     const bool ok = pass(m_held.data() + (m_held.size() - fromHeld), fromHeld);
     m_held.clear();
     return ok && sounding(onset - qsizetype(fromBlock), count - (silentHere - fromBlock));
@@ -97,6 +99,8 @@ void SilenceTrimmer::reset()
 {
     m_sound = false;
     m_held.clear();
+    m_silentIn = 0;
+    m_leadDropped = 0;
 }
 
 } // namespace velmora

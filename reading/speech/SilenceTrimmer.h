@@ -43,6 +43,9 @@ public:
     void reset();
 
     bool soundStarted() const { return m_sound; }
+    // The samples of this utterance dropped before its first sound: a place in what was pushed
+    // lies this much earlier in what was passed on. Final once soundStarted().
+    size_t leadDropped() const { return m_leadDropped; }
 
 private:
     bool isSound(qint16 s) const { return s > m_settings.threshold || s < -m_settings.threshold; }
@@ -53,6 +56,8 @@ private:
     Settings m_settings;
     Output m_output;
     bool m_sound = false;
+    size_t m_silentIn = 0;    // pushed before the first sound
+    size_t m_leadDropped = 0;
     // Before the first sound: the latest silent samples, at most keepLead of them. After it: the
     // silence since the last sound, at most holdLimit of it.
     std::vector<qint16> m_held;

@@ -27,6 +27,17 @@ enum SpeakFlags : int {
     SpeakMarkStart = 8,
 };
 
+// A word the voice has sent to be heard.
+struct SpokenWord {
+    // Its characters in the text given to speak() (empty when it stems from none of them).
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    // Its first sample: among the sound device's frames (see playedFrames()), or, spoken into a
+    // file stream, among that stream's samples (see fileStreamSamples()).
+    qint64 frame = 0;
+    bool intoFile = false;
+};
+
 class SpeechVoice {
 public:
     virtual ~SpeechVoice() = default;
@@ -68,6 +79,22 @@ public:
     virtual QList<qint64> takeMarkedStarts() { return {}; }
     // The engine's sample rate: the rate of fileStreamSamples() and of the copy's stream.
     virtual int engineSampleRate() const { return 22050; }
+
+    // Called on the voice's own thread with each word of the texts spoken from now on, once its
+    // first sample has gone to the sound device or the file; an empty function ends it. Costs the
+    // tracing of every text's characters, so it is set only while someone follows the words.
+    virtual void setWordListener(std::function<void(const SpokenWord &)> listener) { (void)listener; }
+    // The sound device's frames heard so far, on the scale of SpokenWord::frame; -1 when unknown.
+    virtual qint64 playedFrames() { return -1; }
+    // Holds the voice where it is, the sound already sent held on the device and the engine
+    // waiting for room, or lets it go on from there. False when the voice cannot hold.
+    // Ending the speech (purge, reconnect()) lets it go.
+    virtual bool setHeld(bool held)
+    {
+        (void)held;
+        return false;
+    }
+    virtual bool isHeld() const { return false; }
 
     // Ends whatever is spoken or queued, closes a file stream and sends output to the sound device
     // again. Voice, rate and volume go back to the engine's defaults; callers set them anew.

@@ -27,6 +27,7 @@ struct EngineState {
     int currentWpm = -1;
     int currentVolume = -1;
     const SynthesisThread::SampleSink *sink = nullptr;
+    const SynthesisThread::WordSink *words = nullptr;
 };
 
 EngineState &engine()
@@ -43,8 +44,14 @@ std::mutex &callMutex()
     return m;
 }
 
-int onSamples(short *samples, int count, espeak_EVENT *)
+int onSamples(short *samples, int count, espeak_EVENT *events)
 {
+    if (const SynthesisThread::WordSink *words = engine().words; words && events) {
+        for (const espeak_EVENT *e = events; e->type != espeakEVENT_LIST_TERMINATED; ++e) {
+            if (e->type == espeakEVENT_WORD)
+                (*words)(e->text_position, e->length, qint64(e->sample));
+        }
+    }
     const SynthesisThread::SampleSink *sink = engine().sink;
     if (!samples || count <= 0 || !sink)
         return 0;
@@ -253,19 +260,21 @@ void SynthesisThread::setRateAndVolume(int wordsPerMinute, int volume)
         e.currentVolume = volume;
 }
 
-bool SynthesisThread::synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause)
+bool SynthesisThread::synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause, const WordSink *words)
 {
     startSynthesis();
     EngineState &e = engine();
     if (!e.ok)
         return false;
     e.sink = &sink;
+    e.words = words;
     // No ENDPAUSE unless asked: pieces of one utterance follow each other without an added
     // sentence pause, and the reading engine adds the pauses it wants itself. No SSML flag: "<"
     // and "&" are text.
     const espeak_ERROR result = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                              espeakCHARS_UTF8 | (endPause ? espeakENDPAUSE : 0), nullptr, nullptr);
     e.sink = nullptr;
+    e.words = nullptr;
     return result == EE_OK;
 }
 

@@ -42,13 +42,18 @@ public:
     // --- Only inside a task ---
     // Receives each block of samples; returning false cuts the synthesis short.
     using SampleSink = std::function<bool(const qint16 *samples, int count)>;
+    // Receives each word the engine reads: its place in the text given (code points, from 1), its
+    // length there, and the sample of this synthesis where it begins. Called before the samples
+    // of the block it begins in reach the sample sink.
+    using WordSink = std::function<void(int position, int length, qint64 sample)>;
     // Selects a voice by its identifier unless it is the one in use. False when the engine has none.
     bool selectVoice(const QString &identifier);
     void setRateAndVolume(int wordsPerMinute, int volume);
     // Synthesises a UTF-8 text and hands its samples to sink; returns when done or cut. False when
     // the engine refused the text.
     // endPause: the pause of the text's last mark at its end too, as inside a text.
-    bool synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause = false);
+    bool synthesize(const QByteArray &utf8, const SampleSink &sink, bool endPause = false,
+                    const WordSink *words = nullptr);
 
 private:
     SynthesisThread();

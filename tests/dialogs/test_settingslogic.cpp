@@ -237,6 +237,19 @@ TEST_F(SettingsPages, EachSaveWritesItsKeysHandsThemOnAndSaysSo)
     EXPECT_EQ(messages(), (QStringList{saved, saved, saved, saved, saved}));
 }
 
+TEST_F(SettingsPages, TheWordMarkIsOnUntilTheReadingPageTurnsItOff)
+{
+    engine.setMarkWords = [this](bool on) { calls.append(QStringLiteral("mark %1").arg(on)); };
+    SystemSettingsCommands pages(file, engine);
+    EXPECT_TRUE(pages.FormShow({}).markWords);
+    pages.BitBtn4Click(800, false);
+    EXPECT_EQ(value("System", "Markwords"), sym("0"));
+    EXPECT_FALSE(pages.FormShow({}).markWords);
+    pages.BitBtn4Click(800, true);
+    EXPECT_TRUE(pages.FormShow({}).markWords);
+    EXPECT_EQ(calls.filter(QStringLiteral("mark")), (QStringList{sym("mark 0"), sym("mark 1")}));
+}
+
 TEST_F(SettingsPages, AFileThatCannotBeWrittenChangesNothingAndConfirmsNothing)
 {
     const QString blocker = folder.file(QStringLiteral("blocker"));

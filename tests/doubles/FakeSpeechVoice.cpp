@@ -82,8 +82,9 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
         return false;
     const bool sync = !(flags & SpeakAsync);
     if (flags & SpeakPurgeBeforeSpeak) {
-        // A purge cuts whatever another caller is saying.
+        // A purge cuts whatever another caller is saying, held or not.
         ++m_cuts;
+        m_held = false;
         m_changed.notify_all();
     }
     m_spoken.append({text, flags, m_voice, m_rate, m_volume, false});
@@ -92,6 +93,17 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
         auto hook = onSpeak;
         lock.unlock();
         hook(text);
+        lock.lock();
+    }
+    if (m_listener) {
+        auto listener = m_listener;
+        const qint64 start = m_framesSent;
+        m_framesSent += text.size() * kFramesPerCharacter;
+        lock.unlock();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (!text[i].isSpace())
+                listener(SpokenWord{i, i + 1, start + i * kFramesPerCharacter, false});
+        }
         lock.lock();
     }
     if (!sync)
@@ -116,6 +128,39 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
     }
     --m_speaking;
     return true;
+}
+
+void FakeSpeechVoice::setWordListener(std::function<void(const SpokenWord &)> listener)
+{
+    std::lock_guard lock(m_mutex);
+    m_listener = std::move(listener);
+}
+
+qint64 FakeSpeechVoice::framesSent() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_framesSent;
+}
+
+bool FakeSpeechVoice::setHeld(bool held)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_held != held)
+        ++m_heldChanges;
+    m_held = held;
+    return true;
+}
+
+bool FakeSpeechVoice::isHeld() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+int FakeSpeechVoice::heldChanges() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heldChanges;
 }
 
 bool FakeSpeechVoice::waitUntilDone(int)
@@ -149,6 +194,7 @@ void FakeSpeechVoice::reconnect()
     std::lock_guard lock(m_mutex);
     ++m_reconnects;
     ++m_cuts;
+    m_held = false;
     m_fileOpen = false;
     m_voice = 0;
     m_rate = 0;

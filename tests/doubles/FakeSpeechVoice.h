@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,16 @@ public:
     bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;
     bool closeFileStream() override;
     void reconnect() override;
+    // Each character that is not blank is reported as a word of kFramesPerCharacter frames, the
+    // frames counting on from one text to the next; the played frames are what the test sets.
+    static constexpr qint64 kFramesPerCharacter = 1000;
+    void setWordListener(std::function<void(const SpokenWord &)> listener) override;
+    qint64 playedFrames() override { return played.load(); }
+    bool setHeld(bool held) override;
+    bool isHeld() const override;
+    std::atomic<qint64> played{-1};
+    qint64 framesSent() const;
+    int heldChanges() const;
 
     // How long each synchronous text takes (0: returns at once).
     void setSpeakDurationMs(int ms);
@@ -79,6 +90,10 @@ private:
     int m_speaking = 0;
     bool m_fileOpen = false;
     QList<Spoken> m_spoken;
+    std::function<void(const SpokenWord &)> m_listener;
+    qint64 m_framesSent = 0;
+    bool m_held = false;
+    int m_heldChanges = 0;
 };
 
 } // namespace velmora::test

@@ -4,7 +4,9 @@
 #include "core/IniFile.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
+#include "app/parts/ReadingPart.h"
 #include "app/ui/AppController.h"
+#include "app/ui/WordMarkOverlay.h"
 #include "app/ui/Tf_vocarn.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
@@ -23,6 +25,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -343,6 +346,57 @@ TEST_F(Program, ReadingCommandsRunFromTheirControls)
     EXPECT_TRUE(c.readcycled->isActive());
     c.SB_stop->click();
     EXPECT_TRUE(waitUntil([&] { return !c.readcycled->isActive() && c.SB_play->isEnabled(); }));
+}
+
+TEST_F(Program, TheWordBeingReadIsMarkedInsideTheChunkAndNothingAfterStop)
+{
+    ASSERT_TRUE(start());
+    const test::WindowControls c = ui();
+    c.Memo1->setPlainText(QStringLiteral("你好，世界。"));
+    WordMarkOverlay &mark = app->readingPart().wordMark();
+    voice->setHold(true);
+    c.SB_play->click();
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
+    EXPECT_EQ(mark.markLength(), 0) << "nothing is marked before the device plays";
+
+    voice->played.store(test::FakeSpeechVoice::kFramesPerCharacter);
+    ASSERT_TRUE(waitUntil([&] { return mark.markLength() > 0; }, 2000));
+    EXPECT_EQ(mark.markPosition(), 0);
+    EXPECT_EQ(mark.markLength(), 2) << "你好 is one word";
+    EXPECT_TRUE(mark.isVisible());
+    EXPECT_FALSE(mark.markRects().isEmpty());
+    // The chunk stays the selection the reading commands use; the mark is drawn over it.
+    EXPECT_EQ(c.Memo1->textCursor().selectionStart(), 0);
+    EXPECT_EQ(c.Memo1->textCursor().selectionEnd(), 3);
+    EXPECT_EQ(mark.markColour(), c.Memo1->palette().color(QPalette::HighlightedText));
+
+    voice->played.store(2 * test::FakeSpeechVoice::kFramesPerCharacter);
+    ASSERT_TRUE(waitUntil([&] { return mark.markPosition() == 2; }, 2000)) << "the mark moves with the sound";
+    EXPECT_EQ(mark.markLength(), 1);
+
+    c.SB_stop->click();
+    ASSERT_TRUE(waitUntil([&] { return c.SB_play->isEnabled(); }));
+    voice->setHold(false);
+    voice->played.store(3 * test::FakeSpeechVoice::kFramesPerCharacter);
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 100) {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(mark.markLength(), 0) << "marked after Stop";
+    }
+}
+
+TEST_F(Program, WithTheOptionOffNoWordIsFollowed)
+{
+    IniFile::program().writeString(QStringLiteral("System"), QStringLiteral("Markwords"), QStringLiteral("0"));
+    ASSERT_TRUE(start());
+    const test::WindowControls c = ui();
+    c.Memo1->setPlainText(QStringLiteral("你好。"));
+    voice->played.store(0);
+    c.SB_play->click();
+    ASSERT_TRUE(waitUntil([&] { return c.SB_play->isEnabled(); }));
+    EXPECT_EQ(voice->framesSent(), 0) << "the voice was asked to report words";
+    EXPECT_EQ(app->readingPart().wordMark().markLength(), 0);
 }
 
 TEST_F(Program, ExitWritesTheVoiceRateVolumeAndMusicSettings)

@@ -5,6 +5,7 @@
 
 #include "core/UiThreadInvoker.h"
 #include "reading/engine/ReadingService.h"
+#include "reading/engine/WordFollower.h"
 #include "tests/doubles/FakeClock.h"
 #include "tests/doubles/FakeEditor.h"
 #include "tests/doubles/FakeMessageBoxes.h"
@@ -113,6 +114,8 @@ struct ReadingRig {
             std::lock_guard lock(toldMutex);
             told.append(message);
         };
+        follower.setEnabled(false); // a test that follows the words turns it on
+        services.follower = &follower;
         reading = std::make_unique<ReadingService>(services);
         reading->setVoiceList(fakeVoiceDescriptions(), fakeVoiceLabels());
         reading->setVoice(0);
@@ -150,6 +153,7 @@ struct ReadingRig {
     TextTools tools;
     EventLog log;
     SpeechInterlude interlude{voice};
+    WordFollower follower{[this] { return voice.playedFrames(); }};
     std::atomic<bool> realWaits{false};
     // Runs on the reading thread at each of its pauses (set before the reading starts).
     std::function<void(int ms)> duringWait;
