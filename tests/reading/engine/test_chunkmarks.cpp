@@ -112,7 +112,7 @@ TEST(ChunkMarks, EachEngineWordLandsOnTheChunksWords)
         {"a number and a unit", u(u"重3.5kg的"), 0, {}, {u(u"重"), u(u"3.5kg"), u(u"的")}},
         {"a word handed over as pinyin", u(u"我去银行取钱"), 0, {}, {u(u"我去"), u(u"银行"), u(u"取"), u(u"钱")}},
         {"a polyphone read by the sentence", u(u"他们一行人到了重庆。"), 0, {},
-         {u(u"他们"), u(u"一行"), u(u"人"), u(u"到了"), u(u"重庆")}},
+         {u(u"他们"), u(u"一行"), u(u"人"), u(u"到"), u(u"了"), u(u"重庆")}},
         {"traditional characters for the Cantonese voice", u(u"这个东西很好"), 2, {},
          {u(u"这个"), u(u"东西"), u(u"很"), u(u"好")}},
         {"a role switches to the Cantonese voice", u(u"【角色1】这个东西"), 0, {}, {u(u"这个"), u(u"东西")}},
