@@ -32,8 +32,9 @@ class Tf_vocarn;
 class StartSteps {
 public:
     void add(int order, std::function<bool()> step) { m_steps.push_back({order, m_steps.size(), std::move(step)}); }
-    // Runs them by number; false at the first step that ends the program.
-    bool run();
+    // Runs them by number; false at the first step that ends the program, or as soon as stopped
+    // answers true after a step.
+    bool run(const std::function<bool()> &stopped = {});
 
 private:
     struct Step {

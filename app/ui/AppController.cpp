@@ -38,9 +38,12 @@
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace velmora {
@@ -128,8 +131,9 @@ bool AppController::start()
     addOwnSteps(steps);
     for (const auto &part : m_parts)
         part->addStartSteps(steps, *m_context);
-    if (!steps.run())
+    if (!steps.run([this] { return m_endedDuringStart; }))
         return false;
+    m_stepsDone = true;
 
     m_window->showMaximized();
     // What the user types first goes into the text, without a click into it.
@@ -140,6 +144,9 @@ bool AppController::start()
     m_window->ShowCaretPos();
     for (const auto &part : m_parts)
         part->shown(*m_context);
+    if (m_endedDuringStart)
+        return false;
+    m_started = true;
     FirstPaintQueue &afterPaint = FirstPaintQueue::of(*m_window);
     afterPaint.add([this] { m_threadLimit->end(); });
     // The notification area is asked for once the window is there.
@@ -169,8 +176,31 @@ void AppController::createWindow()
         }
         return true;
     };
-    hooks.writeExitSettings = [this] { exitSettings(); };
-    hooks.quit = [] { QCoreApplication::quit(); };
+    hooks.writeExitSettings = [this] {
+        // Until the start has applied them, the controls hold their design values, not the user's.
+        if (m_stepsDone)
+            exitSettings();
+    };
+    hooks.quit = [this] {
+        if (m_started)
+            QCoreApplication::quit();
+        else
+            endDuringStart();
+    };
+}
+
+// The application's quit does nothing before its event loop runs, and a box of the start would
+// wait for the user for good: the boxes open now are ended and the start stops after its step.
+void AppController::endDuringStart()
+{
+    m_endedDuringStart = true;
+    // Each box ended shows the one it was opened over; a few levels at most.
+    for (int i = 0; i < 16; ++i) {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            break;
+        box->reject();
+    }
 }
 
 // The subsystems, in the order they are made; each brings its objects and its wiring, and receives
@@ -212,6 +242,9 @@ void AppController::addOwnSteps(StartSteps &steps)
             m_window->applyStartupSettings(m_context->startup);
             return true;
         } catch (const std::exception &e) {
+            // Also on the error stream, for whoever started the program from a terminal or a script.
+            std::fprintf(stderr, "%s\n", e.what());
+            std::fflush(stderr);
             showStandardError(QString::fromUtf8(e.what()));
             return false;
         }

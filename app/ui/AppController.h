@@ -49,8 +49,11 @@ public:
     ~AppController() override;
 
     // Creates everything and shows the main window. False when the program must end (the
-    // database cannot be reached, the settings cannot be applied).
+    // database cannot be reached, the settings cannot be applied, or the session ended it while a
+    // box of the start was open: see endedDuringStart).
     bool start();
+    // The program was told to end (SIGTERM, the session's end) before its event loop ran.
+    bool endedDuringStart() const { return m_endedDuringStart; }
 
     Tf_vocarn &window() { return *m_window; }
     // Files of the command line or of a second start: the first opens as a document, like Open,
@@ -93,6 +96,7 @@ private:
     }
     bool startAudio();
     void exitSettings();
+    void endDuringStart();
 
     AppPlatform m_platform;
     std::unique_ptr<StartupThreadLimit> m_threadLimit;
@@ -116,6 +120,9 @@ private:
     TrayHotKeysPart *m_hotKeys = nullptr;
     SettingsDialogPart *m_settingsDialog = nullptr;
     VoiceGuidePart *m_voiceGuide = nullptr;
+    bool m_stepsDone = false;  // the settings are on the controls
+    bool m_started = false;    // start() returned true: the event loop runs from now on
+    bool m_endedDuringStart = false;
 };
 
 } // namespace velmora

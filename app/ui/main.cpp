@@ -60,7 +60,7 @@ int main(int argc, char **argv)
         const velmora::DesktopPlatform platform;
         velmora::AppController controller(platform.services());
         if (!controller.start())
-            return 1;
+            return controller.endedDuringStart() ? 0 : 1;
         messenger.listen([&controller](const QStringList &received) { controller.openFiles(received); });
         // Behind the start-up work that waits for the window's first paint.
         velmora::FirstPaintQueue &afterPaint = velmora::FirstPaintQueue::of(controller.window());

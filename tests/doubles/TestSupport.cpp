@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -96,5 +98,58 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
 
 QString sourceDir() { return qEnvironmentVariable("VELMORA_SOURCE_DIR", QStringLiteral(VELMORA_SOURCE_DIR_DEFAULT)); }
 QString buildDir() { return qEnvironmentVariable("VELMORA_BUILD_DIR", QStringLiteral(VELMORA_BUILD_DIR_DEFAULT)); }
+
+} // namespace velmora::test
+
+namespace velmora::test {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+AddressSpaceCap::AddressSpaceCap(qint64 headroom)
+{
+    if (kAddressSanitizer)
+        return;
+    QFile status(QStringLiteral("/proc/self/status"));
+    qint64 used = 0;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("VmSize:"))
+                used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        }
+    }
+    rlimit old {};
+    if (used <= 0 || ::getrlimit(RLIMIT_AS, &old) != 0)
+        return;
+    rlimit cap = old;
+    cap.rlim_cur = rlim_t(used + headroom);
+    if (old.rlim_max != RLIM_INFINITY && cap.rlim_cur > old.rlim_max)
+        cap.rlim_cur = old.rlim_max;
+    m_oldSoft = old.rlim_cur;
+    m_oldHard = old.rlim_max;
+    m_set = ::setrlimit(RLIMIT_AS, &cap) == 0;
+}
+
+AddressSpaceCap::~AddressSpaceCap()
+{
+    if (!m_set)
+        return;
+    const rlimit old{rlim_t(m_oldSoft), rlim_t(m_oldHard)};
+    ::setrlimit(RLIMIT_AS, &old);
+}
+
+void AddressSpaceCap::capChild(qint64 bytes)
+{
+    if (kAddressSanitizer)
+        return;
+    rlimit cap {};
+    if (::getrlimit(RLIMIT_AS, &cap) != 0)
+        return;
+    cap.rlim_cur = rlim_t(bytes);
+    ::setrlimit(RLIMIT_AS, &cap);
+}
 
 } // namespace velmora::test

@@ -53,4 +53,23 @@ constexpr int kSkippedExitCode = 77;
 // The test program's exit code from RUN_ALL_TESTS()'s result.
 int testExitCode(int allTestsResult);
 
+// Keeps a read without end (of /dev/zero, say) from taking the machine's memory before it fails:
+// caps this process's address space at what it uses now plus headroom, until destroyed. Does
+// nothing under the address sanitizer, whose shadow memory needs the whole space.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(qint64 headroom = qint64(2) << 30);
+    ~AddressSpaceCap();
+    AddressSpaceCap(const AddressSpaceCap &) = delete;
+    AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
+
+    // For a child process (QProcess::setChildProcessModifier): its whole address space at most
+    // bytes; nothing under the address sanitizer. Only async-signal-safe calls.
+    static void capChild(qint64 bytes);
+
+private:
+    bool m_set = false;
+    unsigned long long m_oldSoft = 0, m_oldHard = 0;
+};
+
 } // namespace velmora::test

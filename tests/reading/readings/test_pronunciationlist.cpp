@@ -4,6 +4,7 @@
 
 #include "reading/readings/MandarinReadings.h"
 #include "reading/readings/PronunciationList.h"
+#include "tests/doubles/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,6 @@
 #include <QThread>
 
 #include <functional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace velmora;
@@ -125,44 +125,6 @@ TEST(MandarinReadings, LoadsOffTheCallerAndFollowsTheList)
     EXPECT_EQ(missing.reader()->engineText(u(u"银行")), u(u"yin2 xing2")); // the list still counts
 }
 
-namespace {
-
-// Keeps a read without end from taking the machine's memory before it fails: the address space is
-// capped a little above what the test uses now. Not under the address sanitizer, whose shadow
-// memory needs the whole space.
-class AddressSpaceCap {
-public:
-    AddressSpaceCap()
-    {
-#if !defined(__SANITIZE_ADDRESS__)
-        QFile status(QStringLiteral("/proc/self/status"));
-        qint64 used = 0;
-        if (status.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : status.readAll().split('\n')) {
-                if (line.startsWith("VmSize:"))
-                    used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-            }
-        }
-        if (used > 0 && ::getrlimit(RLIMIT_AS, &m_old) == 0) {
-            rlimit cap = m_old;
-            cap.rlim_cur = rlim_t(used + (qint64(2) << 30));
-            m_set = ::setrlimit(RLIMIT_AS, &cap) == 0;
-        }
-#endif
-    }
-    ~AddressSpaceCap()
-    {
-        if (m_set)
-            ::setrlimit(RLIMIT_AS, &m_old);
-    }
-
-private:
-    rlimit m_old {};
-    bool m_set = false;
-};
-
-} // namespace
-
 // What lies at the list's name is looked at first: a FIFO would block the reading thread (or the
 // window's, which reads the list after the first paint) for good, a device never end, a huge file
 // fill the memory. Each is told, and the voice reads on without the list.
@@ -196,7 +158,7 @@ TEST(PronunciationFile, AFifoADeviceAFolderOrAHugeFileIsToldAndLeftOut)
         file.setReporter([&](const QString &m) { reports.append(m); });
         std::shared_ptr<const PronunciationList> list;
         {
-            const AddressSpaceCap cap;
+            const test::AddressSpaceCap cap;
             list = file.current();
         }
         EXPECT_TRUE(list->isEmpty());
