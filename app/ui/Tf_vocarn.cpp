@@ -261,11 +261,19 @@ void Tf_vocarn::SB_closeClick()
 {
     if (m_hooks.requestStop)
         m_hooks.requestStop();
-    if (m_ui.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
-        // The user wants the text kept: when it could not be written, the program stays, so that
-        // the text is not lost with it.
-        if (m_hooks.save && !m_hooks.save())
-            return;
+    if (m_ui.Memo1->document()->isModified()) {
+        switch (AskYesNoCancel(QStringLiteral("文章已被修改，要保存吗？"))) {
+        case MessageBoxes::Choice::Cancel:
+            return; // Escape too: the program stays with the text as it is
+        case MessageBoxes::Choice::No:
+            break;
+        case MessageBoxes::Choice::Yes:
+            // The user wants the text kept: when it could not be written, the program stays, so
+            // that the text is not lost with it.
+            if (m_hooks.save && !m_hooks.save())
+                return;
+            break;
+        }
     }
     if (m_hooks.canExit && !m_hooks.canExit())
         return;

@@ -366,7 +366,8 @@ void TFadddraft::N1Click()
 
 bool TFadddraft::FormCloseQuery()
 {
-    return m_draftsChanged || AskYesNo(QStringLiteral("文稿已修改，没有保存，要退出吗"));
+    // 否, which keeps the edits open, is what Enter and Escape answer.
+    return m_draftsChanged || AskYesNoDefaultNo(QStringLiteral("文稿已修改，没有保存，要退出吗"));
 }
 
 void TFadddraft::reject()

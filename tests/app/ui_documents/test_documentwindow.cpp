@@ -229,7 +229,7 @@ TEST_F(Window, ADraftWaitsForTheSaveTheUserAskedFor)
     memo->setPlainText(QStringLiteral("typed"));
     memo->document()->setModified(true);
     ui().SGrid1->setCurrentCell(0, 1);
-    boxes.nextAnswers = {true};
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
     dialogs.nextPaths = {QString()}; // the save dialog cancelled
     ui().N43->trigger();
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("typed"));

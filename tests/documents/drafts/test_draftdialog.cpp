@@ -92,7 +92,7 @@ TEST_F(DraftDialog, TheFlagFollowsClicksKeysAndTyping)
     boxes.nextAnswers = {false};
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(kinds(), QStringList{QStringLiteral("ask:文稿已修改，没有保存，要退出吗")});
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("askNo:文稿已修改，没有保存，要退出吗")});
 
     // A click sets it: the dialog then closes without a question.
     clickRow(0);
@@ -109,7 +109,7 @@ TEST_F(DraftDialog, AnEmptyTableStillAsksOnClosing)
     boxes.nextAnswers = {true};
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(kinds(), QStringList{QStringLiteral("ask:文稿已修改，没有保存，要退出吗")});
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("askNo:文稿已修改，没有保存，要退出吗")});
 }
 
 TEST_F(DraftDialog, AddSaveAndDeleteStoreWhatTheySay)
