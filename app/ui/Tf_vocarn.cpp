@@ -10,6 +10,7 @@
 #include "app/ui/WindowLayout.h"
 #include "app/ui/TrayIcon.h"
 #include "documents/drafts/ui/DraftGrid.h"
+#include "documents/ui/KeyboardLeave.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -119,6 +120,7 @@ void Tf_vocarn::wireOwnCommands()
     // text change made by a command (a file opened, a draft loaded, a replace).
     c.Memo1->installEventFilter(this);
     c.Memo1->viewport()->installEventFilter(this);
+    letCtrlTabLeave(c.Memo1); // Tab types a tab character
     connect(c.Memo1, &QPlainTextEdit::cursorPositionChanged, this, &Tf_vocarn::scheduleCaretDisplay);
     connect(c.Memo1, &QPlainTextEdit::textChanged, this, &Tf_vocarn::scheduleCaretDisplay);
     // The draft grid's 简述 column follows the grid's width (the window maximised, the side

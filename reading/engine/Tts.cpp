@@ -123,7 +123,7 @@ void Tts::caretLoop()
                 chunk = cutChunk(window, values->pauses);
                 if (stopped())
                     return;
-                editor.setSelectionLength(chunk.bytes);
+                editor.highlightChunk(chunk.bytes);
                 if (m_lastScrolledLine != m_currentLine) {
                     editor.scrollLineDown();
                     m_lastScrolledLine = m_currentLine;
@@ -208,7 +208,7 @@ void Tts::selectionLoop()
                 if (stopped())
                     return;
                 editor.setCaretPosition(m_selectionBase + m_selectionOffset);
-                editor.setSelectionLength(chunk.bytes);
+                editor.highlightChunk(chunk.bytes);
                 editor.setFocus();
                 highlighted = true;
             })

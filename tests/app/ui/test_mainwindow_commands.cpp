@@ -399,7 +399,7 @@ TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopyAndTheLicence)
     EXPECT_TRUE(licence.contains(QStringLiteral("GPL-3.0-or-later"))) << licence.toStdString();
 }
 
-TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
+TEST_F(MainWindowCommands, SlidersSetRateAndVolume)
 {
     const test::WindowControls c(*window);
     ReadingState state;
@@ -426,7 +426,8 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
         EXPECT_EQ(reading.rate(), k.rate);
         EXPECT_EQ(reading.volume(), k.volume);
     }
-    EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
+    // Moved without the mouse (the arrow keys), the slider keeps the keyboard for the next step.
+    EXPECT_TRUE(c.TrackBar2->hasFocus());
 
     // The other way: the service's values move the sliders and their figures.
     reading.setRate(-2);

@@ -9,6 +9,7 @@
 #include "tests/doubles/DatabaseFixture.h"
 #include "tests/doubles/FakeDesktopServices.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -194,4 +195,24 @@ TEST_F(DraftDialog, LeavingUnsavedTypingAsksToSaveDropOrStay)
     const qsizetype asked = boxes.shown.size();
     clickRow(1);
     EXPECT_EQ(boxes.shown.size(), asked);
+}
+
+TEST_F(DraftDialog, TabTypesATabInTheBodyAndCtrlTabLeavesIt)
+{
+    addDraft(QStringLiteral("甲"), QString());
+    open();
+    dialog->activateWindow();
+    body->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == body; }, 2000));
+    body->setPlainText(QString());
+    QTest::keyClick(body, Qt::Key_Tab);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), body);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                                 Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        body->setFocus();
+        QTest::keyClick(body, modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        EXPECT_NE(QApplication::focusWidget(), body) << int(modifiers);
+        EXPECT_EQ(body->toPlainText(), QStringLiteral("\t")) << "nothing typed";
+    }
 }

@@ -217,6 +217,8 @@ TEST(Tts, StopBetweenChunksEndsBeforeTheNextChunk)
     EXPECT_TRUE(rig.voice.spoken().first().cut) << "Stop cuts the chunk being spoken";
     EXPECT_EQ(rig.editor.highlights.size(), 1) << "nothing further is highlighted";
     EXPECT_EQ(rig.editor.selectionStart(), 0) << "a stopped reading leaves the caret alone";
+    EXPECT_EQ(rig.editor.selectionLength(), 0) << "and no chunk selected for the next key to replace";
+    EXPECT_EQ(rig.editor.highlightClears, 1);
     EXPECT_TRUE(rig.controls.buttonsEnabled);
 }
 
