@@ -250,7 +250,11 @@ void Tts::tellUnusableTag(const QString &tag)
     const qsizetype at = std::max<qsizetype>(0, m_chunkText.indexOf(written));
     const qint64 position = m_chunkStart + GbkText::bytesOf(QStringView(m_chunkText).left(at));
     int line = 0;
-    if (!ui([&] { line = m_ctx.editor.lineFromPosition(position); }))
+    // The reading ends here: its mark goes, so that the key typed after the message replaces nothing.
+    if (!ui([&] {
+            line = m_ctx.editor.lineFromPosition(position);
+            m_ctx.editor.clearChunkHighlight();
+        }))
         return;
     m_ctx.tagStopped(unusableTagMessage(line, tag));
 }
