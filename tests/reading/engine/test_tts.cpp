@@ -188,8 +188,9 @@ TEST(Tts, FailuresEndTheReadingAndTheEndStepsRun)
         ASSERT_TRUE(rig.waitIdle()) << c.what;
         EXPECT_EQ(rig.voice.texts(), c.spoken) << c.what;
         EXPECT_EQ(rig.toldMessages(), c.told.isEmpty() ? QStringList() : QStringList{c.told}) << c.what;
-        if (!c.told.isEmpty())
+        if (!c.told.isEmpty()) {
             EXPECT_EQ(rig.editor.selectionLength(), 0) << c.what << ": the chunk is no longer marked";
+        }
         EXPECT_TRUE(rig.controls.buttonsEnabled) << c.what;
         ASSERT_TRUE(rig.state.readingLock.try_lock()) << c.what << ": the lock is released";
         rig.state.readingLock.unlock();
