@@ -266,6 +266,28 @@ TEST_F(Window, AFileWithAnUnreadableByteComesBackFromTheEditorUnchanged)
     EXPECT_EQ(f.readAll(), file);
 }
 
+TEST_F(Window, AnLfFileOpenedAndSavedUnchangedKeepsItsBytesAndEditsKeepItsLineBreaks)
+{
+    const QByteArray file = QStringLiteral("通知\n明天开会。\n").toUtf8();
+    const QString path = put(QStringLiteral("lf.txt"), file);
+    start();
+    dialogs.nextPaths = {path};
+    ui().SB_open->click();
+    ASSERT_TRUE(test::waitUntil([&] { return memo->toPlainText() == QStringLiteral("通知\n明天开会。\n"); }));
+    ui().SB_save->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toHex(' ').toStdString(), file.toHex(' ').toStdString());
+    f.close();
+
+    memo->moveCursor(QTextCursor::End);
+    memo->insertPlainText(QStringLiteral("请准时。\n"));
+    ui().SB_save->click();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QStringLiteral("通知\n明天开会。\n请准时。\n").toUtf8());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
+}
+
 // The program ends while a document converts (the session ends, a scheduled exit): the converter
 // is ended with it, and nothing of the open runs on what is being taken apart.
 TEST_F(Window, EndingTheProgramWhileADocumentConvertsEndsTheConverter)
