@@ -43,6 +43,7 @@ MessageBoxes &messageBoxes() { return *g_boxes; }
 
 void ShowWarning(const QString &text) { g_boxes->warning(text); }
 bool AskYesNo(const QString &text) { return g_boxes->askYesNo(text); }
+bool AskYesNoDefaultNo(const QString &text) { return g_boxes->askYesNoDefaultNo(text); }
 void ShowInformation(const QString &text) { g_boxes->information(text); }
 
 void ShowPlainMessage(const QString &text)

@@ -26,6 +26,9 @@ public:
         (void)title;
         information(text);
     }
+    // Yes / No like askYesNo, with No the default button: for a question whose Yes gives up work
+    // ("要退出吗" over unsaved changes), so that Enter and Escape both keep it.
+    virtual bool askYesNoDefaultNo(const QString &text) { return askYesNo(text); }
     enum class Choice { Yes, No, Cancel };
     // Yes, No and Cancel; Escape or closing the box is Cancel.
     virtual Choice askYesNoCancel(const QString &text) { return askYesNo(text) ? Choice::Yes : Choice::Cancel; }
@@ -38,6 +41,7 @@ MessageBoxes &messageBoxes();
 
 void ShowWarning(const QString &text);
 bool AskYesNo(const QString &text);
+bool AskYesNoDefaultNo(const QString &text);
 void ShowInformation(const QString &text);
 // The plain box with the application's title.
 void ShowPlainMessage(const QString &text);

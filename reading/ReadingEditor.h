@@ -30,6 +30,13 @@ public:
     // Selects from the caret over length bytes.
     virtual void setSelectionLength(qint64 length) = 0;
 
+    // The reading's mark of the chunk it speaks, kept in this one place: the chunk is selected from
+    // the caret (which the reading then moves past it). An editor may mark it in its own way.
+    virtual void highlightChunk(qint64 length) { setSelectionLength(length); }
+    // Takes the mark away after a stop, the caret staying at the chunk's start, so that the next
+    // key typed replaces nothing the user did not select.
+    virtual void clearChunkHighlight() { setSelectionLength(0); }
+
     // The display line (0-based) on which the byte at offset lies; and the number of display
     // lines, a final empty line after a closing line break not counted.
     virtual int lineFromPosition(qint64 offset) const = 0;

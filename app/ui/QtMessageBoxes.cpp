@@ -65,6 +65,13 @@ bool QtMessageBoxes::askYesNo(const QString &text)
         == QMessageBox::Yes;
 }
 
+bool QtMessageBoxes::askYesNoDefaultNo(const QString &text)
+{
+    return show(QMessageBox::Question, QStringLiteral("确认"), text, QMessageBox::Yes | QMessageBox::No,
+                QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
 void QtMessageBoxes::information(const QString &text)
 {
     show(QMessageBox::Information, QStringLiteral("提示"), text, QMessageBox::Ok, QMessageBox::Ok);

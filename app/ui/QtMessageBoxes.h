@@ -12,6 +12,7 @@ class QtMessageBoxes final : public MessageBoxes {
 public:
     void warning(const QString &text) override;
     bool askYesNo(const QString &text) override;
+    bool askYesNoDefaultNo(const QString &text) override;
     void information(const QString &text) override;
     void error(const QString &title, const QString &text) override;
     void message(const QString &title, const QString &text) override;

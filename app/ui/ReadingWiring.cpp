@@ -7,6 +7,7 @@
 #include "reading/voices/VoiceNames.h"
 
 #include <QAction>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QComboBox>
@@ -77,7 +78,8 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading)
     QObject::connect(&reading, &ReadingService::voiceChanged, shown, showVoice);
     QObject::connect(shown, &QComboBox::currentIndexChanged, &reading, [&reading](int i) { reading.setVoice(i); });
 
-    // A slider's figure shows the service's value; moving the slider gives the editor the focus back.
+    // A slider's figure shows the service's value. Moved with the mouse it gives the editor the
+    // keyboard back; moved with the arrow keys it keeps it, for the next step.
     const auto bindSlider = [&c, &reading](QSlider *slider, QLabel *figure, void (ReadingService::*set)(int),
                                            int (ReadingService::*get)() const, auto changed) {
         const auto show = [slider, figure](int value) {
@@ -90,7 +92,8 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading)
         QPlainTextEdit *memo = c.Memo1;
         QObject::connect(slider, &QSlider::valueChanged, &reading, [&reading, set, memo](int value) {
             (reading.*set)(value);
-            memo->setFocus();
+            if (QGuiApplication::mouseButtons() != Qt::NoButton)
+                memo->setFocus();
         });
     };
     bindSlider(c.TrackBar2, c.StaticText6, &ReadingService::setRate, &ReadingService::rate,

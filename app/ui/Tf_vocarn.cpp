@@ -10,6 +10,7 @@
 #include "app/ui/WindowLayout.h"
 #include "app/ui/TrayIcon.h"
 #include "documents/drafts/ui/DraftGrid.h"
+#include "documents/ui/KeyboardLeave.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -121,6 +122,7 @@ void Tf_vocarn::wireOwnCommands()
     // on): a screen reader's user still learns where it reads.
     c.Memo1->installEventFilter(this);
     c.Memo1->viewport()->installEventFilter(this);
+    letCtrlTabLeave(c.Memo1); // Tab types a tab character
     connect(c.Memo1, &QPlainTextEdit::cursorPositionChanged, this, &Tf_vocarn::scheduleCaretDisplay);
     connect(c.Memo1, &QPlainTextEdit::textChanged, this, &Tf_vocarn::scheduleCaretDisplay);
     // The draft grid's 简述 column follows the grid's width (the window maximised, the side
@@ -270,11 +272,19 @@ void Tf_vocarn::SB_closeClick()
 {
     if (m_hooks.requestStop)
         m_hooks.requestStop();
-    if (m_ui.Memo1->document()->isModified() && AskYesNo(QStringLiteral("文章已被修改，要保存吗？"))) {
-        // The user wants the text kept: when it could not be written, the program stays, so that
-        // the text is not lost with it.
-        if (m_hooks.save && !m_hooks.save())
-            return;
+    if (m_ui.Memo1->document()->isModified()) {
+        switch (AskYesNoCancel(QStringLiteral("文章已被修改，要保存吗？"))) {
+        case MessageBoxes::Choice::Cancel:
+            return; // Escape too: the program stays with the text as it is
+        case MessageBoxes::Choice::No:
+            break;
+        case MessageBoxes::Choice::Yes:
+            // The user wants the text kept: when it could not be written, the program stays, so
+            // that the text is not lost with it.
+            if (m_hooks.save && !m_hooks.save())
+                return;
+            break;
+        }
     }
     if (m_hooks.canExit && !m_hooks.canExit())
         return;

@@ -34,6 +34,8 @@ QTableView *grid(QWidget *parent, const char *name, const QString &accessible)
 {
     auto *view = named(new QTableView(parent), name, accessible);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Tab and Shift+Tab go on to the next control; the arrows move from cell to cell.
+    view->setTabKeyNavigation(false);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->verticalHeader()->setDefaultSectionSize(20);
     view->verticalHeader()->setVisible(false);

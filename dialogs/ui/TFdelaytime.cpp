@@ -125,6 +125,9 @@ void TFdelaytime::showEvent(QShowEvent *event)
 
 void TFdelaytime::FormShow()
 {
+    // Each showing starts on the page tabs, whatever control had the keyboard when it was closed:
+    // from there the arrows reach every page and Tab each page's controls.
+    m_ui.PageControl1->setFocus(Qt::OtherFocusReason);
     // The grids show the tables as they are now (a table that cannot be read says so here, when the
     // user asks for it, rather than at every start).
     m_pauses.reload();

@@ -129,8 +129,17 @@ DocumentCommands::Kind DocumentCommands::kindForHistory(const QString &path)
 
 bool DocumentCommands::mayReplaceText()
 {
-    if (!m_services.editor.isModified() || !AskYesNo(kAskSave))
+    if (!m_services.editor.isModified())
         return true;
+    // 取消 (and Escape) keeps the text and does nothing; 否 lets the text go.
+    switch (AskYesNoCancel(kAskSave)) {
+    case MessageBoxes::Choice::Cancel:
+        return false;
+    case MessageBoxes::Choice::No:
+        return true;
+    case MessageBoxes::Choice::Yes:
+        break;
+    }
     try {
         return m_services.files.SB_saveClick();
     } catch (const FileWriteError &e) {
@@ -162,7 +171,9 @@ void DocumentCommands::N35Click()
         m_services.files.setNameOfUnloadedFile(QString());
         m_services.editor.setText(QString());
         m_services.editor.setModified(false);
-    } else if (AskYesNo(kAskSave)) {
+    } else if (const MessageBoxes::Choice choice = AskYesNoCancel(kAskSave); choice == MessageBoxes::Choice::Cancel) {
+        return; // Escape: the text and its file name stay as they were
+    } else if (choice == MessageBoxes::Choice::Yes) {
         // The text stays: a second New empties it.
         m_services.files.SB_saveClick();
     } else {

@@ -300,7 +300,13 @@ void ReadingCommands::SB_stopClick()
     // command: that one clears threadReading, yet a reading thread may still be under way.
     const bool onThread = m_s.state.isThreadReading();
     const bool exporting = m_s.state.isExporting();
+    // A reading under way has its chunk marked; the user's own selection, with no reading, stays.
+    const bool reading = m_s.state.isActive() || m_threads.runningCount() > 0;
     m_s.state.stop();
+    // On this thread, so that no highlight of the stopped reading comes after it (the reading
+    // thread checks for the stop on this thread before it marks a chunk).
+    if (reading && !exporting)
+        m_s.editor.clearChunkHighlight();
     if (!onThread && !exporting)
         m_s.voice.speak(QString(), SpeakAsync);
     m_s.timer.stop();

@@ -126,7 +126,7 @@ void Tts::caretLoop()
                 chunk = cutChunk(window, values->pauses);
                 if (stopped())
                     return;
-                editor.setSelectionLength(chunk.bytes);
+                editor.highlightChunk(chunk.bytes);
                 if (m_lastScrolledLine != m_currentLine) {
                     editor.scrollLineDown();
                     m_lastScrolledLine = m_currentLine;
@@ -213,7 +213,7 @@ void Tts::selectionLoop()
                 if (stopped())
                     return;
                 editor.setCaretPosition(m_selectionBase + m_selectionOffset);
-                editor.setSelectionLength(chunk.bytes);
+                editor.highlightChunk(chunk.bytes);
                 editor.setFocus();
                 highlighted = true;
             })
@@ -255,7 +255,11 @@ void Tts::tellUnusableTag(const QString &tag)
     const qsizetype at = std::max<qsizetype>(0, m_chunkText.indexOf(written));
     const qint64 position = m_chunkStart + GbkText::bytesOf(QStringView(m_chunkText).left(at));
     int line = 0;
-    if (!ui([&] { line = m_ctx.editor.lineFromPosition(position); }))
+    // The reading ends here: its mark goes, so that the key typed after the message replaces nothing.
+    if (!ui([&] {
+            line = m_ctx.editor.lineFromPosition(position);
+            m_ctx.editor.clearChunkHighlight();
+        }))
         return;
     m_ctx.tagStopped(unusableTagMessage(line, tag));
 }

@@ -140,6 +140,13 @@ void FakeEditor::setSelectionLength(qint64 length)
         highlights.append({start, byteOfIndex(m_selEnd) - start});
 }
 
+void FakeEditor::clearChunkHighlight()
+{
+    touch();
+    m_selEnd = m_selStart;
+    ++highlightClears;
+}
+
 int FakeEditor::lineFromPosition(qint64 offset) const
 {
     touch();

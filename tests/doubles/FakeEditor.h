@@ -37,6 +37,7 @@ public:
     QString selectedText() const override;
     void setCaretPosition(qint64 offset) override;
     void setSelectionLength(qint64 length) override;
+    void clearChunkHighlight() override;
     int lineFromPosition(qint64 offset) const override;
     int lineCount() const override;
     void scrollLineDown() override;
@@ -50,6 +51,7 @@ public:
     };
     QList<Selection> highlights; // every setSelectionLength, with the caret it started at
     QList<qint64> caretMoves;    // every setCaretPosition, as clamped
+    int highlightClears = 0; // clearChunkHighlight, which highlights does not list
     int scrolls = 0;
     int focusCalls = 0;
     int offThreadCalls() const { return m_offThread.load(); }

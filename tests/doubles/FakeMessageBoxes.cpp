@@ -8,6 +8,12 @@ bool FakeMessageBoxes::askYesNo(const QString &text)
     return nextAnswers.isEmpty() ? false : nextAnswers.takeFirst();
 }
 
+bool FakeMessageBoxes::askYesNoDefaultNo(const QString &text)
+{
+    shown.append({QStringLiteral("askNo"), QStringLiteral("确认"), text});
+    return nextAnswers.isEmpty() ? false : nextAnswers.takeFirst();
+}
+
 } // namespace velmora::test
 
 namespace velmora::test {

@@ -21,6 +21,8 @@ public:
 
     void warning(const QString &text) override { shown.append({QStringLiteral("warning"), QStringLiteral("警告"), text}); }
     bool askYesNo(const QString &text) override;
+    // kind "askNo"; answers from nextAnswers like askYesNo.
+    bool askYesNoDefaultNo(const QString &text) override;
     void information(const QString &text) override { shown.append({QStringLiteral("information"), QStringLiteral("提示"), text}); }
     void error(const QString &title, const QString &text) override { shown.append({QStringLiteral("error"), title, text}); }
     void message(const QString &title, const QString &text) override { shown.append({QStringLiteral("message"), title, text}); }

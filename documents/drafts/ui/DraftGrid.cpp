@@ -90,6 +90,8 @@ DraftGrid::DraftGrid(QWidget *parent)
     , m_model(new DraftGridModel(this))
 {
     setModel(m_model);
+    // Tab and Shift+Tab go on to the next control; the arrows move from draft to draft.
+    setTabKeyNavigation(false);
 }
 
 int DraftGrid::rowCount() const { return m_model->rowCount(); }

@@ -6,6 +6,7 @@
 #include "documents/drafts/DraftStore.h"
 #include "documents/files/TextDecoding.h"
 #include "documents/ui/FindStrip.h"
+#include "documents/ui/KeyboardLeave.h"
 #include "reading/engine/SpeechMarkup.h"
 #include "reading/ui/MarkupInsertCommands.h"
 
@@ -123,6 +124,7 @@ TFadddraft::TFadddraft(DraftDialogServices services, QWidget *parent)
     m_body = new QPlainTextEdit(this);
     m_body->setObjectName(QStringLiteral("Memo1"));
     m_body->setAccessibleName(QStringLiteral("播音内容"));
+    letCtrlTabLeave(m_body); // Tab types a tab character
     m_body->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QFont bodyFont = m_body->font();
     bodyFont.setPixelSize(16);
@@ -366,7 +368,8 @@ void TFadddraft::N1Click()
 
 bool TFadddraft::FormCloseQuery()
 {
-    return m_draftsChanged || AskYesNo(QStringLiteral("文稿已修改，没有保存，要退出吗"));
+    // 否, which keeps the edits open, is what Enter and Escape answer.
+    return m_draftsChanged || AskYesNoDefaultNo(QStringLiteral("文稿已修改，没有保存，要退出吗"));
 }
 
 void TFadddraft::reject()

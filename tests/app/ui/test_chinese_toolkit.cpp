@@ -17,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include "core/FunctionUnit.h"
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QCheckBox>
@@ -26,12 +28,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace velmora;
@@ -150,10 +154,56 @@ TEST_F(ChineseToolkit, AQuestionBoxAnswersWithChineseButtons)
     });
     c.SB_new->click(); // asks whether to save the modified text
     EXPECT_EQ(title, QStringLiteral("确认"));
-    EXPECT_EQ(buttons.size(), 2) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(buttons.size(), 3) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(containsText(buttons, "是")) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(containsText(buttons, "否")) << buttons.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(containsText(buttons, "取消")) << buttons.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(c.Memo1->toPlainText().isEmpty()); // "No" was the answer: the text is dropped
+}
+
+TEST_F(ChineseToolkit, EscapeAtASaveQuestionKeepsTheTextAndTheProgram)
+{
+    const test::WindowControls c(app->window());
+    int quits = 0;
+    app->window().hooks().quit = [&quits] { ++quits; };
+    const struct {
+        const char *what;
+        std::function<void()> command;
+    } questions[] = {
+        {"新建", [&] { c.SB_new->click(); }},
+        {"打开", [&] { c.SB_open->click(); }},
+        {"退出", [&] { c.C1->trigger(); }},
+    };
+    for (const auto &q : questions) {
+        c.Memo1->setPlainText(QStringLiteral("改过的文字"));
+        c.Memo1->document()->setModified(true);
+        bool asked = false;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            asked = true;
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        q.command();
+        EXPECT_TRUE(asked) << q.what;
+        EXPECT_EQ(c.Memo1->toPlainText(), QStringLiteral("改过的文字")) << q.what;
+        EXPECT_TRUE(c.Memo1->document()->isModified()) << q.what;
+        EXPECT_EQ(quits, 0) << q.what;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << q.what << ": no dialog followed";
+    }
+}
+
+TEST_F(ChineseToolkit, TheDraftLibrarysQuitQuestionDefaultsToTheAnswerThatKeepsTheWork)
+{
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    QStringList buttons;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        buttons = buttonTexts(box);
+        if (box->defaultButton())
+            defaultButton = box->standardButton(box->defaultButton());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(AskYesNoDefaultNo(QStringLiteral("文稿已修改，没有保存，要退出吗")));
+    EXPECT_EQ(defaultButton, QMessageBox::No);
+    EXPECT_EQ(buttons.size(), 2) << buttons.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(ChineseToolkit, TheOpenDialogSpeaksChinese)

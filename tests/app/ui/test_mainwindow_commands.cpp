@@ -108,19 +108,22 @@ TEST_F(MainWindowCommands, ClosingTheWindowIsTheExitWithItsQuestion)
 
 TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
 {
+    using Choice = MessageBoxes::Choice;
     struct Case {
         const char *what;
         bool modified;
-        bool answer;
+        Choice answer;
         QStringList expected;
         bool saved = true;
     };
     const Case cases[] = {
-        {"unchanged", false, true, {QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}},
-        {"changed, Yes", true, true, {QStringLiteral("stop"), QStringLiteral("save"), QStringLiteral("settings"), QStringLiteral("quit")}},
-        {"changed, No", true, false, {QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}},
+        {"unchanged", false, Choice::Yes, {QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}},
+        {"changed, Yes", true, Choice::Yes, {QStringLiteral("stop"), QStringLiteral("save"), QStringLiteral("settings"), QStringLiteral("quit")}},
+        {"changed, No", true, Choice::No, {QStringLiteral("stop"), QStringLiteral("settings"), QStringLiteral("quit")}},
         // The text exists only in the editor now: the program must not end with it.
-        {"changed, Yes, not written", true, true, {QStringLiteral("stop"), QStringLiteral("save")}, false},
+        {"changed, Yes, not written", true, Choice::Yes, {QStringLiteral("stop"), QStringLiteral("save")}, false},
+        // 取消 and Escape: nothing happens, the program and the text stay.
+        {"changed, Cancel", true, Choice::Cancel, {QStringLiteral("stop")}, false},
     };
     for (const Case &c : cases) {
         calls.clear();
@@ -130,12 +133,12 @@ TEST_F(MainWindowCommands, ExitAsksOnlyWhenTheTextWasChanged)
         setText(QStringLiteral("你好，世界。"));
         if (c.modified)
             QTest::keyClicks(memo, QStringLiteral("x"));
-        boxes.nextAnswers = {c.answer};
+        boxes.nextChoices = {c.answer};
         window->SB_closeClick();
         EXPECT_EQ(calls, c.expected) << c.what;
         EXPECT_EQ(boxes.shown.size(), c.modified ? 1 : 0) << c.what;
         if (c.modified) {
-            EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("ask"));
+            EXPECT_EQ(boxes.shown.first().kind, QStringLiteral("ask3"));
             EXPECT_EQ(boxes.shown.first().text, QStringLiteral("文章已被修改，要保存吗？"));
         }
         EXPECT_EQ(tray.added, !c.saved) << c.what;
@@ -407,7 +410,7 @@ TEST_F(MainWindowCommands, AboutBoxShowsTheMemoryOfTheRunningCopyAndTheLicence)
     EXPECT_TRUE(licence.contains(QStringLiteral("GPL-3.0-or-later"))) << licence.toStdString();
 }
 
-TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
+TEST_F(MainWindowCommands, SlidersSetRateAndVolume)
 {
     const test::WindowControls c(*window);
     ReadingState state;
@@ -434,7 +437,8 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolumeAndGiveTheFocusBack)
         EXPECT_EQ(reading.rate(), k.rate);
         EXPECT_EQ(reading.volume(), k.volume);
     }
-    EXPECT_TRUE(waitUntil([&] { return memo->hasFocus(); }, 2000));
+    // Moved without the mouse (the arrow keys), the slider keeps the keyboard for the next step.
+    EXPECT_TRUE(c.TrackBar2->hasFocus());
 
     // The other way: the service's values move the sliders and their figures.
     reading.setRate(-2);

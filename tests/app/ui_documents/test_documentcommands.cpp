@@ -206,7 +206,7 @@ TEST_F(Program, ExitAnsweredYesSavesAndAFailedSaveKeepsTheProgram)
     // The write fails: the error shows and the program stays with its text.
     setText(QStringLiteral("甲\n乙"));
     memo->document()->setModified(true);
-    boxes.nextAnswers = {true};
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
     dialogs.nextPaths = {folder.file(QStringLiteral("missing/kept"))};
     ui().C1->trigger();
     EXPECT_EQ(quits, 0);
@@ -217,7 +217,7 @@ TEST_F(Program, ExitAnsweredYesSavesAndAFailedSaveKeepsTheProgram)
     EXPECT_TRUE(memo->document()->isModified());
 
     // Asked again, Yes writes the file and the program ends.
-    boxes.nextAnswers = {true};
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
     dialogs.nextPaths = {target};
     ui().C1->trigger();
     EXPECT_EQ(quits, 1);
@@ -229,7 +229,7 @@ TEST_F(Program, ExitAnsweredYesThenTheSaveDialogCancelledKeepsTheProgramAndItsTe
     start();
     setText(QStringLiteral("未保存的文字"));
     memo->document()->setModified(true);
-    boxes.nextAnswers = {true};
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
     dialogs.nextPaths = {QString()}; // the dialog is cancelled
     ui().C1->trigger();
     EXPECT_EQ(quits, 0);

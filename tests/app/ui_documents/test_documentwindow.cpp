@@ -229,7 +229,7 @@ TEST_F(Window, ADraftWaitsForTheSaveTheUserAskedFor)
     memo->setPlainText(QStringLiteral("typed"));
     memo->document()->setModified(true);
     ui().SGrid1->setCurrentCell(0, 1);
-    boxes.nextAnswers = {true};
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
     dialogs.nextPaths = {QString()}; // the save dialog cancelled
     ui().N43->trigger();
     EXPECT_EQ(memo->toPlainText(), QStringLiteral("typed"));
@@ -264,6 +264,28 @@ TEST_F(Window, AFileWithAnUnreadableByteComesBackFromTheEditorUnchanged)
     EXPECT_EQ(boxes.shown.at(1).kind, QStringLiteral("ask3"));
     f.seek(0);
     EXPECT_EQ(f.readAll(), file);
+}
+
+TEST_F(Window, AnLfFileOpenedAndSavedUnchangedKeepsItsBytesAndEditsKeepItsLineBreaks)
+{
+    const QByteArray file = QStringLiteral("通知\n明天开会。\n").toUtf8();
+    const QString path = put(QStringLiteral("lf.txt"), file);
+    start();
+    dialogs.nextPaths = {path};
+    ui().SB_open->click();
+    ASSERT_TRUE(test::waitUntil([&] { return memo->toPlainText() == QStringLiteral("通知\n明天开会。\n"); }));
+    ui().SB_save->click();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toHex(' ').toStdString(), file.toHex(' ').toStdString());
+    f.close();
+
+    memo->moveCursor(QTextCursor::End);
+    memo->insertPlainText(QStringLiteral("请准时。\n"));
+    ui().SB_save->click();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QStringLiteral("通知\n明天开会。\n请准时。\n").toUtf8());
+    EXPECT_TRUE(boxes.shown.isEmpty()) << boxes.shown.value(0).text.toStdString();
 }
 
 // The program ends while a document converts (the session ends, a scheduled exit): the converter

@@ -9,6 +9,7 @@
 #include "tests/doubles/DatabaseFixture.h"
 #include "tests/doubles/FakeDesktopServices.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,7 +93,7 @@ TEST_F(DraftDialog, TheFlagFollowsClicksKeysAndTyping)
     boxes.nextAnswers = {false};
     dialog->reject();
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(kinds(), QStringList{QStringLiteral("ask:文稿已修改，没有保存，要退出吗")});
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("askNo:文稿已修改，没有保存，要退出吗")});
 
     // A click sets it: the dialog then closes without a question.
     clickRow(0);
@@ -109,7 +110,7 @@ TEST_F(DraftDialog, AnEmptyTableStillAsksOnClosing)
     boxes.nextAnswers = {true};
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(kinds(), QStringList{QStringLiteral("ask:文稿已修改，没有保存，要退出吗")});
+    EXPECT_EQ(kinds(), QStringList{QStringLiteral("askNo:文稿已修改，没有保存，要退出吗")});
 }
 
 TEST_F(DraftDialog, AddSaveAndDeleteStoreWhatTheySay)
@@ -194,4 +195,24 @@ TEST_F(DraftDialog, LeavingUnsavedTypingAsksToSaveDropOrStay)
     const qsizetype asked = boxes.shown.size();
     clickRow(1);
     EXPECT_EQ(boxes.shown.size(), asked);
+}
+
+TEST_F(DraftDialog, TabTypesATabInTheBodyAndCtrlTabLeavesIt)
+{
+    addDraft(QStringLiteral("甲"), QString());
+    open();
+    dialog->activateWindow();
+    body->setFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == body; }, 2000));
+    body->setPlainText(QString());
+    QTest::keyClick(body, Qt::Key_Tab);
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("\t"));
+    EXPECT_EQ(QApplication::focusWidget(), body);
+    for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::ControlModifier),
+                                                 Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier)}) {
+        body->setFocus();
+        QTest::keyClick(body, modifiers & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, modifiers);
+        EXPECT_NE(QApplication::focusWidget(), body) << int(modifiers);
+        EXPECT_EQ(body->toPlainText(), QStringLiteral("\t")) << "nothing typed";
+    }
 }

@@ -142,7 +142,7 @@ TEST_F(Opening, NewEmptiesOrAsksAndDuringAReadingOnlyStops)
     // Modified, Yes: saved (the untitled document asks for a name) and kept.
     editor.content = QStringLiteral("新的");
     editor.modified = true;
-    boxes.nextAnswers = {true};
+    boxes.nextChoices = {MessageBoxes::Choice::Yes};
     dialogs.nextPaths = {folder.file(QStringLiteral("kept"))};
     commands.N35Click();
     EXPECT_EQ(editor.content, QStringLiteral("新的"));
@@ -151,14 +151,27 @@ TEST_F(Opening, NewEmptiesOrAsksAndDuringAReadingOnlyStops)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), gbk(QStringLiteral("新的")));
 
+    // Modified, Cancel (Escape): nothing happens, the file name stays too.
+    editor.content = QStringLiteral("又改了");
+    editor.modified = true;
+    files.setCurrentFileName(folder.file(QStringLiteral("kept.txt")));
+    status = QStringLiteral("<untouched>");
+    commands.N35Click();
+    EXPECT_EQ(editor.content, QStringLiteral("又改了"));
+    EXPECT_TRUE(editor.modified);
+    EXPECT_EQ(files.currentFileName(), folder.file(QStringLiteral("kept.txt")));
+    EXPECT_EQ(status, QStringLiteral("<untouched>"));
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown.at(1).kind, QStringLiteral("ask3"));
+
     // Modified, No: emptied, and the empty editor counts as modified.
     editor.modified = true;
-    boxes.nextAnswers = {false};
+    boxes.nextChoices = {MessageBoxes::Choice::No};
     commands.N35Click();
     EXPECT_TRUE(editor.content.isEmpty());
     EXPECT_TRUE(editor.modified);
-    ASSERT_EQ(boxes.shown.size(), 2);
-    EXPECT_EQ(boxes.shown.at(1).text, QStringLiteral("文章已被修改，要保存吗？"));
+    ASSERT_EQ(boxes.shown.size(), 3);
+    EXPECT_EQ(boxes.shown.at(2).text, QStringLiteral("文章已被修改，要保存吗？"));
 }
 
 TEST_F(Opening, OpeningATextFileLoadsItNamesItAndRecordsItOnce)
@@ -351,7 +364,7 @@ TEST_F(Opening, TheTypedTextStaysWhenTheSaveItWasToGetDidNotHappen)
             editor.content = QStringLiteral("打的字");
             editor.modified = true;
             boxes.shown.clear();
-            boxes.nextAnswers = {true};
+            boxes.nextChoices = {MessageBoxes::Choice::Yes};
             dialogs.requests.clear();
             // A name of its own each time: an existing target would ask once more.
             const QString saveAs = save.saveAs.isEmpty() ? QString() : save.saveAs + QString::fromLatin1(command.what);
@@ -374,6 +387,34 @@ TEST_F(Opening, TheTypedTextStaysWhenTheSaveItWasToGetDidNotHappen)
             // A failed write says why.
             EXPECT_EQ(boxes.shown.size(), save.saveAs.isEmpty() ? 1 : 2);
         }
+    }
+}
+
+TEST_F(Opening, EscapeAtTheSaveQuestionKeepsTheTypedTextAndOpensNothing)
+{
+    const QString other = put(QStringLiteral("other.txt"), gbk(QStringLiteral("别的")));
+    history.recordHistory(other);
+    const struct {
+        const char *what;
+        std::function<void()> replace;
+    } replacing[] = {
+        {"open", [&] { commands.SB_openClick(); settle(); }},
+        {"history", [&] { commands.openFromHistory(other); settle(); }},
+        {"draft", [&] { commands.openDraft(QStringLiteral("草稿")); }},
+    };
+    for (const auto &command : replacing) {
+        editor.content = QStringLiteral("打的字");
+        editor.modified = true;
+        boxes.shown.clear();
+        boxes.nextChoices = {MessageBoxes::Choice::Cancel};
+        dialogs.requests.clear();
+        dialogs.nextPaths = {other};
+        command.replace();
+        ASSERT_EQ(boxes.shown.size(), 1) << command.what;
+        EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask3")) << command.what;
+        EXPECT_EQ(editor.content, QStringLiteral("打的字")) << command.what;
+        EXPECT_TRUE(editor.modified) << command.what;
+        EXPECT_TRUE(dialogs.requests.isEmpty()) << command.what << ": neither a save nor an open dialog";
     }
 }
 

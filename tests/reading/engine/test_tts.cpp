@@ -188,6 +188,9 @@ TEST(Tts, FailuresEndTheReadingAndTheEndStepsRun)
         ASSERT_TRUE(rig.waitIdle()) << c.what;
         EXPECT_EQ(rig.voice.texts(), c.spoken) << c.what;
         EXPECT_EQ(rig.toldMessages(), c.told.isEmpty() ? QStringList() : QStringList{c.told}) << c.what;
+        if (!c.told.isEmpty()) {
+            EXPECT_EQ(rig.editor.selectionLength(), 0) << c.what << ": the chunk is no longer marked";
+        }
         EXPECT_TRUE(rig.controls.buttonsEnabled) << c.what;
         ASSERT_TRUE(rig.state.readingLock.try_lock()) << c.what << ": the lock is released";
         rig.state.readingLock.unlock();
@@ -217,6 +220,8 @@ TEST(Tts, StopBetweenChunksEndsBeforeTheNextChunk)
     EXPECT_TRUE(rig.voice.spoken().first().cut) << "Stop cuts the chunk being spoken";
     EXPECT_EQ(rig.editor.highlights.size(), 1) << "nothing further is highlighted";
     EXPECT_EQ(rig.editor.selectionStart(), 0) << "a stopped reading leaves the caret alone";
+    EXPECT_EQ(rig.editor.selectionLength(), 0) << "and no chunk selected for the next key to replace";
+    EXPECT_EQ(rig.editor.highlightClears, 1);
     EXPECT_TRUE(rig.controls.buttonsEnabled);
 }
 
