@@ -271,7 +271,7 @@ TEST_F(Keyboard, TheReadingsStartAndEndAreShownInTheStatusBarAsANotification)
     auto *status = window().findChild<QLabel *>(QStringLiteral("StatusReading"));
     ASSERT_NE(status, nullptr);
     // What a screen reader is handed: a notification whose name is the text shown (the event that
-    // makes it speak goes over the accessibility bus only; test_reading_spoken follows it there).
+    // makes it speak goes over the accessibility bus only; test_screenreader follows it there).
     QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(status);
     ASSERT_NE(iface, nullptr);
     EXPECT_EQ(iface->role(), QAccessible::Notification);
