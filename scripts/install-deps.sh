@@ -9,7 +9,7 @@ packages=(
   libsndfile1-dev libmpg123-dev libsoxr-dev
   libopencc-dev libopencc-data opencc
   lame sox sqlite3 fonts-wqy-microhei dbus-daemon at-spi2-core
-  libxcb1-dev libx11-dev libfontconfig-dev xvfb xauth xdotool
+  libxcb1-dev libx11-dev libfontconfig-dev xvfb xauth xdotool openbox orca
   libgtest-dev libgmock-dev libbenchmark-dev
   desktop-file-utils appstream dpkg-dev man-db gzip
   libuchardet-dev libreoffice-writer-nogui antiword

@@ -44,8 +44,6 @@ AnnouncementLabel::AnnouncementLabel(QWidget *parent)
 void AnnouncementLabel::announce(const QString &text)
 {
     setText(text);
-    if (!QAccessible::isActive())
-        return;
     QAccessibleEvent named(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&named);
     // A notification that appears is what screen readers speak unasked.

@@ -321,8 +321,15 @@ void Tf_vocarn::closeEvent(QCloseEvent *event)
     }
     // Closing the window (its close box, Alt+F4) is the exit command with its questions: a user who
     // cannot see the window would otherwise lose it to a silent minimise.
+    // Once: further requests while its question is open are the same request.
     event->ignore();
-    QMetaObject::invokeMethod(this, &Tf_vocarn::SB_closeClick, Qt::QueuedConnection);
+    if (m_closeQueued)
+        return;
+    m_closeQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        SB_closeClick();
+        m_closeQueued = false;
+    }, Qt::QueuedConnection);
 }
 
 void Tf_vocarn::showEvent(QShowEvent *event)

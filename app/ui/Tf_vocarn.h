@@ -141,6 +141,7 @@ private:
     bool m_exiting = false;
     bool m_gridPlaced = false;
     bool m_caretDisplayPending = false;
+    bool m_closeQueued = false; // a close request's exit is on its way
 };
 
 // "   12:5": the caret display of status panel 0 for a 0-based line and column.

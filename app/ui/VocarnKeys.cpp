@@ -40,7 +40,7 @@ QWidget *firstFocusable(QWidget *area)
     return nullptr;
 }
 
-void moveBetweenAreas(QMainWindow *window, const WindowLayout &c, int step)
+void moveBetweenAreas(const WindowLayout &c, int step)
 {
     const QList<QWidget *> areas{c.ToolBar1, c.Memo1, c.SGrid1, c.Panel9, c.Panel2};
     QWidget *focus = QApplication::focusWidget();
@@ -58,7 +58,6 @@ void moveBetweenAreas(QMainWindow *window, const WindowLayout &c, int step)
             return;
         }
     }
-    (void)window;
 }
 
 void openEditorMenu(const WindowLayout &c)
@@ -92,9 +91,9 @@ void wireWindowKeys(QMainWindow *window, WindowLayout &c)
     QObject::connect(editorMenuKey, &QShortcut::activated, window, [&c] { openEditorMenu(c); });
 
     auto *nextArea = new QShortcut(QKeySequence(Qt::Key_F6), window);
-    QObject::connect(nextArea, &QShortcut::activated, window, [window, &c] { moveBetweenAreas(window, c, 1); });
+    QObject::connect(nextArea, &QShortcut::activated, window, [&c] { moveBetweenAreas(c, 1); });
     auto *previousArea = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6), window);
-    QObject::connect(previousArea, &QShortcut::activated, window, [window, &c] { moveBetweenAreas(window, c, -1); });
+    QObject::connect(previousArea, &QShortcut::activated, window, [&c] { moveBetweenAreas(c, -1); });
 }
 
 } // namespace velmora

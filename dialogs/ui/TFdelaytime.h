@@ -72,7 +72,7 @@ public:
     QList<QStringList> mirrorCells() const;
 
     // Shows the dialog (again) in front, non-modally.
-    void open();
+    void open() override;
 
 public Q_SLOTS:
     void FormShow();

@@ -142,11 +142,22 @@ void TFttsinstall::Label1Click() { m_opener.openUrl(QUrl(voiceDocsAddress())); }
 
 void TFttsinstall::Label6Click() { m_opener.openUrl(projectPage()); }
 
-void TFttsinstall::closeEvent(QCloseEvent *event)
+void TFttsinstall::finish()
 {
     m_player.stop();
     runCommand([this] { Settings(m_settingsFile).setTtsInformation(CheckBox5->isChecked()); });
+}
+
+void TFttsinstall::closeEvent(QCloseEvent *event)
+{
+    finish();
     QDialog::closeEvent(event);
+}
+
+void TFttsinstall::done(int result)
+{
+    finish();
+    QDialog::done(result);
 }
 
 } // namespace velmora

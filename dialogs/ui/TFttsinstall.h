@@ -40,12 +40,16 @@ public Q_SLOTS:
     void sb_stopClick();
     void Label1Click();
     void Label6Click();
+    void done(int result) override; // the close button and Escape
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // What every way of closing does: the sample stops, the box's state is kept.
+    void finish();
+
     SamplePlayer m_player;
     DesktopOpener &m_opener;
     IniFile m_settingsFile;

@@ -95,6 +95,7 @@ TEST_F(MainWindowCommands, ClosingTheWindowIsTheExitWithItsQuestion)
     QTest::keyClicks(memo, QStringLiteral("x"));
     boxes.nextAnswers = {false};
     EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->close()); // pressed twice: one exit, one question
     EXPECT_TRUE(waitUntil([&] { return calls.contains(QStringLiteral("quit")); }, 2000));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown.first().text, QStringLiteral("文章已被修改，要保存吗？"));

@@ -190,4 +190,9 @@ TEST_F(ProgramControls, TheSidePanelShowsEveryCaptionWhole)
         EXPECT_LE(inPanel.right(), panel->contentsRect().right()) << text.toStdString();
     }
     EXPECT_GT(checked, 20);
+
+    // The voice list drops down as wide as the longest Chinese voice name needs, beside its bar.
+    const QFontMetrics metrics = c.flatComboBox1->fontMetrics();
+    for (const QString &name : {QStringLiteral("普通话（英文按英语读）"), QStringLiteral("比什努普里亚曼尼普尔语")})
+        EXPECT_GE(c.flatComboBox1->view()->minimumWidth(), metrics.horizontalAdvance(name) + 16) << name.toStdString();
 }
