@@ -17,7 +17,7 @@ Table lines (UTF-8, sorted):
 f is jieba's frequency and may be absent (then the word is rare).
 
 Usage: scripts/build-word-readings.py [output]   (needs npm, espeak-ng, python3-jieba)
-       scripts/build-word-readings.py --curate [table]   (applies PREFERRED and the particle rule
+       scripts/build-word-readings.py --curate [table]   (applies PREFERRED, CORRECTED and the particle rule
        to an existing table in place, without fetching anything)
 """
 
@@ -52,8 +52,7 @@ PREFERRED = {
     "重量": "zhong4 liang4",
     "朝阳": "chao2 yang2",
     "明朝": "ming2 chao2",
-    "穿着": "chuan1 zhe5",
-    "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll      # "wearing" (穿着一件大衣); chuan1 zhuo2 "attire" is the rarer use
+    "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll
 }
 
 # A particle after a character: the common parse, never one word. The dictionary lists a few rare
@@ -81,6 +80,8 @@ CORRECTED = {
     "角斗士": "jue2 dou4 shi4",  # as 角斗 jue2 dou4
     "圣赫勒拿": "sheng4 he4 le4 na2",  # as 圣赫勒拿岛
     "楞严": "leng2 yan2",       # as 楞严经 (rime-data-terra-pinyin); the dictionary has no 楞严经
+    "穿着": "chuan1 zhe5",      # "wearing" (穿着一件大衣), as 穿 and the particle 着; chuan1 zhuo2
+                                # "attire" is the rarer use
 }
 
 # Everyday pairs the dictionary does not list as words: a verb with its object, a measure word after
@@ -238,9 +239,9 @@ def curate(path):
         word = parts[0]
         if shadows_particle(word, parts[1], len(parts) > 2) and word not in CORRECTED and word not in everyday_words():
             continue
-        tones = "=" + "".join(x[-1] for x in PREFERRED.get(word, "").split())
-        if word in PREFERRED and parts[1] != tones:
-            parts[1] = PREFERRED[word]
+        wanted = CORRECTED.get(word, PREFERRED.get(word))
+        if wanted and parts[1] != "=" + "".join(x[-1] for x in wanted.split()):
+            parts[1] = wanted
         out.append("\t".join(parts))
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out))

@@ -42,7 +42,7 @@ MandarinReadings::~MandarinReadings()
 MandarinReadings &MandarinReadings::shared()
 {
     static MandarinReadings readings(delivered(kTableFileName), AppDir() + QLatin1StringView(kUserListFileName),
-                                     delivered(kModelFileName), AppDir() + QLatin1StringView(kCheckedListFileName));
+                                     delivered(kModelFileName), TempDir() + QLatin1StringView(kCheckedListFileName));
     return readings;
 }
 
