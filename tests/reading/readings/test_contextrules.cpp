@@ -134,6 +134,12 @@ TEST(MandarinContextRules, CharactersTheirNeighboursDecide)
         {u"地球绕着太阳[转]", "zhuan4"},
         {u"到了路口向左[转]", "zhuan3"},
         {u"他[转]身离开了", "zhuan3"},
+        {u"他[长]得很像他的妈妈", "zhang3"},
+        {u"一切[都]会好起来的", "dou1"},
+        {u"我们一起去看电影[吧]", "ba5"},
+        {u"另设有开放式书[吧]", "ba1"},
+        {u"你的病[好]点了吗", "hao3"},
+        {u"我的爱[好]是唱歌", "hao4"},
         {u"[把]手擦干再吃饭", "ba3"},
         {u"门的[把]手坏了", "ba3"},
     });
