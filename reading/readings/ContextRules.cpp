@@ -88,7 +88,7 @@ constexpr std::array kRules{
     // 差 alone is chà (差五分, 太差了); 出差, 差别, 参差 are words, and so is a difference after
     // what differs (高差, 温差, 平方差 chā).
     ContextRule{u'差', "cha4", Place::Alone, u"", u"",
-                u"高|方|温|时|落|偏|误|公|级|价|逆|顺|等|极|视|色|反|均|压|相|级|位|步|比", u""},
+                u"高|方|温|时|落|偏|误|公|级|价|逆|顺|等|极|视|色|反|均|压|相|位|步|比", u""},
     // 卷 the verb juǎn (卷起来, 卷了起来); 试卷, 卷子 are words.
     ContextRule{u'卷', "juan3", Place::Alone, u"", u"起|好|了|成|着|上|进|走|入|住|曲", u"", u""},
     // 盛 chéng "ladle" before what is ladled (盛饭, 盛了一碗汤); 盛大, 茂盛 are words.
@@ -102,24 +102,24 @@ constexpr std::array kRules{
     ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
     // and before 得 (他长得很像他妈妈: 长|得|很); 长得 is a word of the table as well.
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
+    // 吧 the particle ba (去看电影吧); 网吧, 酒吧 are words, 书吧 and 茶吧 bā too. 好 alone is hǎo
+    // (好点了吗); 爱好, 好奇, 好客 are words.
+    ContextRule{u'吧', "ba5", Place::Alone, u"", u"", u"书|茶|氧|陶|水|贴|网|酒|吧", u""},
+    ContextRule{u'好', "hao3", Place::Alone, u"", u"", u"", u""},
     // The characters that have one reading standing alone: 都 dōu (首都, 都市 are words), 没 méi
     // (淹没, 没收 are words), 了 le (了解, 受不了 are words); 塞 sāi the verb (塞进, 塞住; 阻塞,
     // 边塞 are words, and 塞 in a foreign name stays sài).
     ContextRule{u'都', "dou1", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'没', "mei2", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'了', "le5", Place::Alone, u"", u"", u"", u""},
-    // 吧 the particle ba (去看电影吧); 网吧, 酒吧 are words, 书吧 and 茶吧 bā too. 好 alone is hǎo
-    // (好点了吗); 爱好, 好奇, 好客 are words.
-    ContextRule{u'吧', "ba5", Place::Alone, u"", u"", u"书|茶|氧|陶|水|贴|网|酒|吧", u""},
-    ContextRule{u'好', "hao3", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'塞', "sai1", Place::Alone, u"", u"进|住|入|满|到|给|在|上|车|着|了|得|不", u"", u""},
     // 倒: dǎo after a fall (摔倒, 刮倒 are words or fit here), dào "pour" before a drink or a
     // vessel (倒一杯水, 倒了一杯茶, 倒掉); 倒霉 is a word.
     ContextRule{u'倒', "dao3", Place::Alone, u"摔|跌|刮|推|吹|撞|绊|病|累|晕|滑|压|放|碰|踢|击|撂|打", u"", u"", u""},
     ContextRule{u'倒', "dao4", Place::Alone, u"", u"水|茶|酒|杯|一|掉|进|出|入|满|车|了一|给|上|回|退", u"", u""},
-    // 着: zháo after 睡/找/猜 at the end or before 了 (睡着了), else zhe after a verb (下着雨);
-    // 执着, 着装, 着急 are words.
-    ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""}, // 的|着|装有: 着装
+    // 着: zhuó before 装 where the split took 装有 (员工的着装有要求), zháo after 睡/找/猜 at the end
+    // or before 了 (睡着了), else zhe after a verb (下着雨); 执着, 着装, 着急 are words.
+    ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""},
     ContextRule{u'着', "zhao2", Place::Alone, u"睡|找|猜|点|烧|够|摸|借|买|逮|抓|碰|见", u"了|$", u"", u""},
     ContextRule{u'着', "zhe5", Place::AloneAfterWord, u"", u"", u"", u""},
     // 把 before 手 and a verb is the object marker (把手擦干, 把手伸出来), not 把手 "handle".
