@@ -17,7 +17,7 @@ Table lines (UTF-8, sorted):
 f is jieba's frequency and may be absent (then the word is rare).
 
 Usage: scripts/build-word-readings.py [output]   (needs npm, espeak-ng, python3-jieba)
-       scripts/build-word-readings.py --curate [table]   (applies PREFERRED and the particle rule
+       scripts/build-word-readings.py --curate [table]   (applies PREFERRED, CORRECTED and the particle rule
        to an existing table in place, without fetching anything)
 """
 
@@ -52,8 +52,7 @@ PREFERRED = {
     "重量": "zhong4 liang4",
     "朝阳": "chao2 yang2",
     "明朝": "ming2 chao2",
-    "穿着": "chuan1 zhe5",
-    "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll      # "wearing" (穿着一件大衣); chuan1 zhuo2 "attire" is the rarer use
+    "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll
 }
 
 # A particle after a character: the common parse, never one word. The dictionary lists a few rare
@@ -63,13 +62,18 @@ PREFERRED = {
 # 着 and 了 keep their readings as a verb's result (找着 zhao3 zhao2, 知了 zhi1 liao3) but for the
 # readings listed here.
 PARTICLES = {"的": "de5", "地": "de5", "得": "de5", "着": "zhe5 zhao2", "了": "le5 liao3"}
-SHADOWING = {"到了"}
+# Rare words of two everyday words, which the split would take where the two words stand side by
+# side (一切都会好 is 都|会, not 都会 du1 hui4 "metropolis"; 长得很像 is 长得|很, not 长|得很).
+SHADOWING = {"到了", "都会", "上都", "于都", "新都", "个中", "个把", "为上", "为时", "有为", "说中", "日没",
+             "地和", "一更", "内内", "得中", "得便", "得看", "得着", "得很"}
 
 
 def shadows_particle(word, reading, counted):
+    if word in SHADOWING:
+        return True
     if reading.startswith("=") or len(word) != 2 or word[1] not in PARTICLES:
         return False
-    return word in SHADOWING or (not counted and reading.split()[-1] not in PARTICLES[word[1]].split())
+    return not counted and reading.split()[-1] not in PARTICLES[word[1]].split()
 
 # Readings the dictionary chooses otherwise than the standard reading, which it gives itself as
 # another reading, in a note ("also pr.") or in a longer word of the same characters.
@@ -81,6 +85,9 @@ CORRECTED = {
     "角斗士": "jue2 dou4 shi4",  # as 角斗 jue2 dou4
     "圣赫勒拿": "sheng4 he4 le4 na2",  # as 圣赫勒拿岛
     "楞严": "leng2 yan2",       # as 楞严经 (rime-data-terra-pinyin); the dictionary has no 楞严经
+    "好久不见": "hao3 jiu3 bu2 jian4",  # 不 before a fourth tone, as everywhere
+    "穿着": "chuan1 zhe5",      # "wearing" (穿着一件大衣), as 穿 and the particle 着; chuan1 zhuo2
+                                # "attire" is the rarer use
 }
 
 # Everyday pairs the dictionary does not list as words: a verb with its object, a measure word after
@@ -238,9 +245,9 @@ def curate(path):
         word = parts[0]
         if shadows_particle(word, parts[1], len(parts) > 2) and word not in CORRECTED and word not in everyday_words():
             continue
-        tones = "=" + "".join(x[-1] for x in PREFERRED.get(word, "").split())
-        if word in PREFERRED and parts[1] != tones:
-            parts[1] = PREFERRED[word]
+        wanted = CORRECTED.get(word, PREFERRED.get(word))
+        if wanted and parts[1] != "=" + "".join(x[-1] for x in wanted.split()):
+            parts[1] = wanted
         out.append("\t".join(parts))
     with open(path, "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(out))

@@ -12,5 +12,9 @@ set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:?usage: measure-readings.sh BUILD_DIR DEV.tsv}
 dev=${2:?usage: measure-readings.sh BUILD_DIR DEV.tsv}
+# The most used pinyin library (pypinyin) has no Debian 12 package, and nothing is fetched from
+# elsewhere: the figures are the program's alone.
+echo "pypinyin: no Debian 12 package, not measured beside the program"
 "$build/bench/readings/measure_readings" "$dev" "$here/../../tests/reading/readings/everyday-phrases.tsv" \
-    "$here/everyday/tuning.tsv" "$here/everyday/heldout.tsv" "$here/everyday/heldout-2.tsv"
+    "$here/everyday/tuning.tsv" "$here/everyday/heldout.tsv" "$here/everyday/heldout-2.tsv" \
+    "$here/everyday/heldout-3.tsv" "$here/everyday/heldout-4.tsv"

@@ -15,6 +15,7 @@ enum class Place : quint8 {
     AloneOrLast,       // or the last character of a word (一行, 中转)
     AloneAfterWord,    // alone, right after a word of two or more characters (认真地, 收拾得)
     FirstAfterDoubled, // alone or first of a word, right after a doubled character (轻轻地, 高高兴兴地上学)
+    FirstAfterWord,    // first of a word of two or more, right after a word of two or more (认真地推广)
     Anywhere,
 };
 
@@ -61,6 +62,10 @@ constexpr std::array kRules{
     // 地 after an adverbial word is the particle de; 土地, 地上 (在地上), 这个地方 keep dì.
     ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$"},
     ContextRule{u'地', "de5", Place::FirstAfterDoubled, u"", u"", u"", u""},
+    // 地 starting a rare word after an adverbial word (认真地推广: not 地推); the everyday words of
+    // 地 stay (这个地方, 全国地图, 城市地铁).
+    ContextRule{u'地', "de5", Place::FirstAfterWord, u"", u"",
+                u"", u"上|下|方|区|铁|球|图|点|址|面|板|震|位|理|产|带|形|势|域|道|段|毯|主|价|处|质|层|表|基|标|貌|狱|雷|窖|摊|税|皮"},
     // 得: dé before what is got, děi after a subject, de after anything else (跑得快, 说得对);
     // 得到, 记得, 觉得, 得了 are table words.
     ContextRule{u'得', "de2", Place::Alone, u"", kWhatIsGot, u"", u""},
@@ -83,7 +88,7 @@ constexpr std::array kRules{
     // 差 alone is chà (差五分, 太差了); 出差, 差别, 参差 are words, and so is a difference after
     // what differs (高差, 温差, 平方差 chā).
     ContextRule{u'差', "cha4", Place::Alone, u"", u"",
-                u"高|方|温|时|落|偏|误|公|级|价|逆|顺|等|极|视|色|反|均|压|相|级|位|步|比", u""},
+                u"高|方|温|时|落|偏|误|公|级|价|逆|顺|等|极|视|色|反|均|压|相|位|步|比", u""},
     // 卷 the verb juǎn (卷起来, 卷了起来); 试卷, 卷子 are words.
     ContextRule{u'卷', "juan3", Place::Alone, u"", u"起|好|了|成|着|上|进|走|入|住|曲", u"", u""},
     // 盛 chéng "ladle" before what is ladled (盛饭, 盛了一碗汤); 盛大, 茂盛 are words.
@@ -95,6 +100,12 @@ constexpr std::array kRules{
     ContextRule{u'行', "hang2", Place::AloneOrLast, u"一|几|两|每", u"字|诗|代码|文字|泪|小字|大字|数据|命令|树", u"", u""},
     // 长 zhǎng "grow" between 越 and 越 (越长越高); 很长 is a word of the table.
     ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
+    // and before 得 (他长得很像他妈妈: 长|得|很); 长得 is a word of the table as well.
+    ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
+    // 吧 the particle ba (去看电影吧); 网吧, 酒吧 are words, 书吧 and 茶吧 bā too. 好 alone is hǎo
+    // (好点了吗); 爱好, 好奇, 好客 are words.
+    ContextRule{u'吧', "ba5", Place::Alone, u"", u"", u"书|茶|氧|陶|水|贴|网|酒|吧", u""},
+    ContextRule{u'好', "hao3", Place::Alone, u"", u"", u"", u""},
     // The characters that have one reading standing alone: 都 dōu (首都, 都市 are words), 没 méi
     // (淹没, 没收 are words), 了 le (了解, 受不了 are words); 塞 sāi the verb (塞进, 塞住; 阻塞,
     // 边塞 are words, and 塞 in a foreign name stays sài).
@@ -106,9 +117,9 @@ constexpr std::array kRules{
     // vessel (倒一杯水, 倒了一杯茶, 倒掉); 倒霉 is a word.
     ContextRule{u'倒', "dao3", Place::Alone, u"摔|跌|刮|推|吹|撞|绊|病|累|晕|滑|压|放|碰|踢|击|撂|打", u"", u"", u""},
     ContextRule{u'倒', "dao4", Place::Alone, u"", u"水|茶|酒|杯|一|掉|进|出|入|满|车|了一|给|上|回|退", u"", u""},
-    // 着: zháo after 睡/找/猜 at the end or before 了 (睡着了), else zhe after a verb (下着雨);
-    // 执着, 着装, 着急 are words.
-    ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""}, // 的|着|装有: 着装
+    // 着: zhuó before 装 where the split took 装有 (员工的着装有要求), zháo after 睡/找/猜 at the end
+    // or before 了 (睡着了), else zhe after a verb (下着雨); 执着, 着装, 着急 are words.
+    ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""},
     ContextRule{u'着', "zhao2", Place::Alone, u"睡|找|猜|点|烧|够|摸|借|买|逮|抓|碰|见", u"了|$", u"", u""},
     ContextRule{u'着', "zhe5", Place::AloneAfterWord, u"", u"", u"", u""},
     // 把 before 手 and a verb is the object marker (把手擦干, 把手伸出来), not 把手 "handle".
@@ -214,6 +225,8 @@ bool placeFits(std::span<const Syllable> phrase, size_t k, Place place)
         return y.wordStart && y.wordEnd && wordBefore(phrase, k) >= 2;
     case Place::FirstAfterDoubled:
         return y.wordStart && k >= 2 && phrase[k - 1].ch == phrase[k - 2].ch;
+    case Place::FirstAfterWord:
+        return y.wordStart && !y.wordEnd && wordBefore(phrase, k) >= 2;
     case Place::Anywhere:
         return true;
     }

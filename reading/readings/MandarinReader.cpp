@@ -267,7 +267,7 @@ void MandarinReader::readSentence(QStringView text, qsizetype begin, qsizetype e
     s.runStarts.push_back(s.syllables.size());
     for (size_t r = 0; r + 1 < s.runStarts.size(); ++r) {
         const auto run = std::span<Syllable>(s.syllables).subspan(s.runStarts[r], s.runStarts[r + 1] - s.runStarts[r]);
-        if (m_rules.contextRules)
+        if (m_rules.contextRules && m_table) // the rules read the table's split
             applyContextRules(run, m_model.get());
         applyToneChanges(run);
     }

@@ -28,8 +28,9 @@ QString delivered(const char *fileName)
 
 } // namespace
 
-MandarinReadings::MandarinReadings(QString tablePath, QString userListPath, QString modelPath)
-    : m_tablePath(std::move(tablePath)), m_modelPath(std::move(modelPath)), m_userList(std::move(userListPath))
+MandarinReadings::MandarinReadings(QString tablePath, QString userListPath, QString modelPath, QString checkedListPath)
+    : m_tablePath(std::move(tablePath)), m_modelPath(std::move(modelPath)), m_checkedListPath(std::move(checkedListPath)),
+      m_userList(std::move(userListPath))
 {
 }
 
@@ -41,7 +42,7 @@ MandarinReadings::~MandarinReadings()
 MandarinReadings &MandarinReadings::shared()
 {
     static MandarinReadings readings(delivered(kTableFileName), AppDir() + QLatin1StringView(kUserListFileName),
-                                     delivered(kModelFileName));
+                                     delivered(kModelFileName), TempDir() + QLatin1StringView(kCheckedListFileName));
     return readings;
 }
 
@@ -49,11 +50,11 @@ MandarinReadings::Loaded MandarinReadings::load()
 {
     Loaded loaded;
     QString error;
-    loaded.table = WordTable::load(m_tablePath, &error);
+    loaded.table = WordTable::load(m_tablePath, &error, m_checkedListPath);
     if (!loaded.table)
         loaded.error = QStringLiteral("%1：%2").arg(m_tablePath, error);
     if (!m_modelPath.isEmpty()) {
-        loaded.model = PolyphoneModel::load(m_modelPath, &error);
+        loaded.model = PolyphoneModel::load(m_modelPath, &error, m_checkedListPath);
         if (!loaded.model)
             loaded.error += (loaded.error.isEmpty() ? QString() : QStringLiteral("；"))
                 + QStringLiteral("%1：%2").arg(m_modelPath, error);

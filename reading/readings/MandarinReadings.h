@@ -21,9 +21,13 @@ public:
     static constexpr const char *kTableFileName = "mandarin-words.bin";
     static constexpr const char *kModelFileName = PolyphoneModel::kFileName;
     static constexpr const char *kUserListFileName = "pronunciation.txt";
+    // In the program's temporary folder (kept for the session, never among the user's files): the
+    // tables found whole, so that a later start checks only their headers and sizes (TableFile).
+    static constexpr const char *kCheckedListFileName = "mandarin-tables-checked";
 
-    // No model path: no model.
-    MandarinReadings(QString tablePath, QString userListPath, QString modelPath = QString());
+    // No model path: no model. No checked list: the tables' checksums run at every load.
+    MandarinReadings(QString tablePath, QString userListPath, QString modelPath = QString(),
+                     QString checkedListPath = QString());
     ~MandarinReadings();
     MandarinReadings(const MandarinReadings &) = delete;
     MandarinReadings &operator=(const MandarinReadings &) = delete;
@@ -59,6 +63,7 @@ private:
 
     QString m_tablePath;
     QString m_modelPath;
+    QString m_checkedListPath;
     PronunciationFile m_userList;
     mutable std::mutex m_mutex;
     bool m_shutDown = false;

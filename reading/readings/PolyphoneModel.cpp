@@ -436,10 +436,10 @@ std::shared_ptr<const PolyphoneModel> PolyphoneModel::fromBinary(QByteArray byte
     return model;
 }
 
-std::shared_ptr<const PolyphoneModel> PolyphoneModel::load(const QString &path, QString *error)
+std::shared_ptr<const PolyphoneModel> PolyphoneModel::load(const QString &path, QString *error, const QString &checkedList)
 {
     auto model = std::make_shared<PolyphoneModel>();
-    if (!model->takeFile(TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error), error))
+    if (!model->takeFile(TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error, checkedList), error))
         return nullptr;
     return model;
 }

@@ -41,7 +41,8 @@ public:
     // The build-time form, and back; a cut, damaged or foreign file is refused with the reason.
     QByteArray toBinary() const;
     static std::shared_ptr<const PolyphoneModel> fromBinary(QByteArray bytes, QString *error);
-    static std::shared_ptr<const PolyphoneModel> load(const QString &path, QString *error);
+    // checkedList: see TableFile::open.
+    static std::shared_ptr<const PolyphoneModel> load(const QString &path, QString *error, const QString &checkedList = QString());
 
     // The number of c among the characters with several readings, -1 for the others.
     int polyphone(char16_t c) const { return m_polyIndex.empty() ? -1 : int(m_polyIndex[c]) - 1; }

@@ -1,5 +1,7 @@
 #include "reading/readings/TableFile.h"
 
+#include "core/AtomicFile.h"
+
 #include <QFile>
 
 #include <fcntl.h>
@@ -32,6 +34,29 @@ struct Place {
 };
 
 qsizetype aligned(qsizetype n) { return (n + kAlign - 1) / kAlign * kAlign; }
+
+// The list of tables found whole: one identity a line, the newest last, a few kept.
+constexpr qint64 kMaxCheckedList = 16 * 1024;
+constexpr int kCheckedKept = 16;
+
+QList<QByteArray> checkedIdentities(const QString &list)
+{
+    QFile file;
+    QString ignored;
+    if (list.isEmpty() || !TableFile::openRegular(file, list, kMaxCheckedList, &ignored))
+        return {};
+    return file.readAll().split('\n');
+}
+
+// A file's identity: what any change of it changes (the kernel sets the change time on every
+// write, rename and change of its attributes). The checksum its header claims is added to it.
+QByteArray identityOf(const struct stat &st)
+{
+    return QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + ' '
+        + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
 
 // Four independent lanes of a multiply-and-rotate hash: fast enough to check a few megabytes at
 // every start, and any changed, lost or moved byte changes it.
@@ -83,7 +108,7 @@ QByteArray TableFile::Writer::finish(const char (&magic)[kMagicSize + 1], quint3
 
 TableFile::~TableFile() = default;
 
-bool TableFile::openRegular(QFile &file, const QString &path, qint64 maxBytes, QString *error)
+bool TableFile::openRegular(QFile &file, const QString &path, qint64 maxBytes, QString *error, struct stat *info)
 {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -97,6 +122,8 @@ bool TableFile::openRegular(QFile &file, const QString &path, qint64 maxBytes, Q
         *error = QStringLiteral("不是本程序的读音表文件（不是普通文件）");
         return false;
     }
+    if (info)
+        *info = st;
     if (st.st_size > maxBytes) {
         ::close(fd);
         *error = QStringLiteral("不是本程序的读音表文件（%1 字节，太大）").arg(qint64(st.st_size));
@@ -115,7 +142,8 @@ bool TableFile::looksLike(QByteArrayView start, const char (&magic)[kMagicSize +
     return start.size() >= kMagicSize && std::memcmp(start.data(), magic, kMagicSize) == 0;
 }
 
-bool TableFile::check(const char *magic, quint32 version, int parts, QString *error)
+bool TableFile::check(const char *magic, quint32 version, int parts, QString *error, const QByteArray &identity,
+                      const QString &checkedList)
 {
     Header header;
     if (m_size < qsizetype(sizeof(Header)) || std::memcmp(m_data, magic, kMagicSize) != 0) {
@@ -132,9 +160,22 @@ bool TableFile::check(const char *magic, quint32 version, int parts, QString *er
         *error = QStringLiteral("读音表文件不完整（%1 字节，应为 %2 字节）").arg(m_size).arg(header.size);
         return false;
     }
-    if (checksum(m_data + sizeof(Header), m_size - qsizetype(sizeof(Header))) != header.checksum) {
-        *error = QStringLiteral("读音表文件已损坏（校验和不符）");
-        return false;
+    const QByteArray known = identity.isEmpty() ? QByteArray() : identity + ' ' + QByteArray::number(header.checksum, 16);
+    QList<QByteArray> checked = known.isEmpty() ? QList<QByteArray>() : checkedIdentities(checkedList);
+    if (known.isEmpty() || !checked.contains(known)) {
+        if (checksum(m_data + sizeof(Header), m_size - qsizetype(sizeof(Header))) != header.checksum) {
+            *error = QStringLiteral("读音表文件已损坏（校验和不符）");
+            return false;
+        }
+        if (!known.isEmpty()) {
+            // Remembered for the next start; a list that cannot be written only costs the
+            // checksum again then.
+            checked.removeAll(QByteArray());
+            checked.append(known);
+            while (checked.size() > kCheckedKept)
+                checked.removeFirst();
+            AtomicFile::writeAll(checkedList, checked.join('\n') + '\n');
+        }
     }
     m_parts.clear();
     for (int k = 0; k < parts; ++k) {
@@ -150,11 +191,13 @@ bool TableFile::check(const char *magic, quint32 version, int parts, QString *er
 }
 
 std::shared_ptr<const TableFile> TableFile::open(const QString &path, const char (&magic)[kMagicSize + 1],
-                                                 quint32 version, int parts, QString *error)
+                                                 quint32 version, int parts, QString *error,
+                                                 const QString &checkedList)
 {
     std::shared_ptr<TableFile> file(new TableFile);
     file->m_file = std::make_unique<QFile>(path);
-    if (!openRegular(*file->m_file, path, kMaxBytes, error))
+    struct stat st {};
+    if (!openRegular(*file->m_file, path, kMaxBytes, error, &st))
         return nullptr;
     file->m_size = file->m_file->size();
     if (file->m_size > 0) {
@@ -169,7 +212,8 @@ std::shared_ptr<const TableFile> TableFile::open(const QString &path, const char
         static const uchar none = 0;
         file->m_data = &none;
     }
-    if (!file->check(magic, version, parts, error))
+    const QByteArray identity = checkedList.isEmpty() ? QByteArray() : identityOf(st);
+    if (!file->check(magic, version, parts, error, identity, checkedList))
         return nullptr;
     return file;
 }

@@ -68,7 +68,7 @@ struct Meta {
 
 } // namespace
 
-std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *error)
+std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *error, const QString &checkedList)
 {
     QFile file;
     if (!TableFile::openRegular(file, path, kMaxTextBytes, error))
@@ -76,7 +76,7 @@ std::shared_ptr<const WordTable> WordTable::load(const QString &path, QString *e
     const QByteArray start = file.peek(TableFile::kMagicSize);
     if (TableFile::looksLike(start, kBinaryMagic)) {
         file.close();
-        std::shared_ptr<const TableFile> mapped = TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error);
+        std::shared_ptr<const TableFile> mapped = TableFile::open(path, kBinaryMagic, kBinaryVersion, kPartCount, error, checkedList);
         auto table = std::make_shared<WordTable>();
         if (!mapped || !table->takeFile(std::move(mapped), error))
             return nullptr;

@@ -45,7 +45,8 @@ public:
     // Parses the table's text. Lines that cannot be read are skipped; none at all gives an empty table.
     static std::shared_ptr<const WordTable> fromText(QByteArray text);
     // Reads the file, in either form; nullptr with *error set when it cannot be read or is refused.
-    static std::shared_ptr<const WordTable> load(const QString &path, QString *error);
+    // checkedList: see TableFile::open.
+    static std::shared_ptr<const WordTable> load(const QString &path, QString *error, const QString &checkedList = QString());
     // The form made at build time, and back; fromBinary refuses a cut or damaged file.
     QByteArray toBinary() const;
     static std::shared_ptr<const WordTable> fromBinary(QByteArray bytes, QString *error);

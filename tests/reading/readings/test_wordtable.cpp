@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -308,4 +309,58 @@ TEST(WordTableBinary, ATableFileThatIsNoTableIsRefusedAsADamagedOneAndTheVoiceRe
         EXPECT_TRUE(messages[0].startsWith(QStringLiteral("读音表无法使用（") + c.path)) << messages[0].toStdString();
         EXPECT_TRUE(messages[0].contains(QStringLiteral("读音表文件"))) << messages[0].toStdString();
     }
+}
+
+TEST(WordTableBinary, TheWholeChecksumRunsOnceAndAChangedFileIsCheckedAgain)
+{
+    QTemporaryDir dir;
+    const QByteArray good = WordTable::fromText(QByteArray(kTable))->toBinary();
+    const QString path = dir.filePath(QStringLiteral("words.bin"));
+    const QString list = dir.filePath(QStringLiteral("checked"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(good);
+    }
+    QString error;
+    ASSERT_TRUE(WordTable::load(path, &error, list)) << error.toStdString();
+    QFile listed(list);
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    const QByteArray lines = listed.readAll();
+    listed.close();
+    EXPECT_EQ(lines.count('\n'), 1);
+    EXPECT_TRUE(WordTable::load(path, &error, list)); // found in the list: not added again
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(listed.readAll(), lines);
+    listed.close();
+
+    // A byte changed in place changes the file's change time: the checksum runs again and refuses it.
+    const auto damage = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(good.size() - 70);
+        file.write(QByteArray(1, char(good[good.size() - 70] ^ 0x10)));
+    };
+    damage();
+    EXPECT_EQ(WordTable::load(path, &error, list), nullptr);
+    EXPECT_EQ(error, QStringLiteral("读音表文件已损坏（校验和不符）"));
+    // Without a list it is refused as well, and a list that cannot be written changes nothing.
+    EXPECT_EQ(WordTable::load(path, &error), nullptr);
+    EXPECT_EQ(WordTable::load(path, &error, dir.filePath(QStringLiteral("none/checked"))), nullptr);
+    EXPECT_EQ(error, QStringLiteral("读音表文件已损坏（校验和不符）"));
+}
+
+TEST(WordTableBinary, TheProgramsReadingsRememberTheTablesFoundWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mandarin-words.bin"));
+    const QString list = dir.filePath(QLatin1StringView(MandarinReadings::kCheckedListFileName));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(WordTable::fromText(QByteArray(kTable))->toBinary());
+    }
+    MandarinReadings readings(path, QString(), QString(), list);
+    ASSERT_TRUE(readings.reader()->table());
+    EXPECT_TRUE(QFileInfo(list).isFile());
 }

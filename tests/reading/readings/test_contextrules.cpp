@@ -1,0 +1,158 @@
+// The readings a character's neighbours decide, in whole everyday sentences: each row marks one
+// character and the reading the program must decide for it, and each rule has rows where it must
+// not fire (a word of the table, another reading of the same shape).
+#include "ReadingsFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::readings;
+
+namespace {
+
+struct Marked {
+    const char16_t *sentence; // the character in brackets: 我真[为]你高兴
+    const char *reading;
+};
+
+// The reading the program decides for the marked character: handed to the engine, or the engine's
+// own for the character where nothing is handed (一 without a tone change is yī).
+std::string decided(const MandarinReader &reader, const PolyphoneModel &model, const QString &text, qsizetype at)
+{
+    for (const SpokenSyllable &s : reader.spokenSyllables(text)) {
+        if (s.position == at)
+            return std::string(s.pinyin);
+    }
+    if (text[at] == u'一')
+        return "yi1";
+    const int p = model.polyphone(text[at].unicode());
+    if (p < 0 || model.engineReading(p) < 0)
+        return "(the engine's)";
+    return std::string(model.reading(p, model.engineReading(p)));
+}
+
+void expectReadings(std::initializer_list<Marked> rows)
+{
+    const auto reader = test::deliveredReader();
+    const auto model = test::deliveredModel();
+    for (const Marked &row : rows) {
+        QString text = QString::fromUtf16(row.sentence);
+        const qsizetype at = text.indexOf(u'[');
+        ASSERT_GE(at, 0) << text.toStdString();
+        text.remove(at, 1);
+        text.remove(at + 1, 1);
+        EXPECT_EQ(decided(*reader, *model, text, at), row.reading)
+            << QString::fromUtf16(row.sentence).toStdString() << " -> " << reader->engineText(text).toStdString();
+    }
+}
+
+} // namespace
+
+TEST(MandarinContextRules, ParticlesAndTheirWords)
+{
+    expectReadings({
+        {u"我真[为]你高兴", "wei4"},
+        {u"学校[为]学生准备了午饭", "wei4"},
+        {u"他[为]大家做了很多事", "wei4"},
+        // must not fire: 为 in its words, and 为 "is"
+        {u"他成[为]了一名医生", "wei2"},
+        {u"我认[为]你说得对", "wei2"},
+        {u"这件事让我很[为]难", "wei2"},
+        {u"本店营业时间[为]早上九点", "wei2"},
+        {u"她轻轻[地]关上门", "de5"},
+        {u"老师认真[地]批改作业", "de5"},
+        {u"小明高高兴兴[地]上学去了", "de5"},
+        // must not fire: 地 the ground, in its words and alone
+        {u"孩子们在[地]上玩", "di4"},
+        {u"这块土[地]很肥沃", "di4"},
+        {u"这个[地]方很安静", "di4"},
+        {u"拿破仑战争后出现了三个主要[地]", "di4"},
+        {u"我明天[得]早点起床", "dei3"},
+        {u"你[得]多穿点衣服", "dei3"},
+        {u"她唱[得]真好听", "de5"},
+        {u"房间打扫[得]很干净", "de5"},
+        // must not fire: 得 dé in its words and before what is got
+        {u"我终于[得]到了这份工作", "de2"},
+        {u"他[得]一百分", "de2"},
+        {u"你觉[得]怎么样", "de5"},
+        {u"天[都]黑了", "dou1"},
+        {u"首[都]北京", "du1"},
+        {u"我吃[了]饭再走", "le5"},
+        {u"我[了]解情况", "liao3"},
+        {u"我受不[了]了", "liao3"},
+        {u"他[没]来上课", "mei2"},
+        {u"洪水淹[没]了村庄", "mo4"},
+    });
+}
+
+TEST(MandarinContextRules, CharactersTheirNeighboursDecide)
+{
+    expectReadings({
+        {u"这本书很[重]", "zhong4"},
+        {u"箱子太[重]了", "zhong4"},
+        {u"请[重]新输入密码", "chong2"},
+        {u"这张纸很[薄]", "bao2"},
+        {u"这两张纸厚[薄]不同", "bo2"},
+        {u"我一[觉]睡到了中午", "jiao4"},
+        {u"中午我想睡个午[觉]", "jiao4"},
+        {u"你觉[得]累吗", "de5"},
+        {u"请把音量[调]小一点", "tiao2"},
+        {u"他被[调]到了北京工作", "diao4"},
+        {u"警察正在[调]查", "diao4"},
+        {u"他把手表拿去[当]了", "dang4"},
+        {u"他[当]了三年村长", "dang1"},
+        {u"现在[差]五分八点", "cha4"},
+        {u"这家店的服务太[差]了", "cha4"},
+        {u"他明天出[差]", "chai1"},
+        {u"这两种方法[差]别不大", "cha1"},
+        {u"她把头发[卷]起来", "juan3"},
+        {u"老师把试[卷]发了下来", "juan4"},
+        {u"妈妈给我[盛]了一碗汤", "cheng2"},
+        {u"这里举行[盛]大的节日", "sheng4"},
+        {u"这一[行]我干了二十年", "hang2"},
+        {u"请大家排成一[行]", "hang2"},
+        {u"一[行]人来到了山下", "xing2"},
+        {u"这孩子越[长]越高", "zhang3"},
+        {u"这条路很[长]", "chang2"},
+        {u"请帮我[倒]一杯水", "dao4"},
+        {u"风太大把树刮[倒]了", "dao3"},
+        {u"他对这件事很执[着]", "zhuo2"},
+        {u"面试时要注意[着]装", "zhuo2"},
+        {u"孩子睡[着]了", "zhao2"},
+        {u"快把东西[塞]进包里", "sai1"},
+        {u"下班时间道路阻[塞]", "se4"},
+        {u"借的钱要按时[还]", "huan2"},
+        {u"他[还]没到", "hai2"},
+        {u"你[数]一数有多少人", "shu3"},
+        {u"他[数]了三遍钱", "shu3"},
+        {u"他[数]学考了满分", "shu4"},
+        {u"现场来了[数]百人", "shu4"},
+        {u"把手擦[干]再吃饭", "gan1"},
+        {u"这一行我[干]了二十年", "gan4"},
+        {u"他[冲]着我大喊", "chong4"},
+        {u"他[冲]进了房间", "chong1"},
+        {u"地球绕着太阳[转]", "zhuan4"},
+        {u"到了路口向左[转]", "zhuan3"},
+        {u"他[转]身离开了", "zhuan3"},
+        {u"他[长]得很像他的妈妈", "zhang3"},
+        {u"一切[都]会好起来的", "dou1"},
+        {u"我们一起去看电影[吧]", "ba5"},
+        {u"另设有开放式书[吧]", "ba1"},
+        {u"你的病[好]点了吗", "hao3"},
+        {u"我的爱[好]是唱歌", "hao4"},
+        {u"[把]手擦干再吃饭", "ba3"},
+        {u"门的[把]手坏了", "ba3"},
+    });
+}
+
+TEST(MandarinContextRules, YiInADateAndAScoreKeepsItsTone)
+{
+    expectReadings({
+        {u"五月[一]日放假", "yi1"},
+        {u"打成[一]比一", "yi1"},
+        // must not fire: the tone changes of 一 that stay
+        {u"他[一]个人住", "yi2"},
+        {u"[一]日之计在于晨", "yi2"},
+        {u"[一]比较就知道了", "yi4"},
+    });
+}
