@@ -185,11 +185,16 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
             return false;
         }, error);
     }
-    // The encoder takes a little loudness away. The first chapter encoded is decoded and measured
-    // and, when it is off by more than a little, encoded again with that made good; the chapters
-    // after it start from what it learnt.
-    const bool learning = !learnt->exchange(true);
-    if (!limitedLoudnessGain(spoken, *s.loudnessLufs + encoderLoss->load(), ceiling, &gain, error, limiterHint))
+    // The encoder takes a little loudness away. A short chapter (whose encoding is quick) is decoded
+    // and measured and, when it is off by more than a little, encoded again with that made good; so
+    // is the first long one, which teaches the long chapters after it what the encoder takes (a few
+    // seconds of sound tell too little for that).
+    constexpr qint64 kShortSeconds = 120, kTeachingSeconds = 60;
+    const qint64 seconds = sound->samples / std::max(1, s.engineSampleRate);
+    const bool teaching = seconds >= kShortSeconds && !learnt->exchange(true);
+    const bool learning = teaching || seconds < kShortSeconds;
+    double loss = encoderLoss->load();
+    if (!limitedLoudnessGain(spoken, *s.loudnessLufs + loss, ceiling, &gain, error, limiterHint))
         return false;
     counted();
     constexpr double kTolerance = 0.2;
@@ -226,13 +231,15 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
         const double lacking = *s.loudnessLufs - heard;
         if (!std::isfinite(lacking))
             break;
-        *encoderLoss = encoderLoss->load() + lacking;
+        loss += lacking;
+        if (teaching || seconds >= kTeachingSeconds)
+            *encoderLoss = loss;
         if (std::abs(lacking) <= kTolerance)
-            break; // close enough to keep; the next chapters get it exact
+            break; // close enough to keep
         // Encoded again for the target moved by what the encoder took: through the limiter, more
         // gain is not one for one.
         clock.restart();
-        if (!limitedLoudnessGain(spoken, *s.loudnessLufs + encoderLoss->load(), ceiling, &gain, error, limiterHint))
+        if (!limitedLoudnessGain(spoken, *s.loudnessLufs + loss, ceiling, &gain, error, limiterHint))
             return false;
         counted();
     }
