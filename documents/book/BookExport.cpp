@@ -144,25 +144,17 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
         return true;
     }
 
-    QTemporaryDir work(TempDir() + QStringLiteral("book-XXXXXX"));
-    if (!work.isValid()) {
-        *error = QStringLiteral("无法在 %1 建立临时文件夹").arg(TempDir());
+    // The sound as spoken, a new file beside the chapter's that is never given a name of its own:
+    // a chapter's WAV (or a whole book's) is too big for the runtime folder, which is memory, and
+    // one left by a killed export is removed as the next one starts (AtomicFile::removeStale).
+    AtomicFile wav(out.targetPath() + QStringLiteral(".spoken.wav"));
+    if (!wav.open()) {
+        *error = QStringLiteral("无法建立临时文件 %1: %2").arg(wav.targetPath(), wav.errorString());
         return false;
     }
-    const QString spoken = work.filePath(QStringLiteral("spoken.wav"));
-    {
-        AtomicFile wav(spoken);
-        if (!wav.open()) {
-            *error = QStringLiteral("无法建立临时文件 %1: %2").arg(spoken, wav.errorString());
-            return false;
-        }
-        if (!parallel.run(job, &wav, nullptr, cancel, progress, error))
-            return false;
-        if (!wav.commit()) {
-            *error = QStringLiteral("写入临时文件 %1 失败: %2").arg(spoken, wav.errorString());
-            return false;
-        }
-    }
+    if (!parallel.run(job, &wav, nullptr, cancel, progress, error))
+        return false;
+    const QString spoken = wav.temporaryPath();
     sound->starts = parallel.wavStarts;
     sound->samples = parallel.wavSamples;
     if (cancel.load())
