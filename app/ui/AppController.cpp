@@ -8,6 +8,7 @@
 #include "app/parts/ReadingKeysPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/parts/TimeServicesPart.h"
+#include "app/parts/BookPart.h"
 #include "app/parts/ExportPart.h"
 #include "app/parts/MusicPart.h"
 #include "app/parts/RecorderPart.h"
@@ -219,6 +220,7 @@ void AppController::makeParts()
     add<DraftsPart>(context, w.draftsView(), m_documents->commands(), inserts.rateWindow());
     m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
     m_export = &add<ExportPart>(context, w.exportView(), reading, m_documents->files());
+    add<BookPart>(context, w.bookView(), reading, m_documents->files());
     m_music = &add<MusicPart>(context, w.musicView(), reading);
     m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
     m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());

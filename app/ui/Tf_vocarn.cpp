@@ -193,6 +193,7 @@ MusicGroupView Tf_vocarn::musicView() const
 RecorderView Tf_vocarn::recorderView() const { return RecorderView{m_ui.SB_outwav2}; }
 
 ExportView Tf_vocarn::exportView() const { return ExportView{m_ui.Memo1, m_ui.SB_outwav, m_ui.WAV1, m_ui.N14, m_ui.ComboBox1}; }
+BookView Tf_vocarn::bookView() const { return BookView{m_ui.Book1}; }
 
 TimeView Tf_vocarn::timeView() const { return TimeView{m_ui.Memo1, m_ui.SB_schedule}; }
 

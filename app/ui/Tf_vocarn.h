@@ -7,6 +7,7 @@
 #include "app/ui/views/DocumentsView.h"
 #include "app/ui/views/DraftsView.h"
 #include "app/ui/views/EditorToolsView.h"
+#include "app/ui/views/BookView.h"
 #include "app/ui/views/ExportView.h"
 #include "app/ui/views/FindView.h"
 #include "app/ui/views/MusicGroupView.h"
@@ -69,6 +70,7 @@ public:
     MusicGroupView musicView() const;
     RecorderView recorderView() const;
     ExportView exportView() const;
+    BookView bookView() const;
     TimeView timeView() const;
     EditorToolsView editorToolsView() const;
     QAction *voiceGuideItem() const; // N44 "语音信息"

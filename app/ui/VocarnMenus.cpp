@@ -74,6 +74,7 @@ void buildMainMenu(QMainWindow *window, WindowLayout &c)
     c.F1->addSeparator();
     c.WAV1 = item(c.F1, "WAV1", QStringLiteral("导出声音文件 (&W)"));
     c.N14 = item(c.F1, "N14", QStringLiteral("导出选择范围 (&F)"));
+    c.Book1 = item(c.F1, "Book1", QStringLiteral("导出有声书… (&B)"));
     c.F1->addSeparator();
     c.C1 = item(c.F1, "C1", QStringLiteral("退出 (&C)"));
 

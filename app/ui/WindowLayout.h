@@ -46,7 +46,7 @@ struct WindowLayout {
     QMenuBar *MainMenu1 = nullptr;
     QMenu *F1 = nullptr, *E1 = nullptr, *S1 = nullptr, *H1 = nullptr;
     QAction *N35 = nullptr, *N11 = nullptr, *N12 = nullptr, *N21 = nullptr, *WAV1 = nullptr,
-            *N14 = nullptr, *C1 = nullptr;
+            *N14 = nullptr, *Book1 = nullptr, *C1 = nullptr;
     QAction *CCtrlC2 = nullptr, *VCtrlV3 = nullptr, *XCtrlX1 = nullptr, *ZCtrlZ1 = nullptr, *A1 = nullptr,
             *B1 = nullptr;
     QAction *N23 = nullptr, *N25 = nullptr, *N27 = nullptr, *N28 = nullptr, *N29 = nullptr, *N40 = nullptr;

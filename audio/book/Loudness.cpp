@@ -25,8 +25,8 @@ constexpr double kAttackSeconds = 0.005;  // the gain falls over this time befor
 constexpr double kReleaseSeconds = 0.08;  // and recovers from a full fall over this time after it
 // The share of a long file that its loudness is measured on: this long a stretch in every
 // kSampleEvery, for files longer than kSampleAbove.
-constexpr double kSampleSeconds = 3.0;
-constexpr double kSampleEvery = 12.0;
+constexpr double kSampleSeconds = 2.0;
+constexpr double kSampleEvery = 16.0;
 constexpr double kSampleAbove = 120.0;
 
 double toDb(double linear)

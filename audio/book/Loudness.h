@@ -17,10 +17,10 @@ constexpr double kDefaultLoudnessLufs = -16.0;
 constexpr double kMaxTruePeakDb = -1.0;
 // Where the limiter holds the sample peaks so that the true peak stays at kMaxTruePeakDb: a little
 // under it for a WAV (between the samples of a 22 kHz voice the wave rises higher than at them),
-// more for an MP3, whose coding at 32 kbit/s lets the peaks ring up to 1.5 dB over the input's.
-// (-3 dBFS then: the encoder's loss is also measured on sound limited there.)
+// more for an MP3, whose coding at 32 kbit/s (and its low-pass) lets the peaks ring up to 2.5 dB
+// over the input's.
 constexpr double kWavSampleCeilingDb = kMaxTruePeakDb - 1.0;
-constexpr double kMp3SampleCeilingDb = kMaxTruePeakDb - 2.0;
+constexpr double kMp3SampleCeilingDb = kMaxTruePeakDb - 3.0;
 // What lame at the program's settings (22 kHz mono, 32 kbit/s, a low-pass at 8.4 kHz) takes off a
 // voice's loudness, as measured on the decoded MP3s of chapters of a novel (0.35 to 0.5 LU): the
 // first guess, mended once a decoded chapter is measured.
@@ -51,9 +51,9 @@ bool measureDecodedLoudness(const QString &path, double *lufs, QString *error);
 
 // The gain in dB for copyWavWithGain that brings the file to target as it comes out of the
 // limiter (which lowers the loudness a little where it holds peaks: the gain is raised by what the
-// limited sound still lacks); 0 for silence. A long file is measured on a quarter of it, evenly
-// spread (seconds in every twelve), which tells its integrated loudness to within a few hundredths
-// of a LU at a quarter of the work. limiterHint, when given, is what the limiter took off a file of
+// limited sound still lacks); 0 for silence. A long file (over two minutes) is measured on an
+// eighth of it, evenly spread (two seconds in every sixteen), which tells a voice's integrated
+// loudness to within a few hundredths of a LU at an eighth of the work. limiterHint, when given, is what the limiter took off a file of
 // the same voice before (in dB of gain), the first guess; it is then set to this file's.
 bool limitedLoudnessGain(const QString &path, double targetLufs, double ceilingDb, double *gainDb, QString *error,
                          std::atomic<double> *limiterHint = nullptr);

@@ -144,25 +144,17 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
         return true;
     }
 
-    QTemporaryDir work(TempDir() + QStringLiteral("book-XXXXXX"));
-    if (!work.isValid()) {
-        *error = QStringLiteral("无法在 %1 建立临时文件夹").arg(TempDir());
+    // The sound as spoken, a new file beside the chapter's that is never given a name of its own:
+    // a chapter's WAV (or a whole book's) is too big for the runtime folder, which is memory, and
+    // one left by a killed export is removed as the next one starts (AtomicFile::removeStale).
+    AtomicFile wav(out.targetPath() + QStringLiteral(".spoken.wav"));
+    if (!wav.open()) {
+        *error = QStringLiteral("无法建立临时文件 %1: %2").arg(wav.targetPath(), wav.errorString());
         return false;
     }
-    const QString spoken = work.filePath(QStringLiteral("spoken.wav"));
-    {
-        AtomicFile wav(spoken);
-        if (!wav.open()) {
-            *error = QStringLiteral("无法建立临时文件 %1: %2").arg(spoken, wav.errorString());
-            return false;
-        }
-        if (!parallel.run(job, &wav, nullptr, cancel, progress, error))
-            return false;
-        if (!wav.commit()) {
-            *error = QStringLiteral("写入临时文件 %1 失败: %2").arg(spoken, wav.errorString());
-            return false;
-        }
-    }
+    if (!parallel.run(job, &wav, nullptr, cancel, progress, error))
+        return false;
+    const QString spoken = wav.temporaryPath();
     sound->starts = parallel.wavStarts;
     sound->samples = parallel.wavSamples;
     if (cancel.load())
@@ -185,11 +177,16 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
             return false;
         }, error);
     }
-    // The encoder takes a little loudness away. The first chapter encoded is decoded and measured
-    // and, when it is off by more than a little, encoded again with that made good; the chapters
-    // after it start from what it learnt.
-    const bool learning = !learnt->exchange(true);
-    if (!limitedLoudnessGain(spoken, *s.loudnessLufs + encoderLoss->load(), ceiling, &gain, error, limiterHint))
+    // The encoder takes a little loudness away. A short chapter (whose encoding is quick) is decoded
+    // and measured and, when it is off by more than a little, encoded again with that made good; so
+    // is the first long one, which teaches the long chapters after it what the encoder takes (a few
+    // seconds of sound tell too little for that).
+    constexpr qint64 kShortSeconds = 120, kTeachingSeconds = 60;
+    const qint64 seconds = sound->samples / std::max(1, s.engineSampleRate);
+    const bool teaching = seconds >= kShortSeconds && !learnt->exchange(true);
+    const bool learning = teaching || seconds < kShortSeconds;
+    double loss = encoderLoss->load();
+    if (!limitedLoudnessGain(spoken, *s.loudnessLufs + loss, ceiling, &gain, error, limiterHint))
         return false;
     counted();
     constexpr double kTolerance = 0.2;
@@ -226,13 +223,15 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
         const double lacking = *s.loudnessLufs - heard;
         if (!std::isfinite(lacking))
             break;
-        *encoderLoss = encoderLoss->load() + lacking;
+        loss += lacking;
+        if (teaching || seconds >= kTeachingSeconds)
+            *encoderLoss = loss;
         if (std::abs(lacking) <= kTolerance)
-            break; // close enough to keep; the next chapters get it exact
+            break; // close enough to keep
         // Encoded again for the target moved by what the encoder took: through the limiter, more
         // gain is not one for one.
         clock.restart();
-        if (!limitedLoudnessGain(spoken, *s.loudnessLufs + encoderLoss->load(), ceiling, &gain, error, limiterHint))
+        if (!limitedLoudnessGain(spoken, *s.loudnessLufs + loss, ceiling, &gain, error, limiterHint))
             return false;
         counted();
     }

@@ -125,6 +125,14 @@ void tourWindows(AppController &program, const std::function<void(const QString 
         recorder->close();
     }
 
+    if (auto *book = main.findChild<QAction *>(QStringLiteral("Book1")))
+        book->trigger();
+    if (QWidget *book = topLevel("BookDialog")) {
+        settle(book);
+        visit(QStringLiteral("book"), book);
+        book->close();
+    }
+
     // A warning as the history shows it, answered once it is drawn.
     QTimer::singleShot(0, [visit] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

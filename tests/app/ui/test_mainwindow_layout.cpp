@@ -169,6 +169,7 @@ TEST_F(MainWindowLayout, MainMenuCaptionsStandAsWritten)
                                    {"-", "-"},
                                    {"WAV1", "导出声音文件 (&W)"},
                                    {"N14", "导出选择范围 (&F)"},
+                                   {"Book1", "导出有声书… (&B)"},
                                    {"-", "-"},
                                    {"C1", "退出 (&C)"}});
     expectMenu(find<QMenu>("E1"), {{"CCtrlC2", "复制 (&C)  Ctrl+C"},

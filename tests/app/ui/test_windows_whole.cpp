@@ -56,7 +56,7 @@ TEST_F(Windows, NoCaptionIsCutOffAndTheFindStripOpensWithinTheWindow)
     EXPECT_EQ(visited, (QStringList{QStringLiteral("main"), QStringLiteral("main-find"), QStringLiteral("settings-1"),
                                     QStringLiteral("settings-2"), QStringLiteral("settings-3"), QStringLiteral("settings-4"),
                                     QStringLiteral("settings-5"), QStringLiteral("voice-guide"), QStringLiteral("recorder"),
-                                    QStringLiteral("message-box")}));
+                                    QStringLiteral("book"), QStringLiteral("message-box")}));
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     // The side panel makes room in itself: the music list gives up height, the window keeps its
     // designed height (1126 x 737) even where the platform would let it grow.
