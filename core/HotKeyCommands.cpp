@@ -28,7 +28,7 @@ int HotKeyCommands::registerKeys(const HotKeyFlags &flags)
 {
     m_flags = flags;
     int registered = 0;
-    const std::pair<bool, int> order[] = {{flags.f7, 7}, {flags.f9, 9}, {flags.f11, 11}, {flags.f5, 5}};
+    const std::pair<bool, int> order[] = {{flags.f7, 7}, {flags.f9, 9}, {flags.f11, 11}, {flags.f5, 5}, {flags.f8, 8}};
     for (const auto &[enabled, key] : order) {
         // A key another program holds fails silently: it simply never arrives here.
         if (enabled && m_keys.registerKey(key))
@@ -56,6 +56,10 @@ void HotKeyCommands::WMHotKey(int fKey)
         case 5:
             if (m_flags.f5)
                 call(m_actions.toggleMusic);
+            break;
+        case 8:
+            if (m_flags.f8)
+                call(m_actions.togglePause);
             break;
         default:
             break;

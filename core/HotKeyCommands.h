@@ -1,5 +1,5 @@
 #pragma once
-// The four hot keys: which are registered at start (by the [System] flags read then) and what
+// The five hot keys: which are registered at start (by the [System] flags read then) and what
 // each does when it arrives. A flag changed later takes effect at the next start.
 
 #include <functional>
@@ -10,6 +10,7 @@ class GlobalHotKeys;
 
 struct HotKeyFlags {
     bool f5 = false, f7 = false, f9 = false, f11 = false;
+    bool f8 = false;
 };
 
 struct HotKeyActions {
@@ -17,13 +18,14 @@ struct HotKeyActions {
     std::function<void()> readFromTop; // F7: stop what reads, then read from the top
     std::function<void()> cycleAll;    // F9: stop what reads, then repeat the whole text
     std::function<void()> toggleMusic;   // F5: stop the music when it plays, else start it
+    std::function<void()> togglePause;   // F8: 暂停/继续 of the running reading
 };
 
 class HotKeyCommands {
 public:
     HotKeyCommands(GlobalHotKeys &keys, HotKeyActions actions);
 
-    // Registers the enabled keys in the order F7, F9, F11, F5. Returns how many registered.
+    // Registers the enabled keys in the order F7, F9, F11, F5, F8. Returns how many registered.
     int registerKeys(const HotKeyFlags &flags);
     // A key's press; keys whose flag was not set at registration do nothing.
     void WMHotKey(int fKey);
