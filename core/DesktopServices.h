@@ -32,6 +32,16 @@ public:
         Q_UNUSED(checked);
         return getSaveFileName(title, dir, filter, filterIndex, confirmOverwrite);
     }
+    // The same with a second check box of the caller's under the first.
+    virtual QString getSaveFileNameWithOptions(const QString &title, const QString &dir, const QString &filter,
+                                               int *filterIndex, bool confirmOverwrite,
+                                               const QString &optionCaption, bool *checked,
+                                               const QString &secondCaption, bool *secondChecked)
+    {
+        Q_UNUSED(secondCaption);
+        Q_UNUSED(secondChecked);
+        return getSaveFileNameWithOption(title, dir, filter, filterIndex, confirmOverwrite, optionCaption, checked);
+    }
 };
 
 class DesktopOpener {

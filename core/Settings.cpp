@@ -27,6 +27,8 @@ const SettingKey &hotKeyOf(int fKey)
         return SettingKeys::F9;
     case 11:
         return SettingKeys::F11;
+    case 8:
+        return SettingKeys::F8;
     }
     throw std::invalid_argument("no such hot key");
 }
@@ -42,14 +44,14 @@ const SettingKey &readerOf(int role)
     return *readers[role - 1];
 }
 
-constexpr std::array<SettingKey, 39> kAllKeys{
+constexpr std::array<SettingKey, 41> kAllKeys{
     SettingKeys::Vocarn, SettingKeys::Rate, SettingKeys::Volume, SettingKeys::Datetimetype,
     SettingKeys::PromptTone, SettingKeys::Showgrid, SettingKeys::DefaultVolume, SettingKeys::DefaultVolume1,
     SettingKeys::Yinping, SettingKeys::Readtimes, SettingKeys::Intervaltime, SettingKeys::Playmode,
-    SettingKeys::F5, SettingKeys::F7, SettingKeys::F9, SettingKeys::F11,
+    SettingKeys::F5, SettingKeys::F7, SettingKeys::F9, SettingKeys::F11, SettingKeys::F8,
     SettingKeys::Isdealy, SettingKeys::Delay1, SettingKeys::Delay2, SettingKeys::Mp3bj,
     SettingKeys::TtsInformation, SettingKeys::RecoveryFile, SettingKeys::DialogFolder, SettingKeys::ExportJobs,
-    SettingKeys::ExportSubtitles, SettingKeys::MarkWords,
+    SettingKeys::ExportSubtitles, SettingKeys::ExportWordSubtitles, SettingKeys::MarkWords,
     SettingKeys::Memocolor, SettingKeys::Fontcolor, SettingKeys::Fontsize, SettingKeys::Fontname,
     SettingKeys::FontStyleKey,
     SettingKeys::Reader1, SettingKeys::Reader2, SettingKeys::Reader3, SettingKeys::Reader4,
@@ -141,6 +143,7 @@ StartupSettings readStartupSettings(Settings &settings)
     s.hotKeyF7 = settings.hotKey(7);
     s.hotKeyF9 = settings.hotKey(9);
     s.hotKeyF11 = settings.hotKey(11);
+    s.hotKeyF8 = settings.hotKey(8);
     s.isDelay = settings.isDelay();
     s.delay1 = settings.delay1();
     s.delay2 = settings.delay2();

@@ -43,6 +43,7 @@ inline constexpr SettingKey F5{"System", "F5", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey F7{"System", "F7", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey F9{"System", "F9", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey F11{"System", "F11", SettingType::Boolean, 0, ""};
+inline constexpr SettingKey F8{"System", "F8", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey Isdealy{"System", "Isdealy", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey Delay1{"System", "Delay1", SettingType::Integer, 300, ""};
 inline constexpr SettingKey Delay2{"System", "Delay2", SettingType::Integer, 800, ""};
@@ -53,6 +54,8 @@ inline constexpr SettingKey TtsInformation{"System", "Tts_information", SettingT
 inline constexpr SettingKey ExportJobs{"System", "Exportjobs", SettingType::Integer, 0, ""};
 // LRC and SRT subtitles beside an exported sound file.
 inline constexpr SettingKey ExportSubtitles{"System", "Exportsubtitles", SettingType::Boolean, 0, ""};
+// The LRC beside an exported sound file times each word inside its lines as well.
+inline constexpr SettingKey ExportWordSubtitles{"System", "Exportwordsubtitles", SettingType::Boolean, 0, ""};
 // The word being read is marked inside the chunk's highlight.
 inline constexpr SettingKey MarkWords{"System", "Markwords", SettingType::Boolean, 1, ""};
 // A modified text kept before the program ended without asking; the next start says where it is.
@@ -122,6 +125,8 @@ public:
     void setDefaultVolume1(int v) { setInteger(SettingKeys::DefaultVolume1, v); }
     int exportJobs() const { return integer(SettingKeys::ExportJobs); }
     void setExportJobs(int v) { setInteger(SettingKeys::ExportJobs, v); }
+    bool exportWordSubtitles() const { return boolean(SettingKeys::ExportWordSubtitles); }
+    void setExportWordSubtitles(bool v) { setBoolean(SettingKeys::ExportWordSubtitles, v); }
     bool markWords() const { return boolean(SettingKeys::MarkWords); }
     void setMarkWords(bool v) { setBoolean(SettingKeys::MarkWords, v); }
     bool exportSubtitles() const { return boolean(SettingKeys::ExportSubtitles); }
@@ -191,6 +196,7 @@ struct StartupSettings {
     int intervalTime = 60; // clamped to 1..10000000
     int playMode = 0;
     bool hotKeyF5 = false, hotKeyF7 = false, hotKeyF9 = false, hotKeyF11 = false;
+    bool hotKeyF8 = false;
     bool isDelay = false;
     int delay1 = 300;
     int delay2 = 800;

@@ -32,6 +32,8 @@ namespace {
 
 // The save step's check box for the subtitle files written beside the sound file.
 constexpr char kSubtitlesOption[] = "同时生成字幕文件（LRC 和 SRT，与声音文件同名）";
+// And its second box: the LRC's lines carry the time of each word.
+constexpr char kWordSubtitlesOption[] = "字幕中标出每个词的时间（LRC）";
 
 } // namespace
 
@@ -112,15 +114,20 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     const QString start = folders.startFolder(m_documents.currentFileName());
     // Subtitles beside the sound file are asked for in the save step and kept for the next time.
     bool subtitles = m_context.settings().exportSubtitles();
-    const QString chosen = m_context.fileDialogs.getSaveFileNameWithOption(
+    bool wordSubtitles = m_context.settings().exportWordSubtitles();
+    const QString chosen = m_context.fileDialogs.getSaveFileNameWithOptions(
         QString(), start, QString::fromUtf8(kSoundFileFilter), &filter, false,
-        QString::fromUtf8(kSubtitlesOption), &subtitles);
+        QString::fromUtf8(kSubtitlesOption), &subtitles, QString::fromUtf8(kWordSubtitlesOption), &wordSubtitles);
     folders.remember(chosen);
     if (chosen.isEmpty())
         return;
     if (subtitles != m_context.settings().exportSubtitles()) {
         Settings settings = m_context.settings();
         settings.setExportSubtitles(subtitles);
+    }
+    if (wordSubtitles != m_context.settings().exportWordSubtitles()) {
+        Settings settings = m_context.settings();
+        settings.setExportWordSubtitles(wordSubtitles);
     }
     ExportRequest request;
     // Cut as written, so that the subtitles show the editor's text; each line prepared for the
@@ -137,6 +144,7 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
     request.worker = findExportWorker();
     request.subtitles = subtitles;
+    request.wordSubtitles = wordSubtitles;
     request.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
     request.stem = soundFileStem(chosen);
     request.mp3 = filter == kMp3FilterIndex;

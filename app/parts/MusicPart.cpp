@@ -54,10 +54,17 @@ MusicPart::MusicPart(AppContext &context, const MusicGroupView &view, ReadingSer
     // The music ducks under the voice while a reading runs.
     m_ducking = QObject::connect(&reading, &ReadingService::busyChanged, &window,
                                  [music](bool busy) { music->setReading(busy); });
+    // A held reading lets the music rise as a stop does, and going on ducks it again.
+    m_pauseDucking = QObject::connect(&reading, &ReadingService::pausedChanged, &window,
+                                      [music, &reading](bool paused) { music->setReading(!paused && reading.busy()); });
     c.bj_playtime->setText(musicPositionText(0, 0));
 }
 
-MusicPart::~MusicPart() { QObject::disconnect(m_ducking); }
+MusicPart::~MusicPart()
+{
+    QObject::disconnect(m_ducking);
+    QObject::disconnect(m_pauseDucking);
+}
 
 void MusicPart::addStartSteps(StartSteps &steps, AppContext &context)
 {

@@ -37,7 +37,8 @@ private:
     std::unique_ptr<MusicWindowView> m_view;
     std::unique_ptr<MusicPlayer> m_music;
     QTimer *m_positionTimer = nullptr, *m_rampTimer = nullptr; // bj_timer1, bj_timer2
-    QMetaObject::Connection m_ducking; // the reading service outlives this part
+    QMetaObject::Connection m_ducking;
+    QMetaObject::Connection m_pauseDucking; // the reading service outlives this part
 };
 
 } // namespace velmora

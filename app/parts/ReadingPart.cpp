@@ -22,7 +22,9 @@
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QAction>
 #include <QTimer>
+#include <QToolButton>
 
 namespace velmora {
 
@@ -80,6 +82,15 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     });
     bindReadingControls(view, *m_service);
     wireReadingCommands(window, view, m_service->commands(), *m_controls);
+    ReadingService *service = m_service.get();
+    const auto onIntent = [&window](auto *control, auto signal, void (ReadingService::*intent)(), ReadingService *s) {
+        if (control)
+            QObject::connect(control, signal, &window, [s, intent] { runCommand([s, intent] { (s->*intent)(); }); });
+    };
+    onIntent(view.SB_pause, &QToolButton::clicked, &ReadingService::pauseOrResume, service);
+    onIntent(view.Npause, &QAction::triggered, &ReadingService::pauseOrResume, service);
+    onIntent(view.Nprevious, &QAction::triggered, &ReadingService::previousChunk, service);
+    onIntent(view.Nnext, &QAction::triggered, &ReadingService::nextChunk, service);
 
     // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
     // whichever thread read the list.

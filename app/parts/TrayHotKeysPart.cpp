@@ -13,6 +13,7 @@ TrayHotKeysPart::TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, M
     actions.stopReading = [&reading] { reading.stop(); };
     actions.readFromTop = [&reading] { reading.readFromTop(); };
     actions.cycleAll = [&reading] { reading.cycleAll(); };
+    actions.togglePause = [&reading] { reading.pauseOrResume(); };
     // F5: stops the background music when it plays, else starts it.
     actions.toggleMusic = [&music] {
         if (music.isPlaying())
@@ -29,7 +30,9 @@ void TrayHotKeysPart::addStartSteps(StartSteps &steps, AppContext &context)
 {
     steps.add(12, [this, &context] {
         const StartupSettings &s = context.startup;
-        m_commands->registerKeys({s.hotKeyF5, s.hotKeyF7, s.hotKeyF9, s.hotKeyF11});
+        HotKeyFlags flags{s.hotKeyF5, s.hotKeyF7, s.hotKeyF9, s.hotKeyF11};
+        flags.f8 = s.hotKeyF8;
+        m_commands->registerKeys(flags);
         return true;
     });
 }

@@ -19,7 +19,8 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX]\n"
-        "                   [--out FILE.wav|FILE.mp3] [--jobs N] [--subtitles] [--show]\n"
+        "                   [--out FILE.wav|FILE.mp3] [--jobs N] [--subtitles[=words]] [--marks]\n"
+        "                   [--show]\n"
         "                   [--list-voices] [TEXT|-]\n"
         "       velmora-say --book FILE|FOLDER --out FOLDER|FILE.mp3 [--jobs N] [--subtitles]\n"
         "                   [--loudness LUFS|off] [--album NAME] [--artist NAME] [--voice N|NAME]\n"
@@ -32,7 +33,10 @@ QString usage()
         "  --out FILE      write FILE.wav, or FILE.mp3 through the lame encoder, instead of speaking\n"
         "  --jobs N        for --out: speak the text in N processes at once, 1 to %4 (default 1);\n"
         "                  the pieces are joined into one file\n"
-        "  --subtitles     for --out: also write FILE.lrc and FILE.srt, a line per sentence\n"
+        "  --subtitles     for --out: also write FILE.lrc and FILE.srt, a line per sentence;\n"
+        "                  --subtitles=words times each word inside the LRC's lines as well\n"
+        "  --marks         print a line per word read: start<TAB>end<TAB>text, in milliseconds of\n"
+        "                  the file written (--out) or of the sound played\n"
         "  --show          print each segment's language and the text the engine receives; no sound\n"
         "  --list-voices   print the voices with their numbers\n"
         "  --book PATH     an audiobook: the document cut at its chapter headings (第一章, 第12回,\n"
@@ -83,10 +87,19 @@ ParseResult parseArguments(const QStringList &args)
             (name == u"--show" ? o.show : name == u"--help" ? o.help : o.listVoices) = true;
             continue;
         }
-        if (name == u"--subtitles" || name == u"--piece-last") {
+        if (name == u"--subtitles" && value) {
+            if (*value != u"words")
+                return fail(QStringLiteral("--subtitles takes no value but \"words\""));
+            o.subtitles = o.wordSubtitles = true;
+            continue;
+        }
+        if (name == u"--subtitles" || name == u"--piece-last" || name == u"--marks" || name == u"--piece-words") {
             if (value)
                 return fail(QStringLiteral("%1 takes no value").arg(name));
-            (name == u"--subtitles" ? o.subtitles : o.pieceLast) = true;
+            (name == u"--subtitles" ? o.subtitles
+             : name == u"--marks"   ? o.marks
+             : name == u"--piece-words" ? o.pieceWords
+                                        : o.pieceLast) = true;
             continue;
         }
         static const QStringList valued{QStringLiteral("--voice"),     QStringLiteral("--rate"),
@@ -199,13 +212,16 @@ ParseResult parseArguments(const QStringList &args)
     if (o.isPiece()) {
         if (o.pieceWav.isEmpty() && o.pieceMp3.isEmpty())
             return fail(QStringLiteral("--piece needs --piece-wav or --piece-mp3"));
-        if (o.output != Output::Speaker || o.show || o.subtitles || o.jobs != 1)
-            return fail(QStringLiteral("--piece goes without --out, --show, --jobs and --subtitles"));
+        if (o.output != Output::Speaker || o.show || o.subtitles || o.marks || o.jobs != 1)
+            return fail(QStringLiteral("--piece goes without --out, --show, --jobs, --subtitles and --marks"));
         o.readStandardInput = false;
         return {o, {}};
     }
-    if (!o.pieceWav.isEmpty() || !o.pieceMp3.isEmpty() || !o.prefix.isEmpty() || !o.lame.isEmpty() || o.pieceLast)
-        return fail(QStringLiteral("--piece-wav, --piece-mp3, --piece-last, --prefix and --lame belong to --piece"));
+    if (!o.pieceWav.isEmpty() || !o.pieceMp3.isEmpty() || !o.prefix.isEmpty() || !o.lame.isEmpty() || o.pieceLast
+        || o.pieceWords)
+        return fail(QStringLiteral("--piece-wav, --piece-mp3, --piece-last, --piece-words, --prefix and --lame belong to --piece"));
+    if (o.show && o.marks)
+        return fail(QStringLiteral("--show only prints; leave out --marks"));
     if (o.show && o.output != Output::Speaker)
         return fail(QStringLiteral("--show only prints; leave out --out"));
     if (formatGiven && o.output == Output::Speaker)

@@ -48,10 +48,13 @@ struct SayOptions {
     QString album, artist;
     std::optional<double> loudness = -16.0; // LUFS; nullopt: --loudness off
     bool isBook() const { return !book.isEmpty(); }
+    bool wordSubtitles = false;    // --subtitles=words: the LRC times each word too
+    bool marks = false;            // --marks: "start<TAB>end<TAB>text" a word on standard output
 
     // The piece mode: the lines of TEXTFILE (each ended by a NUL) into the piece files.
     QString pieceText, pieceWav, pieceMp3, lame, prefix;
     bool pieceLast = false; // the piece that ends the file: its MP3 keeps its whole end
+    bool pieceWords = false; // "W sample begin end" for each word read
     int stallMs = 30000;
     bool isPiece() const { return !pieceText.isEmpty(); }
 };

@@ -19,6 +19,9 @@
 
 #include <unistd.h>
 
+#include <mutex>
+#include <optional>
+
 namespace velmora::say {
 
 SayRunner::SayRunner(AudioLibrary &audio, EspeakVoice &voice, QTextStream &out, QTextStream &err)
@@ -92,7 +95,7 @@ int SayRunner::runSteps(const SayOptions &options,
     }
     switch (options.output) {
     case Output::Speaker:
-        return speakToDevice(*text);
+        return speakToDevice(*text, options.marks);
     case Output::Wav:
     case Output::Mp3:
         return writeFile(*text, options, lame);
@@ -114,12 +117,29 @@ bool SayRunner::checkWritable(const QString &path, QString *error) const
     return writable;
 }
 
-int SayRunner::speakToDevice(const QString &text)
+int SayRunner::speakToDevice(const QString &text, bool marks)
 {
     if (!m_audio.init(-1, EspeakVoice::kSampleRate))
         return fail(ExitFailed, QStringLiteral("no sound output: is a sound server running?"));
     // The voice keeps its stream until it is destroyed, before the sound layer; no free() here.
+    // Its stream opens for this text: the words' frames count from the sound's start.
+    std::mutex mutex;
+    QList<SubtitleWord> words;
+    if (marks) {
+        m_voice.setWordListener([&](const SpokenWord &w) {
+            std::lock_guard lock(mutex);
+            words.append({w.frame, w.begin, w.end});
+        });
+    }
     const bool ok = m_voice.speak(text, SpeakPurgeBeforeSpeak);
+    if (marks) {
+        m_voice.setWordListener({});
+        const qint64 played = m_voice.playedFrames();
+        std::lock_guard lock(mutex);
+        const qint64 total = std::max(played, words.isEmpty() ? 0 : words.last().sample);
+        m_out << wordMarksText(timedWords({text}, 0, {0}, words, total, EspeakVoice::kSampleRate));
+        m_out.flush();
+    }
     return ok ? ExitOk : fail(ExitFailed, QStringLiteral("speaking failed (the sound output stopped)"));
 }
 
@@ -214,6 +234,8 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(path, target.errorString())));
 
     QList<qint64> starts;
+    QList<SubtitleWord> words;
+    const bool wantWords = options.wordSubtitles || options.marks;
     qint64 total = 0;
     if (options.jobs > 1) {
         ParallelJob job;
@@ -225,6 +247,7 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         job.worker = QCoreApplication::applicationFilePath();
         job.lame = lame;
         job.jobs = options.jobs;
+        job.words = wantWords;
         std::atomic<bool> cancel{false};
         if (!addStop([&cancel] { cancel = true; }))
             return done(ExitFailed);
@@ -233,6 +256,7 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         if (!parallel.run(job, mp3 ? nullptr : &target, mp3 ? &target : nullptr, cancel, {}, &error))
             return done(m_interrupted ? ExitFailed : fail(ExitFailed, QStringLiteral("writing %1 failed: %2").arg(path, error)));
         starts = mp3 ? parallel.mp3Starts : parallel.wavStarts;
+        words = mp3 ? parallel.mp3Words : parallel.wavWords;
         total = mp3 ? parallel.mp3Samples : parallel.wavSamples;
     } else {
         QString error;
@@ -256,9 +280,15 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
                 return done(fail(ExitFailed, QStringLiteral("the MP3 encoder failed to write %1: %2").arg(path, said)));
             return done(fail(ExitFailed, QStringLiteral("cannot write %1").arg(path)));
         }
+        std::optional<SpokenWordLog> log;
+        if (wantWords)
+            log.emplace(m_voice);
         const bool spoken = speakLines(lines, QString(), &starts, {});
         total = m_voice.fileStreamSamples();
         const bool closed = m_voice.closeFileStream();
+        if (log)
+            words = log->take();
+
         if (m_interrupted)
             return done(ExitFailed);
         if (!closed) {
@@ -280,6 +310,8 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     }
     if (m_interrupted)
         return done(ExitFailed);
+    const QList<TimedWord> timed =
+        wantWords ? timedWords(lines, 0, starts, words, total, m_voice.engineSampleRate()) : QList<TimedWord>();
     // The subtitles complete before the sound replaces its old file: a full disk leaves the old
     // sound with the old subtitles that describe it.
     QList<AtomicFile *> files{&target};
@@ -287,7 +319,8 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     if (options.subtitles) {
         QString error;
         const QList<SubtitleLine> cues = subtitleLines(lines, starts, total, m_voice.engineSampleRate());
-        subtitleFiles = newSubtitleFiles(soundFileStem(path), cues, &error);
+        const QString lrc = options.wordSubtitles ? wordLrcText(cues, timed) : lrcText(cues);
+        subtitleFiles = newSubtitleFiles(soundFileStem(path), lrc, cues, &error);
         if (subtitleFiles.empty())
             return done(fail(ExitFailed, error));
         for (const auto &file : subtitleFiles)
@@ -295,6 +328,10 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     }
     if (AtomicFile *failed = AtomicFile::commitAll(files))
         return done(fail(ExitFailed, QStringLiteral("cannot write %1: %2").arg(failed->targetPath(), failed->errorString())));
+    if (options.marks) {
+        m_out << wordMarksText(timed);
+        m_out.flush();
+    }
     return done(ExitOk);
 }
 
@@ -402,12 +439,24 @@ int SayRunner::writePiece(const SayOptions &options)
         return done(fail(ExitFailed, QStringLiteral("无法建立声音文件 %1").arg(options.pieceWav)));
     }
     // Where each line starts, for the progress and the subtitles of the whole.
-    const bool spoken = speakLines(lines, options.prefix, nullptr, [this](qint64 start) {
+    std::optional<SpokenWordLog> log;
+    if (options.pieceWords)
+        log.emplace(m_voice);
+    const bool spoken = speakLines(lines, options.prefix, nullptr, [this, &log](qint64 start) {
+        // The words of the lines done so far go before the next line's start.
+        if (log) {
+            for (const SubtitleWord &w : log->take())
+                m_out << "W " << w.sample << ' ' << w.begin << ' ' << w.end << '\n';
+        }
         m_out << "L " << start << '\n';
         m_out.flush();
     });
     const qint64 samples = m_voice.fileStreamSamples();
     const bool closed = m_voice.closeFileStream();
+    if (log) {
+        for (const SubtitleWord &w : log->take())
+            m_out << "W " << w.sample << ' ' << w.begin << ' ' << w.end << '\n';
+    }
     if (m_interrupted)
         return done(ExitFailed);
     if (!closed || !spoken) {

@@ -39,7 +39,7 @@ private:
     int runSteps(const SayOptions &options, const std::function<std::optional<QString>(QString *error)> &readText);
     int fail(int code, const QString &message);
     bool checkWritable(const QString &path, QString *error) const;
-    int speakToDevice(const QString &text);
+    int speakToDevice(const QString &text, bool marks = false);
     int writeFile(const QString &text, const SayOptions &options, const QString &lame);
     int writePiece(const SayOptions &options);
     int writeBook(const SayOptions &options, const QString &lame);

@@ -54,6 +54,15 @@ QString QtFileDialogs::getSaveFileNameWithOption(const QString &title, const QSt
                                                  int *filterIndex, bool confirmOverwrite,
                                                  const QString &optionCaption, bool *checked)
 {
+    return getSaveFileNameWithOptions(title, dir, filter, filterIndex, confirmOverwrite, optionCaption, checked,
+                                      QString(), nullptr);
+}
+
+QString QtFileDialogs::getSaveFileNameWithOptions(const QString &title, const QString &dir, const QString &filter,
+                                                  int *filterIndex, bool confirmOverwrite,
+                                                  const QString &optionCaption, bool *checked,
+                                                  const QString &secondCaption, bool *secondChecked)
+{
     // The toolkit's own dialog: a desktop's native one takes no widgets of ours.
     QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -65,10 +74,21 @@ QString QtFileDialogs::getSaveFileNameWithOption(const QString &title, const QSt
     box->setObjectName(QStringLiteral("saveOption"));
     box->setAccessibleName(optionCaption);
     box->setChecked(checked && *checked);
-    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
-        grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
-    else if (dialog.layout())
-        dialog.layout()->addWidget(box);
+    QCheckBox *second = nullptr;
+    if (!secondCaption.isEmpty()) {
+        second = new QCheckBox(secondCaption, &dialog);
+        second->setObjectName(QStringLiteral("saveOption2"));
+        second->setAccessibleName(secondCaption);
+        second->setChecked(secondChecked && *secondChecked);
+    }
+    for (QCheckBox *b : {box, second}) {
+        if (!b)
+            continue;
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+            grid->addWidget(b, grid->rowCount(), 0, 1, grid->columnCount());
+        else if (dialog.layout())
+            dialog.layout()->addWidget(b);
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     const QString name = dialog.selectedFiles().constFirst();
@@ -76,6 +96,8 @@ QString QtFileDialogs::getSaveFileNameWithOption(const QString &title, const QSt
         *filterIndex = filterPosition(filter, dialog.selectedNameFilter());
     if (checked)
         *checked = box->isChecked();
+    if (second && secondChecked)
+        *secondChecked = second->isChecked();
     return name;
 }
 

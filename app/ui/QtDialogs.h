@@ -16,6 +16,9 @@ public:
     QString getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
                                       int *filterIndex, bool confirmOverwrite, const QString &optionCaption,
                                       bool *checked) override;
+    QString getSaveFileNameWithOptions(const QString &title, const QString &dir, const QString &filter,
+                                       int *filterIndex, bool confirmOverwrite, const QString &optionCaption,
+                                       bool *checked, const QString &secondCaption, bool *secondChecked) override;
 };
 
 class QtFontColorDialogs final : public FontColorDialogs {

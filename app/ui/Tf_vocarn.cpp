@@ -153,11 +153,16 @@ void Tf_vocarn::setStatusText(int panel, const QString &text)
 ReadingView Tf_vocarn::readingView() const
 {
     const WindowLayout &c = m_ui;
-    return ReadingView{c.Memo1,      c.SB_play,     c.SB_jexu,     c.SB_stop,     c.SB_repeat1, c.SB_repeat,
+    ReadingView view{c.Memo1,      c.SB_play,     c.SB_jexu,     c.SB_stop,     c.SB_repeat1, c.SB_repeat,
                        c.N1,         c.L1,          c.N2,          c.N36,         c.N22,        c.N3,
                        c.N41,        c.Nreader,     c.flatComboBox1, c.comb_temp, c.TrackBar2,  c.TrackBar1,
                        c.StaticText6, c.StaticText9, c.SpinEdit1,  c.SpinEdit2,   c.btn_ok,     c.Memo_yyk,
                        c.conv_yy,    c.readcycled};
+    view.SB_pause = c.SB_pause;
+    view.Npause = c.Npause;
+    view.Nprevious = c.Nprevious;
+    view.Nnext = c.Nnext;
+    return view;
 }
 
 ReadingMenuView Tf_vocarn::readingMenuView() const

@@ -122,6 +122,9 @@ void buildEditorMenu(QMainWindow *window, WindowLayout &c)
     c.N2 = item(m, "N2", QStringLiteral("朗读所选范围  (&S)"));
     c.N36 = item(m, "N36", QStringLiteral("范围循环朗读  (&W)"));
     c.N22 = item(m, "N22", QStringLiteral("全文循环朗读  (&T)"));
+    c.Npause = item(m, "Npause", QStringLiteral("暂停/继续    (&P)"));
+    c.Nprevious = item(m, "Nprevious", QStringLiteral("读上一段    (&U)"));
+    c.Nnext = item(m, "Nnext", QStringLiteral("读下一段    (&N)"));
     m->addSeparator();
     c.N3 = item(m, "N3", QStringLiteral("记录书签位置  (&B)"));
     c.N41 = item(m, "N41", QStringLiteral("从上次位置朗读(&R)"));

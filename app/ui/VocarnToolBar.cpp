@@ -1,4 +1,4 @@
-// The tool bar: seventeen buttons with their hints, thin separators between them and wider gaps
+// The tool bar: eighteen buttons with their hints, thin separators between them and wider gaps
 // between the groups.
 
 #include "app/ui/Icons.h"
@@ -30,7 +30,8 @@ const ToolButtonDef kButtons[] = {
     {&WindowLayout::SB_outwav2, "SB_outwav2", "输出带音乐背景的MP3文件", "outwav2", true},
     {&WindowLayout::SB_jexu, "SB_jexu", "从最面开始朗读", "jexu", false},
     {&WindowLayout::SB_play, "SB_play", "当前位置朗读", "play", false},
-    {&WindowLayout::SB_stop, "SB_stop", "停止", "stop", true},
+    {&WindowLayout::SB_stop, "SB_stop", "停止", "stop", false},
+    {&WindowLayout::SB_pause, "SB_pause", "暂停/继续", "pause", true},
     {&WindowLayout::SB_repeat1, "SB_repeat1", "全文循环朗读", "repeat1", false},
     {&WindowLayout::SB_repeat, "SB_repeat", "选择范围循环朗读", "repeat", false},
     {&WindowLayout::SB_top, "SB_top", "移到文章最前面", "top", false},

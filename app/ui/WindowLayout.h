@@ -39,7 +39,7 @@ struct WindowLayout {
                 *SB_outwav2 = nullptr, *SB_jexu = nullptr, *SB_play = nullptr, *SB_stop = nullptr,
                 *SB_repeat1 = nullptr, *SB_repeat = nullptr, *SB_top = nullptr, *SB_bott = nullptr,
                 *sb_delay = nullptr, *SB_time = nullptr, *SB_schedule = nullptr, *SB_panel = nullptr,
-                *SB_close = nullptr;
+                *SB_close = nullptr, *SB_pause = nullptr;
     QList<QToolButton *> toolButtons; // left to right
 
     // Main menu
@@ -61,6 +61,7 @@ struct WindowLayout {
     QMenu *PopupMenu1 = nullptr;
     QAction *N1 = nullptr, *L1 = nullptr, *N2 = nullptr, *N36 = nullptr, *N22 = nullptr, *N3 = nullptr,
             *N41 = nullptr;
+    QAction *Npause = nullptr, *Nprevious = nullptr, *Nnext = nullptr; // 暂停/继续, the chunk before, after
     QAction *HCtrlH1 = nullptr, *VCtrlV1 = nullptr, *XCtrlX2 = nullptr, *DCtrlD1 = nullptr,
             *ZCtrlZ2 = nullptr, *N10 = nullptr;
     QAction *Y1 = nullptr, *N46 = nullptr;

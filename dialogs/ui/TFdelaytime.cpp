@@ -145,6 +145,7 @@ void TFdelaytime::FormShow()
         m_ui.chkf7->setChecked(shown.hotKeys.f7);
         m_ui.chkf9->setChecked(shown.hotKeys.f9);
         m_ui.chkf11->setChecked(shown.hotKeys.f11);
+        m_ui.chkf8->setChecked(shown.hotKeys.f8);
         for (int i = 0; i < m_ui.comb_reader.size(); ++i)
             m_ui.comb_reader.at(i)->setCurrentIndex(shown.roleIndexes.value(i, -1));
     });
@@ -164,8 +165,9 @@ void TFdelaytime::BitBtn2Click() { m_ui.ComboBox1->setCurrentIndex(kDefaultAudio
 
 void TFdelaytime::BitBtn3Click()
 {
-    const HotKeyFlags keys{m_ui.chkf5->isChecked(), m_ui.chkf7->isChecked(), m_ui.chkf9->isChecked(),
-                           m_ui.chkf11->isChecked()};
+    HotKeyFlags keys{m_ui.chkf5->isChecked(), m_ui.chkf7->isChecked(), m_ui.chkf9->isChecked(),
+                     m_ui.chkf11->isChecked()};
+    keys.f8 = m_ui.chkf8->isChecked();
     runCommand([&] { m_commands->BitBtn3Click(keys); });
 }
 

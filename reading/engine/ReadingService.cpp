@@ -13,7 +13,10 @@ ReadingService::ReadingService(ReadingServices services, QObject *parent)
     , m_activity(std::make_unique<ReadingActivity>(services.state))
 {
     connect(m_activity.get(), &ReadingActivity::readingStarted, this, [this] { Q_EMIT busyChanged(true); });
-    connect(m_activity.get(), &ReadingActivity::readingEnded, this, [this] { Q_EMIT busyChanged(false); });
+    connect(m_activity.get(), &ReadingActivity::readingEnded, this, [this] {
+        letGo();
+        Q_EMIT busyChanged(false);
+    });
     m_commands = std::make_unique<ReadingCommands>(services, *this);
 }
 
@@ -100,7 +103,61 @@ bool ReadingService::busy() const { return m_state.isActive(); }
 
 void ReadingService::start() { m_commands->ToolButton9Click(); }
 
-void ReadingService::stop() { m_commands->SB_stopClick(); }
+void ReadingService::stop()
+{
+    m_commands->SB_stopClick();
+    letGo();
+}
+
+void ReadingService::letGo()
+{
+    // A stop lets the held voice go (its purge does) and clears the state's hold; the music is
+    // told so.
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_state.setPaused(false);
+    m_speech.setHeld(false);
+    Q_EMIT pausedChanged(false);
+}
+
+void ReadingService::pauseOrResume()
+{
+    if (m_paused && !m_state.isPaused()) {
+        // A stop let the reading go before its end was told here (a stop and a new start).
+        m_paused = false;
+        Q_EMIT pausedChanged(false);
+    }
+    if (m_paused) {
+        m_paused = false;
+        m_speech.setHeld(false);
+        m_state.setPaused(false);
+        Q_EMIT pausedChanged(false);
+        return;
+    }
+    if (!m_state.isActive() || !m_state.isThreadReading() || m_state.stopWasRequested())
+        return;
+    // The sound first: what the device has not played yet stays there and is heard on going on.
+    m_speech.setHeld(true);
+    m_state.setPaused(true);
+    m_paused = true;
+    Q_EMIT pausedChanged(true);
+}
+
+void ReadingService::nextChunk() { skip(1); }
+void ReadingService::previousChunk() { skip(-1); }
+
+void ReadingService::skip(int direction)
+{
+    if (!m_state.isActive() || !m_state.isThreadReading() || m_state.stopWasRequested())
+        return;
+    m_state.requestSkip(direction);
+    // Cuts the chunk being spoken (its speak returns as cut) without stopping the reading; a
+    // purge lets a held device go, so a paused reading holds it again for the next chunk.
+    m_speech.speak(QString(), SpeakPurgeBeforeSpeak | SpeakAsync);
+    if (m_paused)
+        m_speech.setHeld(true);
+}
 
 void ReadingService::readFromTop()
 {

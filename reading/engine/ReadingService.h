@@ -58,6 +58,14 @@ public:
     void stop();        // "停止"
     void readFromTop(); // stop whatever reads, then read from the top (F7)
     void cycleAll();    // stop whatever reads, then repeat the whole text (F9)
+    // "暂停/继续": holds a running reading where it is, the sound on the device and the word mark
+    // with it, or lets it go on from the same syllable. Nothing when no reading runs on a thread.
+    void pauseOrResume();
+    bool isPaused() const { return m_paused; }
+    // While a reading runs: the chunk after (next) or before (previous) the one being read is
+    // read next, at once; a paused reading stays paused and starts there when it goes on.
+    void nextChunk();
+    void previousChunk();
     // Makes the chosen voice, the rate and the volume the speaking voice's again (after an export
     // or anything else that set the voice otherwise).
     void restoreVoice();
@@ -74,6 +82,8 @@ Q_SIGNALS:
     void rateChanged(int rate);
     void volumeChanged(int volume);
     void busyChanged(bool busy);
+    // A reading was held (暂停) or goes on; also false when a held reading ended.
+    void pausedChanged(bool paused);
 
 private:
     ReadingState &m_state;
@@ -84,6 +94,9 @@ private:
     std::atomic<int> m_voice{-1};
     std::atomic<int> m_rate{0};
     std::atomic<int> m_volume;
+    bool m_paused = false; // as last told by pausedChanged
+    void skip(int direction);
+    void letGo();
     std::unique_ptr<ReadingActivity> m_activity;
     std::unique_ptr<ReadingCommands> m_commands;
 };

@@ -6,12 +6,15 @@ void ReadingState::requestStop()
 {
     ++m_stopEpoch;
     m_stopRequested.store(true);
+    m_paused.store(false);
+    m_skip.store(0);
 }
 
 void ReadingState::beginThreadReading(bool selection)
 {
     m_threadReading.store(true);
     m_stopRequested.store(false);
+    m_skip.store(0);
     beginReading();
     m_readSelection.store(selection);
     m_singleReading.store(true);

@@ -92,6 +92,15 @@ public:
     bool endReading(quint64 generation, const Clock &clock);
     ReadingEnd lastReadingEnd() const;
 
+    // 暂停/继续: the running reading is held where it is; a stop lets it go.
+    void setPaused(bool paused) { m_paused.store(paused); }
+    bool isPaused() const { return m_paused.load(); }
+    // The chunk after (+1) or before (-1) the one being read is read next; taken by the reading
+    // thread once the chunk has been cut short.
+    void requestSkip(int direction) { m_skip.store(direction < 0 ? -1 : 1); }
+    bool skipRequested() const { return m_skip.load() != 0; }
+    int takeSkip() { return m_skip.exchange(0); }
+
     // True when the reading of this ticket was asked to stop.
     bool isStopped(const ReadingTicket &t) const
     {
@@ -108,6 +117,8 @@ private:
     std::atomic<bool> m_readSelection{false};
     std::atomic<bool> m_singleReading{true};
     std::atomic<bool> m_exporting{false};
+    std::atomic<bool> m_paused{false};
+    std::atomic<int> m_skip{0};
 
     std::function<void(bool)> m_listener;
     std::function<void()> m_cancelExport;

@@ -65,6 +65,14 @@ bool Tts::pause(int ms)
     return m_ctx.wait ? m_ctx.wait(ms, cancelled) : WaitMsUnless(ms, cancelled);
 }
 
+bool Tts::waitWhilePaused()
+{
+    // The sound is held on the device; the thread only has to hold back the next chunk.
+    while (m_ctx.state.isPaused() && !stopped())
+        QThread::msleep(10);
+    return !stopped();
+}
+
 void Tts::run()
 {
     {
@@ -111,6 +119,8 @@ void Tts::caretLoop()
     // between with the bare caret.
     bool afterChunk = false;
     while (!stopped()) {
+        if (!waitWhilePaused())
+            return;
         const auto values = m_ctx.markup.values();
         enum class Next { Chunk, Skipped, End } next = Next::End;
         Chunk chunk;
@@ -126,6 +136,7 @@ void Tts::caretLoop()
                 chunk = cutChunk(window, values->pauses);
                 if (stopped())
                     return;
+                m_chunkStarts.push_back(m_readPosition);
                 editor.highlightChunk(chunk.bytes);
                 if (m_lastScrolledLine != m_currentLine) {
                     editor.scrollLineDown();
@@ -152,6 +163,13 @@ void Tts::caretLoop()
             return;
         if (!GbkText::isBlank(m_chunkText) && !speakChunk(*values))
             return;
+        if (m_ctx.state.takeSkip() < 0) {
+            // The chunk before this one next; at the first, this one again.
+            m_chunkStarts.pop_back();
+            m_backTo = m_chunkStarts.empty() ? m_readPosition : m_chunkStarts.back();
+            if (!m_chunkStarts.empty())
+                m_chunkStarts.pop_back();
+        }
         afterChunk = true;
     }
 }
@@ -169,7 +187,8 @@ bool Tts::finishChunk()
     // start for the next reading).
     if (stopped())
         return false;
-    editor.setCaretPosition(m_readPosition + m_chunkLength);
+    editor.setCaretPosition(m_backTo >= 0 ? m_backTo : m_readPosition + m_chunkLength);
+    m_backTo = -1;
     return true;
 }
 
@@ -198,7 +217,10 @@ void Tts::selectionLoop()
         return;
     m_selectionOffset = 0;
     qsizetype consumed = 0; // the same as m_selectionOffset, in characters
+    std::vector<std::pair<qint64, qsizetype>> starts; // of the chunks read, for reading one again
     while (!stopped()) {
+        if (!waitWhilePaused())
+            return;
         const auto values = m_ctx.markup.values();
         const QStringView window = readWindowOf(m_selectionText, consumed);
         if (window.isEmpty())
@@ -220,6 +242,7 @@ void Tts::selectionLoop()
             || !highlighted)
             return;
         m_chunkStart = m_selectionBase + m_selectionOffset;
+        starts.emplace_back(m_selectionOffset, consumed);
         m_selectionOffset += chunk.bytes;
         consumed += chunk.text.size();
 
@@ -227,6 +250,15 @@ void Tts::selectionLoop()
             return;
         if (!speakChunk(*values))
             return;
+        if (m_ctx.state.takeSkip() < 0) {
+            const auto current = starts.back();
+            starts.pop_back();
+            const auto back = starts.empty() ? current : starts.back();
+            if (!starts.empty())
+                starts.pop_back();
+            m_selectionOffset = back.first;
+            consumed = back.second;
+        }
     }
 }
 
@@ -281,6 +313,8 @@ bool Tts::speakChunk(const MarkupValues &values)
         if (stopped())
             return false;
     }
+    if (!waitWhilePaused())
+        return false;
     WordFollower *follower = m_ctx.follower && m_ctx.follower->enabled() ? m_ctx.follower : nullptr;
     if (follower) {
         // The words of the program's own reading, as the voice is going to hear them.
@@ -300,7 +334,7 @@ bool Tts::speakChunk(const MarkupValues &values)
     }
     if (!spoken)
         return false;
-    if (m_pauseAfterChunk > 0)
+    if (m_pauseAfterChunk > 0 && !m_ctx.state.skipRequested())
         pause(m_pauseAfterChunk); // a stop cuts it short; the next check ends the reading
     return true;
 }

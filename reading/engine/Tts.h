@@ -63,6 +63,8 @@ private:
     // fn failed, which ends the reading.
     bool ui(const std::function<void()> &fn);
     bool pause(int ms);
+    // While the reading is paused (暂停), the thread waits here; false when it was stopped.
+    bool waitWhilePaused();
 
     void caretLoop();
     // On the user-interface thread: moves the caret past the chunk just spoken; false when the
@@ -91,6 +93,10 @@ private:
     QString m_chunkText;
     QString m_sourceText;    // the chunk as in the editor, before the markup changed it
     qint64 m_chunkOffset = 0; // its byte offset in the editor
+    // Caret mode: where the chunks read so far began, for the command that reads the previous
+    // one; and where the caret goes after this chunk when that command asked (-1: past it).
+    std::vector<qint64> m_chunkStarts;
+    qint64 m_backTo = -1;
     qint64 m_chunkLength = 0;
     qint64 m_chunkStart = 0; // the chunk's position in the editor, in bytes
     int m_currentLine = 0;

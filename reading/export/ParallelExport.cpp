@@ -43,6 +43,7 @@ struct Run {
     qsizetype firstLine = 0, lineCount = 0;
     qsizetype charsDone = 0;
     QList<qint64> starts; // of its lines, in its own samples
+    QList<SubtitleWord> words; // in its own samples
     qint64 samples = -1, frames = 0; // from its worker's last word; -1 until then
     qint64 padding = 0; // the silence its MP3 piece got at its end, which its WAV piece is to get too
     bool done = false;
@@ -116,6 +117,8 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, boo
         args << QStringLiteral("--piece-mp3") << run.mp3 << QStringLiteral("--lame") << job.lame;
     if (mp3 && last)
         args << QStringLiteral("--piece-last");
+    if (job.words)
+        args << QStringLiteral("--piece-words");
     QList<QByteArray> bytes{QFile::encodeName(job.worker)};
     for (const QString &a : args)
         bytes << a.toUtf8();
@@ -149,8 +152,8 @@ bool spawnWorker(const ParallelJob &job, const Run &run, bool wav, bool mp3, boo
     return true;
 }
 
-// The worker's words on its standard output: "L <sample>" as each line starts, "E <samples>
-// <frames> <padding>" at its end.
+// The worker's words on its standard output: "L <sample>" as each line starts, "W <sample>
+// <begin> <end>" for each word it read, "E <samples> <frames> <padding>" at its end.
 void hear(Run &run, const QByteArray &line, const QStringList &lines)
 {
     const QList<QByteArray> f = line.split(' ');
@@ -162,6 +165,8 @@ void hear(Run &run, const QByteArray &line, const QStringList &lines)
         run.charsDone = 0;
         for (qsizetype i = 0; i < begun; ++i)
             run.charsDone += lines[run.firstLine + i].size();
+    } else if (f.value(0) == "W" && f.size() >= 4) {
+        run.words.append({f[1].toLongLong(), qsizetype(f[2].toLongLong()), qsizetype(f[3].toLongLong())});
     } else if (f.value(0) == "E" && f.size() >= 3) {
         run.samples = f[1].toLongLong();
         run.frames = f[2].toLongLong();
@@ -248,6 +253,8 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
     mp3Failed = false;
     wavStarts.clear();
     mp3Starts.clear();
+    wavWords.clear();
+    mp3Words.clear();
     wavSamples = mp3Samples = 0;
     const AudioFormat *format = audioFormat(job.formatIndex);
     if (!format || (!wav && !mp3)) {
@@ -459,6 +466,13 @@ bool ParallelExport::run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp
             for (const qint64 s : r.starts) {
                 wavStarts.append(wavBase + s);
                 mp3Starts.append(mp3Base + s);
+            }
+            for (SubtitleWord w : r.words) {
+                const qint64 s = w.sample;
+                w.sample = wavBase + s;
+                wavWords.append(w);
+                w.sample = mp3Base + s;
+                mp3Words.append(w);
             }
             wavBase += r.samples + r.padding;
             mp3Base += pieceFrames * Mp3PieceEncoder::kFrameSamples;

@@ -9,6 +9,7 @@
 // piece lives in a private folder that goes with the export; the joined files go to the new files
 // the caller holds, which take the old ones' places only when the caller commits them.
 
+#include "reading/export/Subtitles.h"
 #include "reading/speech/AudioFormats.h"
 
 #include <QList>
@@ -33,6 +34,7 @@ struct ParallelJob {
     QString lame;   // for MP3
     int jobs = 2;   // workers at once
     int encoderStallMs = 30000;
+    bool words = false; // the workers tell where each word starts, for word-timed subtitles
 };
 
 // The worker count when the user has not chosen one: the processors, at most 8.
@@ -59,6 +61,8 @@ public:
     // join may have moved it by up to half a frame), and the whole length.
     QList<qint64> wavStarts, mp3Starts;
     qint64 wavSamples = 0, mp3Samples = 0;
+    // With job.words: each word's start on the same time lines.
+    QList<SubtitleWord> wavWords, mp3Words;
     bool mp3Failed = false;
 
 private:

@@ -7,6 +7,8 @@
 #include "reading/export/ParallelExport.h"
 #include "reading/export/Subtitles.h"
 
+#include <optional>
+
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 
@@ -120,6 +122,8 @@ void SoundExport::run(ExportRequest request)
     }
 
     QList<qint64> starts;
+    QList<SubtitleWord> words;
+    const bool wantWords = request.subtitles && request.wordSubtitles;
     qint64 samples = 0;
     QString error;
     bool encoderFailed = false; // the sound is complete, only the MP3 is not
@@ -136,6 +140,7 @@ void SoundExport::run(ExportRequest request)
         job.lame = request.lame;
         job.jobs = request.jobs;
         job.encoderStallMs = request.encoderStallMs;
+        job.words = wantWords;
         ParallelExport parallel;
         const bool ok = parallel.run(job, wav.get(), mp3.get(), m_cancel, [&](qsizetype done) {
             Q_EMIT progress(int(done * 100 / total));
@@ -151,10 +156,16 @@ void SoundExport::run(ExportRequest request)
         encoderFailed = !ok;
         // The subtitles go with the file that has the sound's own time line.
         starts = wav ? parallel.wavStarts : parallel.mp3Starts;
+        words = wav ? parallel.wavWords : parallel.mp3Words;
         samples = wav ? parallel.wavSamples : parallel.mp3Samples;
     } else {
+        std::optional<SpokenWordLog> log;
+        if (wantWords)
+            log.emplace(m_voice);
         const Outcome outcome = speakSerially(request, wav.get(), mp3.get(), total, &starts, &samples, &error,
                                               &encoderFailed);
+        if (log)
+            words = log->take();
         if (outcome == Cancelled) {
             finish(Cancelled, QString(), QString());
             return;
@@ -188,7 +199,19 @@ void SoundExport::run(ExportRequest request)
     std::vector<std::unique_ptr<AtomicFile>> subtitleFiles;
     if (request.subtitles) {
         const QList<SubtitleLine> cues = subtitleLines(request.shownLines, starts, samples, m_voice.engineSampleRate());
-        subtitleFiles = newSubtitleFiles(request.stem, cues, &error);
+        QString lrc;
+        if (wantWords) {
+            // The words' places are in the lines as spoken; the editor's own text where the
+            // voice's preparation kept each line's length (traditional characters do).
+            bool same = request.shownLines.size() == request.lines.size();
+            for (qsizetype i = 0; same && i < request.lines.size(); ++i)
+                same = request.shownLines[i].size() == request.lines[i].size();
+            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : request.lines, request.prefix.size(), starts,
+                                               words, samples, m_voice.engineSampleRate()));
+        } else {
+            lrc = lrcText(cues);
+        }
+        subtitleFiles = newSubtitleFiles(request.stem, lrc, cues, &error);
         if (subtitleFiles.empty()) {
             finish(Failed, QString(), error + QStringLiteral("\n原有的声音文件和字幕文件都保持不变"));
             return;

@@ -40,6 +40,7 @@ struct ExportRequest {
     int jobs = 1;
     QString worker;
     bool subtitles = false; // stem.lrc and stem.srt beside the sound file
+    bool wordSubtitles = false; // with subtitles: the LRC times each word inside its lines
 };
 
 class SoundExport final : public QObject {

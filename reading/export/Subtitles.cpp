@@ -1,6 +1,12 @@
 #include "reading/export/Subtitles.h"
 
 #include "core/AtomicFile.h"
+#include "reading/readings/MandarinReadings.h"
+#include "reading/readings/WordSpans.h"
+#include "reading/speech/SpeechVoice.h"
+
+#include <algorithm>
+#include <mutex>
 
 namespace velmora {
 
@@ -84,8 +90,14 @@ QString srtText(const QList<SubtitleLine> &lines)
 std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, const QList<SubtitleLine> &lines,
                                                           QString *error)
 {
+    return newSubtitleFiles(stem, lrcText(lines), lines, error);
+}
+
+std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, const QString &lrc,
+                                                          const QList<SubtitleLine> &lines, QString *error)
+{
     std::vector<std::unique_ptr<AtomicFile>> files;
-    for (const auto &[ending, text] : {std::pair{QStringLiteral(".lrc"), lrcText(lines)},
+    for (const auto &[ending, text] : {std::pair{QStringLiteral(".lrc"), lrc},
                                        std::pair{QStringLiteral(".srt"), srtText(lines)}}) {
         auto file = std::make_unique<AtomicFile>(stem + ending);
         // Synced here too: a full disk shows by now, while every old file is still in its place.
@@ -100,7 +112,12 @@ std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, c
 
 bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QString *error)
 {
-    std::vector<std::unique_ptr<AtomicFile>> files = newSubtitleFiles(stem, lines, error);
+    return writeSubtitles(stem, lrcText(lines), lines, error);
+}
+
+bool writeSubtitles(const QString &stem, const QString &lrc, const QList<SubtitleLine> &lines, QString *error)
+{
+    std::vector<std::unique_ptr<AtomicFile>> files = newSubtitleFiles(stem, lrc, lines, error);
     if (files.empty())
         return false;
     if (AtomicFile *failed = AtomicFile::commitAll({files[0].get(), files[1].get()})) {
@@ -108,6 +125,113 @@ bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QStri
         return false;
     }
     return true;
+}
+
+QList<TimedWord> timedWords(const QStringList &lines, qsizetype prefixLength, const QList<qint64> &starts,
+                            const QList<SubtitleWord> &words, qint64 totalSamples, int sampleRate)
+{
+    const auto ms = [sampleRate](qint64 samples) { return samples * 1000 / std::max(1, sampleRate); };
+    const qsizetype n = std::min(lines.size(), starts.size());
+    QList<TimedWord> out;
+    QList<qsizetype> begins, ends;
+    // Widened to the words of the readings' own split, as the reading marks them.
+    const auto reader = words.isEmpty() ? nullptr : readings::MandarinReadings::shared().reader();
+    qsizetype splitLine = -1;
+    std::vector<readings::WordSpan> spans;
+    for (const SubtitleWord &w : words) {
+        // The last line that starts at or before the word: a line without sound starts where
+        // the next one does.
+        const auto after = std::upper_bound(starts.begin(), starts.begin() + n, w.sample);
+        if (after == starts.begin())
+            continue;
+        const qsizetype line = qsizetype(after - starts.begin()) - 1;
+        qsizetype begin = std::max(w.begin, prefixLength) - prefixLength;
+        qsizetype end = std::min(w.end - prefixLength, lines[line].size());
+        if (w.end <= prefixLength || end <= begin)
+            continue;
+        if (line != splitLine) {
+            splitLine = line;
+            spans = readings::wordSpans(lines[line], reader ? reader->table() : nullptr,
+                                        reader ? reader->userList() : nullptr);
+        }
+        const readings::WordSpan whole = readings::coveringWords(spans, begin, end);
+        begin = whole.begin;
+        end = std::min(whole.end, lines[line].size());
+        const QString text = lines[line].mid(begin, end - begin);
+        // A word the engine read in pieces is one word; a piece that overlaps the one before
+        // (both from one rewritten stretch) goes with it.
+        if (!out.isEmpty() && out.last().line == line && begin < ends.last())
+            continue;
+        out.append({ms(w.sample), 0, line, text, QString()});
+        ends.append(end);
+        begins.append(begin);
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const bool nextHere = i + 1 < out.size() && out[i + 1].line == out[i].line;
+        const qsizetype to = nextHere ? begins[i + 1] : lines[out[i].line].size();
+        out[i].after = lines[out[i].line].mid(ends[i], std::max<qsizetype>(0, to - ends[i]));
+        const qsizetype line = out[i].line;
+        const qint64 lineEnd = line + 1 < n ? ms(starts[line + 1]) : ms(totalSamples);
+        out[i].endMs = i + 1 < out.size() && out[i + 1].line == line ? out[i + 1].startMs : lineEnd;
+        out[i].endMs = std::max(out[i].endMs, out[i].startMs);
+    }
+    return out;
+}
+
+QString wordLrcText(const QList<SubtitleLine> &lines, const QList<TimedWord> &words)
+{
+    QString out;
+    qsizetype w = 0;
+    for (const SubtitleLine &l : lines) {
+        out += QLatin1Char('[') + clock(l.startMs, u'.', false) + QLatin1Char(']');
+        // The words that sound within this entry.
+        QString text;
+        bool any = false;
+        while (w < words.size() && words[w].startMs < l.endMs + (l.endMs == l.startMs ? 1 : 0)) {
+            if (words[w].startMs >= l.startMs) {
+                text += QLatin1Char('<') + clock(words[w].startMs, u'.', false) + QLatin1Char('>') + words[w].text
+                    + words[w].after;
+                any = true;
+            }
+            ++w;
+        }
+        out += (any ? shownText(text) : l.text) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+QString wordMarksText(const QList<TimedWord> &words)
+{
+    QString out;
+    for (const TimedWord &w : words)
+        out += QString::number(w.startMs) + QLatin1Char('\t') + QString::number(w.endMs) + QLatin1Char('\t')
+            + shownText(w.text) + QLatin1Char('\n');
+    return out;
+}
+
+struct SpokenWordLog::Shared {
+    std::mutex mutex;
+    QList<SubtitleWord> words;
+};
+
+SpokenWordLog::SpokenWordLog(SpeechVoice &voice)
+    : m_voice(voice)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_voice.setWordListener([shared = m_shared](const SpokenWord &w) {
+        if (!w.intoFile)
+            return;
+        std::lock_guard lock(shared->mutex);
+        shared->words.append({w.frame, w.begin, w.end});
+    });
+}
+
+SpokenWordLog::~SpokenWordLog() { m_voice.setWordListener({}); }
+
+QList<SubtitleWord> SpokenWordLog::take()
+{
+    std::lock_guard lock(m_shared->mutex);
+    return std::exchange(m_shared->words, {});
 }
 
 } // namespace velmora

@@ -35,7 +35,58 @@ QString srtText(const QList<SubtitleLine> &lines); // numbered cues "hh:mm:ss,mm
 // either could not be written.
 std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, const QList<SubtitleLine> &lines,
                                                           QString *error);
+// The same with the LRC's text given (a word-timed one).
+std::vector<std::unique_ptr<AtomicFile>> newSubtitleFiles(const QString &stem, const QString &lrc,
+                                                          const QList<SubtitleLine> &lines, QString *error);
 // Both at once, in their places; false with the reason (then neither replaced its old file).
 bool writeSubtitles(const QString &stem, const QList<SubtitleLine> &lines, QString *error);
+// The same with the LRC's text given (a word-timed one).
+bool writeSubtitles(const QString &stem, const QString &lrc, const QList<SubtitleLine> &lines, QString *error);
+
+// A word the voice read into the file: where its sound starts (samples on the file's time line,
+// as the lines' starts) and its characters in the text spoken for its line (prefix + line).
+struct SubtitleWord {
+    qint64 sample = 0;
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool operator==(const SubtitleWord &) const = default;
+};
+
+// A word with its time: from its sound's start to the next word's (or its line's end).
+struct TimedWord {
+    qint64 startMs = 0;
+    qint64 endMs = 0;
+    qsizetype line = 0; // of lines
+    QString text;       // the characters of the line the word covers
+    QString after;      // the line's characters up to the next word (its marks), or to its end
+    bool operator==(const TimedWord &) const = default;
+};
+
+// The words of lines spoken one after another from starts (as subtitleLines takes them), each
+// with the line whose start is the last at or before it; words of the prefix alone are left out.
+QList<TimedWord> timedWords(const QStringList &lines, qsizetype prefixLength, const QList<qint64> &starts,
+                            const QList<SubtitleWord> &words, qint64 totalSamples, int sampleRate);
+
+// The enhanced LRC: a line per entry, "[mm:ss.xx]" and each word's "<mm:ss.xx>" before it, the
+// marks between the words kept; an entry without words is written as lrcText writes it.
+QString wordLrcText(const QList<SubtitleLine> &lines, const QList<TimedWord> &words);
+// "start<TAB>end<TAB>text" a word, milliseconds.
+QString wordMarksText(const QList<TimedWord> &words);
+
+// Collects the words the voice reads into its file stream while it lives.
+class SpeechVoice;
+class SpokenWordLog {
+public:
+    explicit SpokenWordLog(SpeechVoice &voice);
+    ~SpokenWordLog();
+    SpokenWordLog(const SpokenWordLog &) = delete;
+    SpokenWordLog &operator=(const SpokenWordLog &) = delete;
+    QList<SubtitleWord> take();
+
+private:
+    struct Shared;
+    SpeechVoice &m_voice;
+    std::shared_ptr<Shared> m_shared;
+};
 
 } // namespace velmora

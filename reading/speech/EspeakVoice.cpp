@@ -321,6 +321,10 @@ bool EspeakVoice::Private::runSpeak(const Job &job)
     const TextOrigin *currentOrigin = nullptr;
     qint64 segmentStart = 0;
     const SynthesisThread::WordSink words = [&](int position, int length, qint64 sample) {
+        // The engine closes a text that ends in a mark with a word of no characters in the
+        // silence after it: no word is heard there, and its place is the next text's start.
+        if (length <= 0)
+            return;
         const QString &text = current->text;
         const qsizetype begin = indexOfEnginePosition(text, position);
         const qsizetype end = std::max(begin + 1, indexOfEnginePosition(text, position + std::max(length, 1)));

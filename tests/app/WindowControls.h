@@ -43,6 +43,7 @@ struct WindowControls {
         SB_jexu = find<QToolButton>(window, "SB_jexu");
         SB_play = find<QToolButton>(window, "SB_play");
         SB_stop = find<QToolButton>(window, "SB_stop");
+        SB_pause = find<QToolButton>(window, "SB_pause");
         SB_repeat1 = find<QToolButton>(window, "SB_repeat1");
         SB_repeat = find<QToolButton>(window, "SB_repeat");
         SB_top = find<QToolButton>(window, "SB_top");
@@ -167,6 +168,7 @@ struct WindowControls {
     QToolButton *SB_jexu = nullptr;
     QToolButton *SB_play = nullptr;
     QToolButton *SB_stop = nullptr;
+    QToolButton *SB_pause = nullptr;
     QToolButton *SB_repeat1 = nullptr;
     QToolButton *SB_repeat = nullptr;
     QToolButton *SB_top = nullptr;

@@ -22,6 +22,8 @@ public:
         bool confirmOverwrite = false;
         QString optionCaption; // of a save dialog's check box
         bool optionShownChecked = false;
+        QString secondCaption; // of its second check box
+        bool secondShownChecked = false;
     };
 
     QString getOpenFileName(const QString &title, const QString &dir, const QString &filter,
@@ -32,6 +34,9 @@ public:
     QString getSaveFileNameWithOption(const QString &title, const QString &dir, const QString &filter,
                                       int *filterIndex, bool confirmOverwrite, const QString &optionCaption,
                                       bool *checked) override;
+    QString getSaveFileNameWithOptions(const QString &title, const QString &dir, const QString &filter,
+                                       int *filterIndex, bool confirmOverwrite, const QString &optionCaption,
+                                       bool *checked, const QString &secondCaption, bool *secondChecked) override;
 
     // Answers of the next dialogs, in order: a path, or empty for Cancel (also when none is left).
     QList<QString> nextPaths;
@@ -39,6 +44,7 @@ public:
     int nextFilterIndex = 0;
     // How the "user" leaves the next save dialog's check box (unset: as it was shown).
     std::optional<bool> nextOption;
+    std::optional<bool> nextSecondOption; // the same for its second box
     QList<Request> requests;
 
 private:

@@ -33,6 +33,8 @@ struct ReadingView {
     QPlainTextEdit *Memo_yyk = nullptr;                 // hidden: the friendly-name table
     QPushButton *conv_yy = nullptr;                     // hidden: "Yue"
     QTimer *readcycled = nullptr;
+    QToolButton *SB_pause = nullptr;                    // "暂停/继续"
+    QAction *Npause = nullptr, *Nprevious = nullptr, *Nnext = nullptr;
 };
 
 } // namespace velmora

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 using namespace velmora;
 
 namespace {
@@ -523,6 +525,23 @@ bool gone(pid_t pid)
     return line.mid(line.lastIndexOf(')') + 2).startsWith('Z');
 }
 
+// The word times of an enhanced LRC: each "<mm:ss.xx>" with the word after it, the marks that
+// follow it left out.
+QList<std::pair<qint64, QString>> lrcWords(const QString &lrc)
+{
+    QList<std::pair<qint64, QString>> words;
+    static const QRegularExpression tag(QStringLiteral(R"(<(\d+):(\d\d)\.(\d\d)>([^<\n]*))"));
+    for (auto m = tag.globalMatch(lrc); m.hasNext();) {
+        const auto w = m.next();
+        const qint64 ms = w.captured(1).toLongLong() * 60000 + w.captured(2).toLongLong() * 1000 + w.captured(3).toLongLong() * 10;
+        QString text = w.captured(4).trimmed();
+        while (!text.isEmpty() && (text.back().isPunct() || text.back().isSpace()))
+            text.chop(1);
+        words.append({ms, text});
+    }
+    return words;
+}
+
 } // namespace
 
 TEST(Say, AKilledExportLeavesNothingOnceTheNextExportStarts)
@@ -569,4 +588,59 @@ TEST(Say, AKilledExportLeavesNothingOnceTheNextExportStarts)
         EXPECT_TRUE(workLeft().isEmpty()) << workLeft().join(u' ').toStdString();
         EXPECT_FALSE(QFileInfo::exists(out));
     }
+}
+
+TEST(Say, WordTimedSubtitlesAndMarksAgreeSerialAndInWorkers)
+{
+    test::ProgramFolder folder;
+    const QByteArray text = QStringLiteral("今天是2024年1月3日。我去银行取钱，Hello world！\n春天来了，花开了。").repeated(3).toUtf8();
+    QList<QStringList> runs;
+    for (const QString &jobs : {QStringLiteral("1"), QStringLiteral("3")}) {
+        SCOPED_TRACE(jobs.toStdString());
+        const QString out = folder.file(QStringLiteral("words%1.wav").arg(jobs));
+        const SayRun r = runSay({QStringLiteral("--jobs"), jobs, QStringLiteral("--subtitles=words"), QStringLiteral("--marks"),
+                                 QStringLiteral("--out"), out},
+                                text);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList marks = r.out.split(u'\n', Qt::SkipEmptyParts);
+        runs.append(marks);
+        // Each word as the readings split it, the written number whole.
+        QStringList texts;
+        for (const QString &m : marks)
+            texts.append(m.section(u'\t', 2));
+        EXPECT_EQ(texts.mid(0, 13), (QStringList{QStringLiteral("今天"), QStringLiteral("是"), QStringLiteral("2024年"),
+                                                 QStringLiteral("1"), QStringLiteral("月"), QStringLiteral("3"), QStringLiteral("日"),
+                                                 QStringLiteral("我去"), QStringLiteral("银行"), QStringLiteral("取"),
+                                                 QStringLiteral("钱"), QStringLiteral("Hello"), QStringLiteral("world")}));
+        // The LRC read back: the same words at the same times, to its hundredths.
+        const auto lrc = lrcWords(QString::fromUtf8(test::fileBytes(folder.file(QStringLiteral("words%1.lrc").arg(jobs)))));
+        ASSERT_EQ(lrc.size(), marks.size());
+        qint64 previous = -1;
+        for (qsizetype i = 0; i < marks.size(); ++i) {
+            const qint64 start = marks[i].section(u'\t', 0, 0).toLongLong();
+            const qint64 end = marks[i].section(u'\t', 1, 1).toLongLong();
+            EXPECT_EQ(lrc[i].first, start / 10 * 10) << i;
+            EXPECT_EQ(lrc[i].second, marks[i].section(u'\t', 2)) << i;
+            EXPECT_GE(end, start) << i;
+            EXPECT_GT(start, previous) << "words out of order at " << i;
+            previous = start;
+        }
+        // SRT stays a line per sentence.
+        EXPECT_FALSE(test::fileBytes(folder.file(QStringLiteral("words%1.srt").arg(jobs))).contains('<'));
+    }
+    // The workers' words on the joined file's time line: the same words, each as far from the one
+    // before as in the serial file, but for the few milliseconds a piece's own end makes at a join
+    // (a piece's words put at its own start would jump back by the pieces before it).
+    ASSERT_EQ(runs[1].size(), runs[0].size());
+    const auto at = [&](int run, qsizetype i) { return runs[run][i].section(u'\t', 0, 0).toDouble(); };
+    for (qsizetype i = 0; i < runs[0].size(); ++i) {
+        EXPECT_EQ(runs[1][i].section(u'\t', 2), runs[0][i].section(u'\t', 2)) << i;
+        if (i > 0) {
+            EXPECT_NEAR(at(1, i) - at(1, i - 1), at(0, i) - at(0, i - 1), 40) << i;
+        }
+    }
+    EXPECT_EQ(runSay({QStringLiteral("--subtitles=lines"), QStringLiteral("--out"), folder.file(QStringLiteral("x.wav")),
+                      QStringLiteral("你好")})
+                  .exitCode,
+              2);
 }

@@ -397,6 +397,30 @@ protected:
     }
 };
 
+TEST_F(SoundOutRealVoice, TheSaveStepsSecondBoxTimesEachWordInTheLrc)
+{
+    ui().Memo1->setPlainText(QStringLiteral("我去银行。第二句。"));
+    for (const bool words : {true, false}) {
+        const QString name = words ? QStringLiteral("words") : QStringLiteral("lines");
+        dialogs.nextPaths = {folder.file(name + QStringLiteral(".wav"))};
+        dialogs.nextFilterIndex = 2;
+        dialogs.nextOption = true;
+        dialogs.nextSecondOption = words;
+        ui().SB_outwav->click();
+        ASSERT_TRUE(exportDone());
+        EXPECT_FALSE(dialogs.requests.last().secondCaption.isEmpty());
+        const QByteArray lrc = fileBytes(name + QStringLiteral(".lrc"));
+        EXPECT_EQ(lrc.contains('<'), words) << lrc.toStdString();
+        if (words) {
+            EXPECT_TRUE(lrc.startsWith(QStringLiteral("[00:00.00]<00:00.00>我去<").toUtf8())) << lrc.toStdString();
+        }
+        EXPECT_FALSE(fileBytes(name + QStringLiteral(".srt")).contains('<'));
+    }
+    EXPECT_TRUE(dialogs.requests.last().secondShownChecked) << "the box is shown as the user left it";
+    EXPECT_EQ(IniFile::program().readString(QStringLiteral("System"), QStringLiteral("Exportwordsubtitles"), QString()),
+              QStringLiteral("0"));
+}
+
 TEST_F(SoundOutRealVoice, StopDuringAnExportCancelsItWithoutASoundAndSaysSo)
 {
     putFile(QStringLiteral("talk.wav"), "old wav");

@@ -374,8 +374,17 @@ TEST_F(Program, TheWordBeingReadIsMarkedInsideTheChunkAndNothingAfterStop)
     ASSERT_TRUE(waitUntil([&] { return mark.markPosition() == 2; }, 2000)) << "the mark moves with the sound";
     EXPECT_EQ(mark.markLength(), 1);
 
+    // 暂停/继续 from the tool button: the voice is held and so is the mark.
+    c.SB_pause->click();
+    EXPECT_TRUE(voice->isHeld());
+    EXPECT_EQ(mark.markPosition(), 2);
+    c.SB_pause->click();
+    EXPECT_FALSE(voice->isHeld());
+    c.SB_pause->click();
+
     c.SB_stop->click();
     ASSERT_TRUE(waitUntil([&] { return c.SB_play->isEnabled(); }));
+    EXPECT_FALSE(voice->isHeld()) << "Stop lets a held voice go";
     voice->setHold(false);
     voice->played.store(3 * test::FakeSpeechVoice::kFramesPerCharacter);
     QElapsedTimer t;

@@ -89,7 +89,7 @@ TEST_F(MainWindowLayout, WindowCaptionAndDesignSize)
     EXPECT_TRUE(test::waitUntil([&] { return !window->windowIcon().isNull(); }));
 }
 
-TEST_F(MainWindowLayout, ToolBarHasSeventeenButtonsInOrderWithTheirHints)
+TEST_F(MainWindowLayout, ToolBarHasEighteenButtonsInOrderWithTheirHints)
 {
     const std::pair<const char *, const char *> expected[] = {
         {"SB_new", "新建"},
@@ -100,6 +100,7 @@ TEST_F(MainWindowLayout, ToolBarHasSeventeenButtonsInOrderWithTheirHints)
         {"SB_jexu", "从最面开始朗读"},
         {"SB_play", "当前位置朗读"},
         {"SB_stop", "停止"},
+        {"SB_pause", "暂停/继续"},
         {"SB_repeat1", "全文循环朗读"},
         {"SB_repeat", "选择范围循环朗读"},
         {"SB_top", "移到文章最前面"},
@@ -143,10 +144,10 @@ TEST_F(MainWindowLayout, ToolBarHasSeventeenButtonsInOrderWithTheirHints)
             EXPECT_EQ(separatorsBefore.at(i), 1) << expected[i].first;
         }
     }
-    // The wider gaps follow SB_outwav2, SB_stop and SB_panel.
+    // The wider gaps follow SB_outwav2, SB_pause and SB_panel.
     const auto gapAfter = [&](int i) { return buttons.at(i + 1)->x() - (buttons.at(i)->x() + 31); };
     const int thin = gapAfter(0);
-    for (int i : {4, 7, 15})
+    for (int i : {4, 8, 16})
         EXPECT_GT(gapAfter(i), thin) << expected[i].first;
     EXPECT_EQ(gapAfter(1), thin);
 }
@@ -226,6 +227,9 @@ TEST_F(MainWindowLayout, ContextMenusCarryEveryCaption)
                                            {"N2", "朗读所选范围  (&S)"},
                                            {"N36", "范围循环朗读  (&W)"},
                                            {"N22", "全文循环朗读  (&T)"},
+                                           {"Npause", "暂停/继续    (&P)"},
+                                           {"Nprevious", "读上一段    (&U)"},
+                                           {"Nnext", "读下一段    (&N)"},
                                            {"-", "-"},
                                            {"N3", "记录书签位置  (&B)"},
                                            {"N41", "从上次位置朗读(&R)"},

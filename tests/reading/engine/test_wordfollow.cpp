@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -77,4 +80,89 @@ TEST(WordFollow, SelectionModeMarksAtTheSelectionsPlace)
     EXPECT_EQ(markAt(rig, kFrames), (EditorMark{12, 4}));
     rig.voice.release();
     ASSERT_TRUE(rig.waitIdle());
+}
+
+TEST(PauseAndResume, TheVoiceIsHeldAndTheNextChunkWaitsUntilItGoesOn)
+{
+    ReadingRig rig(QStringLiteral("你好。世界。"));
+    QList<bool> told;
+    QObject::connect(rig.reading.get(), &ReadingService::pausedChanged, [&](bool p) { told.append(p); });
+    rig.voice.setHold(true);
+    rig.commands->N1Click();
+    ASSERT_TRUE(rig.waitSpoken(1));
+    ASSERT_TRUE(waitUntil([&] { return rig.voice.isSpeaking(); }, 2000));
+
+    rig.reading->pauseOrResume();
+    EXPECT_TRUE(rig.reading->isPaused());
+    EXPECT_TRUE(rig.voice.isHeld()) << "the sound is held on the device, not spoken again";
+    rig.voice.release(); // the held chunk's sound has all gone to the device
+    ASSERT_TRUE(waitUntil([&] { return !rig.voice.isSpeaking(); }, 2000));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 200)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(rig.voice.texts().size(), 1) << "the next chunk was spoken while paused";
+    EXPECT_EQ(rig.editor.highlights.size(), 1) << "the highlight moved on while paused";
+
+    rig.voice.setHold(false);
+    rig.reading->pauseOrResume();
+    EXPECT_FALSE(rig.voice.isHeld());
+    ASSERT_TRUE(rig.waitIdle());
+    EXPECT_EQ(rig.voice.texts(), (QStringList{QStringLiteral("你好。"), QStringLiteral("世界。")}));
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+}
+
+TEST(PauseAndResume, StopLetsAHeldReadingGo)
+{
+    ReadingRig rig(QStringLiteral("你好。世界。"));
+    QList<bool> told;
+    QObject::connect(rig.reading.get(), &ReadingService::pausedChanged, [&](bool p) { told.append(p); });
+    rig.voice.setHold(true);
+    rig.commands->N1Click();
+    ASSERT_TRUE(waitUntil([&] { return rig.voice.isSpeaking(); }, 2000));
+    rig.reading->pauseOrResume();
+    rig.commands->SB_stopClick();
+    ASSERT_TRUE(rig.waitIdle());
+    ASSERT_TRUE(waitUntil([&] { return told.size() == 2; }, 2000));
+    EXPECT_EQ(told, (QList<bool>{true, false}));
+    EXPECT_FALSE(rig.reading->isPaused());
+    EXPECT_FALSE(rig.state.isPaused());
+    EXPECT_FALSE(rig.voice.isHeld());
+
+    // Nothing to hold once nothing reads.
+    rig.reading->pauseOrResume();
+    EXPECT_FALSE(rig.reading->isPaused());
+    EXPECT_FALSE(rig.voice.isHeld());
+}
+
+TEST(PauseAndResume, TheNextAndThePreviousChunkAreReadAtOnce)
+{
+    for (const bool selection : {false, true}) {
+        SCOPED_TRACE(selection ? "selection mode" : "caret mode");
+        ReadingRig rig(QStringLiteral("一。二。三。"));
+        rig.voice.setHold(true);
+        if (selection) {
+            rig.editor.setCaretPosition(0);
+            rig.editor.setSelectionLength(12);
+            rig.startSelectionReading();
+        } else {
+            rig.commands->N1Click();
+        }
+        const auto speaking = [&](int n) {
+            return waitUntil([&] { return rig.voice.texts().size() == n && rig.voice.isSpeaking(); }, 2000);
+        };
+        ASSERT_TRUE(speaking(1));
+        rig.reading->previousChunk(); // at the first chunk: it again
+        ASSERT_TRUE(speaking(2));
+        rig.reading->nextChunk();
+        ASSERT_TRUE(speaking(3));
+        rig.reading->previousChunk();
+        ASSERT_TRUE(speaking(4));
+        rig.voice.setHold(false);
+        rig.voice.release();
+        ASSERT_TRUE(rig.waitIdle());
+        EXPECT_EQ(rig.voice.texts(), (QStringList{QStringLiteral("一。"), QStringLiteral("一。"), QStringLiteral("二。"),
+                                                  QStringLiteral("一。"), QStringLiteral("二。"), QStringLiteral("三。")}));
+        EXPECT_EQ(rig.log.waits().size(), 3) << "a chunk cut short has no pause after it";
+    }
 }
