@@ -29,7 +29,13 @@ WindowReadingControls::WindowReadingControls(Tf_vocarn &window, const ReadingVie
 
 void WindowReadingControls::btn_enable() { m_window.btn_enable(); }
 void WindowReadingControls::btn_disable() { m_window.btn_disable(); }
-QString WindowReadingControls::caretDisplay() const { return m_window.statusText(0); }
+// The display follows the caret once per pass of the event loop; a command given right after the
+// caret moved reads where it is now.
+QString WindowReadingControls::caretDisplay() const
+{
+    m_window.ShowCaretPos();
+    return m_window.statusText(0);
+}
 int WindowReadingControls::cycleCountValue() const { return m_count->value(); }
 int WindowReadingControls::cycleIntervalValue() const { return m_interval->value(); }
 // The command once cleared the modified flag, and with it the only sign of unsaved edits; it

@@ -93,7 +93,7 @@ TEST_F(MainWindowCommands, ClosingTheWindowIsTheExitWithItsQuestion)
     // it must be asked about the changed text, not find the program gone to the task bar.
     setText(QStringLiteral("你好"));
     QTest::keyClicks(memo, QStringLiteral("x"));
-    boxes.nextAnswers = {false};
+    boxes.nextChoices = {MessageBoxes::Choice::No};
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(window->close()); // pressed twice: one exit, one question
     EXPECT_TRUE(waitUntil([&] { return calls.contains(QStringLiteral("quit")); }, 2000));
@@ -346,7 +346,7 @@ TEST_F(MainWindowCommands, HelpOpensTheProgramsHelpPageAndSaysWhenItIsMissing)
         boxes.shown.clear();
     }
 
-    const QString built = qEnvironmentVariable("VELMORA_BUILD_DIR") + QStringLiteral("/velmora.html");
+    const QString built = test::buildDir() + QStringLiteral("/velmora.html");
     ASSERT_TRUE(QFile::exists(built)) << built.toStdString();
     const struct {
         const char *what;
