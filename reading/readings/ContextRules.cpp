@@ -112,6 +112,14 @@ constexpr std::array kRules{
     // words, and after what it is made of it stays dàn (空包弹, 汽油弹).
     ContextRule{u'弹', "tan2", Place::Alone, u"", u"钢琴|琴|吉他|奏|唱|得|了|一|曲|起|着|过|棉花|弦|首|个|不",
                 u"包|油|炸|子|导|炮|枪|榴|原|氢|核|霰|燃|烟|催|信|照|光|空|流|跳|手|气|水|毒|实|哑", u""},
+    // 种 the verb zhòng before what is planted (种玉米, 种了几棵树); 这种, 一种, 种类 stay zhǒng.
+    ContextRule{u'种', "zhong4", Place::Alone, u"",
+                u"玉米|小麦|水稻|庄稼|蔬菜|菜|树|花|草|田|地|瓜|豆|果|稻|麦|棉|茶|竹|了|下|上|满|过|着|在|出|活",
+                u"这|那|哪|一|两|几|每|各|多|某|三|四|五|六|七|八|九|十|百|千|万|亿|某|此|该|本|其|同|新|整|物|人|兵|语|品|工|业|剧|车|险|病|题|型|类", u""},
+    // 挑 standing alone is tiāo (挑一件衣服, 挑到山上); 挑战, 挑衅 are words (tiǎo).
+    ContextRule{u'挑', "tiao1", Place::Alone, u"", u"", u"", u""},
+    // 咽 the verb yàn before what it swallows or how (咽了一口水, 咽下去); 咽喉, 咽痛, 舌咽 stay yān.
+    ContextRule{u'咽', "yan4", Place::Alone, u"", u"了|下|不|口|着|进|回|得|气", u"", u""},
     // 吧 the particle ba (去看电影吧); 网吧, 酒吧 are words, 书吧 and 茶吧 bā too. 好 alone is hǎo
     // (好点了吗); 爱好, 好奇, 好客 are words.
     ContextRule{u'吧', "ba5", Place::Alone, u"", u"", u"书|茶|氧|陶|水|贴|网|酒|吧", u""},

@@ -146,6 +146,12 @@ TEST(MandarinContextRules, CharactersTheirNeighboursDecide)
         {u"这[只]是一个开始", "zhi3"},
         {u"他弹钢琴[弹]得很好", "tan2"},
         {u"士兵装好子[弹]", "dan4"},
+        {u"农民在地里[种]玉米", "zhong4"},
+        {u"这[种]花很香", "zhong3"},
+        {u"你帮我[挑]一件衣服吧", "tiao1"},
+        {u"这是一个新的[挑]战", "tiao3"},
+        {u"他[咽]了一口水", "yan4"},
+        {u"他的[咽]喉很痛", "yan1"},
         {u"[把]手擦干再吃饭", "ba3"},
         {u"门的[把]手坏了", "ba3"},
     });
