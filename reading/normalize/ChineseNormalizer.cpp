@@ -23,13 +23,17 @@
 //   yyyy/mm and a zero-padded mm-dd or mm/dd are partial dates (2024-05 → 二零二四年五月, 05/20 →
 //   五月二十日). So are a month and a year of 19xx or 20xx as mm/yyyy, 0m-yyyy and yyyy.mm
 //   (08/2008, 2008.08 → 二零零八年八月) where no unit or measure word makes them an amount
-//   (2008.08元). A 4-digit number starting 1 or 2 right before 年 is a year (二零二四年); other
-//   numbers before 年 are durations (5000年 → 五千年).
+//   (2008.08元). A 4-digit number starting 1 or 2 right before 年 is a year (二零二四年); so is a
+//   two-digit one written with its zero, before a month or of 70 .. 99 where nothing counts it
+//   (09年 → 零九年, 03年5月, 98年 → 九八年, but 工作了10年, 90年代, 50年前); other numbers before
+//   年 are durations (5000年 → 五千年). Two years joined by a range sign before 年 or 赛季 are
+//   years too (2023-2024赛季 → 二零二三到二零二四赛季).
 // - A colon or hyphen between two numbers is a score after 比分, 战成, 以, a team (队) or before
 //   获胜, 击败, ... (比分2:3 → 二比三, 主队1-2客队 → 一比二), also where it could be a time.
 //   In a sentence with a sports word (比赛, 联赛, 国足, 半场, ...), a hyphen or a slash between
 //   small numbers right after a team's name is a score too (中国1-2叙利亚, 拉齐奥 2/2 罗马), where
 //   nothing counted follows (3-5轮, 1/4决赛).
+//   A colon pair a few characters after 比分 in the same clause is a score (比分定格在17:15).
 //   Otherwise a colon is a clock time when the hours are 0-23 and the minutes two digits (10:30
 //   stays a time; am/pm after it become 上午, 下午, 晚上 before it) and a ratio read with 比
 //   where it is not (3:2 → 三比二, 25:61).
@@ -39,6 +43,11 @@
 //   a minus there (5-3=2), and only there; <=, >= and != are one sign each. a/b and a / b are a
 //   fraction (3/4 → 四分之三) where no date shape claimed it and no path (docs/1/2/) holds it; two integers a-b with a < b are a range (3-5天 → 三到五天); otherwise the
 //   hyphen stays and each number is read on its own.
+// - A range that starts negative or with a decimal keeps its 到 (-0.5~3 → 负零点五到三); a point
+//   before digits with no number before it is read as such (.45口径 → 点四五口径).
+// - A quoted number before 号 (“58017”号), a room's digits (房间号1203, 1203房间) and a mobile
+//   number in its groups (138 0013 8000, the blanks kept as pauses) are read digit by digit.
+// - A speed says its "per hour" first (60km/h → 每小时六十公里), once after 时速.
 // - A train or flight number (G102次, CA1234航班, 航班MU5735, 1461次列车) is read digit by digit.
 // - Digits glued to Latin letters are read as a number like any other (MP3 → MP三, G20 →
 //   G二十), which is how these names are said in Chinese; the letters go to the English voice.

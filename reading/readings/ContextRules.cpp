@@ -82,6 +82,8 @@ constexpr std::array kRules{
     // 调: diào "transfer" after 被 (被调到北京), tiáo "adjust" before a degree or a goal (调小, 调到
     // 二十六度); 调查, 空调, 调整 are words.
     ContextRule{u'调', "diao4", Place::Alone, u"被|被派|要被|已被|将被", u"", u"", u""},
+    // a person moved somewhere is diào as well (把他调到销售部); 把空调调到二十六度 stays tiáo.
+    ContextRule{u'调', "diao4", Place::Alone, u"他|她|我|你|们|人|员|工", u"到|去|往|离|回|走|出|进|入", u"", u""},
     ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
     // 当 dàng "pawn" at the end of a phrase after 去/来/拿 (拿去当了); 当了三年村长 stays dāng.
     ContextRule{u'当', "dang4", Place::Alone, u"去|来|拿", u"了$|$|掉", u"", u""},
@@ -102,6 +104,22 @@ constexpr std::array kRules{
     ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
     // and before 得 (他长得很像他妈妈: 长|得|很); 长得 is a word of the table as well.
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
+    // 只 the measure word zhī after a demonstrative or a number (那只小狗, 三只猫); 这只是 and 那只有
+    // are the adverb zhǐ, and 只是, 只有 are words.
+    ContextRule{u'只', "zhi1", Place::Alone, u"这|那|哪|一|两|几|每|三|四|五|六|七|八|九|十|半|某|百|千", u"",
+                u"", u"是|有|能|要|会|想|好|不|在|管|得|怕|见|剩|需|可|用|顾|知|说|为|因|要|许|限|看|听|求|差|够|觉"},
+    // 弹 the verb tán before what is played or how (弹钢琴弹得很好, 弹了一首曲子); 子弹, 炸弹 are
+    // words, and after what it is made of it stays dàn (空包弹, 汽油弹).
+    ContextRule{u'弹', "tan2", Place::Alone, u"", u"钢琴|琴|吉他|奏|唱|得|了|一|曲|起|着|过|棉花|弦|首|个|不",
+                u"包|油|炸|子|导|炮|枪|榴|原|氢|核|霰|燃|烟|催|信|照|光|空|流|跳|手|气|水|毒|实|哑", u""},
+    // 种 the verb zhòng before what is planted (种玉米, 种了几棵树); 这种, 一种, 种类 stay zhǒng.
+    ContextRule{u'种', "zhong4", Place::Alone, u"",
+                u"玉米|小麦|水稻|庄稼|蔬菜|菜|树|花|草|田|地|瓜|豆|果|稻|麦|棉|茶|竹|了|下|上|满|过|着|在|出|活",
+                u"这|那|哪|一|两|几|每|各|多|某|三|四|五|六|七|八|九|十|百|千|万|亿|某|此|该|本|其|同|新|整|物|人|兵|语|品|工|业|剧|车|险|病|题|型|类", u""},
+    // 挑 standing alone is tiāo (挑一件衣服, 挑到山上); 挑战, 挑衅 are words (tiǎo).
+    ContextRule{u'挑', "tiao1", Place::Alone, u"", u"", u"", u""},
+    // 咽 the verb yàn before what it swallows or how (咽了一口水, 咽下去); 咽喉, 咽痛, 舌咽 stay yān.
+    ContextRule{u'咽', "yan4", Place::Alone, u"", u"了|下|不|口|着|进|回|得|气", u"", u""},
     // 吧 the particle ba (去看电影吧); 网吧, 酒吧 are words, 书吧 and 茶吧 bā too. 好 alone is hǎo
     // (好点了吗); 爱好, 好奇, 好客 are words.
     ContextRule{u'吧', "ba5", Place::Alone, u"", u"", u"书|茶|氧|陶|水|贴|网|酒|吧", u""},
