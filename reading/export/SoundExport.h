@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -68,9 +69,28 @@ Q_SIGNALS:
     void finished(int outcome, const QString &file, const QString &error);
 
 private:
+    // What speaking the text made: where each line starts and the sound's length, in samples at the
+    // engine's rate; and, when it failed, why, and whether only the encoder did (the WAV is whole).
+    struct Spoken {
+        QList<qint64> starts;
+        qint64 samples = 0;
+        QString error;
+        bool encoderFailed = false;
+    };
+
     void run(ExportRequest request);
+    bool openFiles(const ExportRequest &request, std::unique_ptr<AtomicFile> *wav, std::unique_ptr<AtomicFile> *mp3);
+    Outcome speakInWorkers(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, qsizetype total,
+                           Spoken *spoken);
     Outcome speakSerially(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, qsizetype total,
                           QList<qint64> *starts, qint64 *samples, QString *error, bool *encoderFailed);
+    std::unique_ptr<Mp3Encoder> startEncoder(const ExportRequest &request, const AtomicFile &mp3, QString *error);
+    void releaseEncoder();
+    bool openStream(const ExportRequest &request, AtomicFile *wav, Mp3Encoder *encoder, bool *encoderGone,
+                    QString *error);
+    bool speakLines(const ExportRequest &request, qsizetype total);
+    Outcome finishEncoder(Mp3Encoder &encoder, AtomicFile &mp3, qint64 samples, QString *error, bool *encoderFailed);
+    void commit(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, Spoken &spoken);
     void finish(Outcome outcome, const QString &file, const QString &error);
 
     SpeechVoice &m_voice;
