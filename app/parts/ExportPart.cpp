@@ -11,6 +11,7 @@
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingState.h"
+#include "reading/export/ExportChoices.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/export/SoundExport.h"
@@ -101,18 +102,37 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     // The voice is the reading's too: a reading in progress ends before the file is spoken.
     if (m_context.state.isActive() || m_context.state.isThreadReading())
         m_reading.stop();
-    const ExportView &c = m_view;
     m_reading.useChosenVoice();
     m_context.voice.setRate(m_reading.rate());
     const int index = m_reading.voice();
     const QList<VoiceInfo> voices = m_context.voice.voices();
     const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
 
+    ExportChoices choices;
+    choices.text = text;
+    choices.cantonese = cantonese;
+    choices.toTraditional = [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); };
+    if (!askFile(&choices))
+        return;
+    choices.formatIndex = m_view.ComboBox1->currentIndex();
+    choices.jobsSetting = m_context.settings().exportJobs();
+    choices.languageId = exportLanguageId(voice, m_reading.voiceLabel());
+    choices.worker = findExportWorker();
+    choices.lame = findLame();
+    ExportRequest request = exportRequest(choices);
+    if (!askReplacements(&request, choices.chosen))
+        return;
+    startExport(request);
+}
+
+// The save step: the file, its type and whether subtitles go beside it, which is kept for the
+// next time. False when the user cancelled.
+bool ExportPart::askFile(ExportChoices *choices)
+{
     int filter = kMp3FilterIndex;
     // Beside the document, else where the user last chose a file, like the document's own dialogs.
     const DialogFolders folders;
     const QString start = folders.startFolder(m_documents.currentFileName());
-    // Subtitles beside the sound file are asked for in the save step and kept for the next time.
     bool subtitles = m_context.settings().exportSubtitles();
     bool wordSubtitles = m_context.settings().exportWordSubtitles();
     const QString chosen = m_context.fileDialogs.getSaveFileNameWithOptions(
@@ -120,7 +140,7 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
         QString::fromUtf8(kSubtitlesOption), &subtitles, QString::fromUtf8(kWordSubtitlesOption), &wordSubtitles);
     folders.remember(chosen);
     if (chosen.isEmpty())
-        return;
+        return false;
     if (subtitles != m_context.settings().exportSubtitles()) {
         Settings settings = m_context.settings();
         settings.setExportSubtitles(subtitles);
@@ -129,54 +149,39 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
         Settings settings = m_context.settings();
         settings.setExportWordSubtitles(wordSubtitles);
     }
-    ExportRequest request;
-    // Cut as written, so that the subtitles show the editor's text; each line prepared for the
-    // voice on its own.
-    request.shownLines = exportLines(text);
-    if (request.shownLines.isEmpty())
-        request.shownLines = {QString()};
-    request.lines = request.shownLines;
-    if (cantonese) {
-        for (QString &line : request.lines)
-            line = prepareForCantonese(line, [](const QString &s) { return GB_CHT_CHS(s, LCMAP_TRADITIONAL_CHINESE); });
-    }
-    const Settings settings = m_context.settings();
-    request.jobs = settings.exportJobs() > 0 ? std::min(settings.exportJobs(), 64) : defaultExportJobs();
-    request.worker = findExportWorker();
-    request.subtitles = subtitles;
-    request.wordSubtitles = wordSubtitles;
-    request.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
-    request.stem = soundFileStem(chosen);
-    request.mp3 = filter == kMp3FilterIndex;
-    request.formatIndex = audioFormat(c.ComboBox1->currentIndex()) ? c.ComboBox1->currentIndex()
-                                                                    : kDefaultAudioFormatIndex;
-    request.lame = findLame();
-    // The WAV that goes with an MP3 is a file the user did not pick: ask before replacing one.
-    const QString wav = request.stem + QStringLiteral(".wav");
-    if (request.mp3 && !chosen.endsWith(QStringLiteral(".wav"), Qt::CaseInsensitive) && QFileInfo::exists(wav)) {
+    choices->chosen = chosen;
+    choices->mp3 = filter == kMp3FilterIndex;
+    choices->subtitles = subtitles;
+    choices->wordSubtitles = wordSubtitles;
+    return true;
+}
+
+// The WAV that goes with an MP3, and the subtitles, are files the user did not pick: asked before
+// one is replaced. False when the user cancelled.
+bool ExportPart::askReplacements(ExportRequest *request, const QString &chosen)
+{
+    const QString wav = existingCompanionWav(*request, chosen);
+    if (!wav.isEmpty()) {
         switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”只生成MP3文件，原有的WAV文件保持不变）").arg(wav))) {
         case MessageBoxes::Choice::Yes: break;
-        case MessageBoxes::Choice::No: request.keepWav = false; break;
-        case MessageBoxes::Choice::Cancel: return;
+        case MessageBoxes::Choice::No: request->keepWav = false; break;
+        case MessageBoxes::Choice::Cancel: return false;
         }
     }
-    // So are the subtitles beside it.
-    if (request.subtitles) {
-        QStringList existing;
-        for (const QLatin1String ending : {QLatin1String(".lrc"), QLatin1String(".srt")}) {
-            if (QFileInfo::exists(request.stem + ending))
-                existing << request.stem + ending;
-        }
-        if (!existing.isEmpty()) {
-            switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”不生成字幕文件，原有的字幕文件保持不变）")
-                                       .arg(existing.join(QStringLiteral("、"))))) {
-            case MessageBoxes::Choice::Yes: break;
-            case MessageBoxes::Choice::No: request.subtitles = false; break;
-            case MessageBoxes::Choice::Cancel: return;
-            }
+    const QStringList existing = existingSubtitleFiles(*request);
+    if (!existing.isEmpty()) {
+        switch (AskYesNoCancel(QStringLiteral("%1 已存在，要替换吗？\n（选“否”不生成字幕文件，原有的字幕文件保持不变）")
+                                   .arg(existing.join(QStringLiteral("、"))))) {
+        case MessageBoxes::Choice::Yes: break;
+        case MessageBoxes::Choice::No: request->subtitles = false; break;
+        case MessageBoxes::Choice::Cancel: return false;
         }
     }
+    return true;
+}
 
+void ExportPart::startExport(const ExportRequest &request)
+{
     if (!m_progress) {
         m_progress = new QProgressDialog(&m_context.window);
         m_progress->setObjectName(QStringLiteral("ExportProgress"));

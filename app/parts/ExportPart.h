@@ -15,6 +15,8 @@ class QProgressDialog;
 namespace velmora {
 
 class DocumentFiles;
+struct ExportChoices;
+struct ExportRequest;
 class ReadingService;
 class SoundExport;
 
@@ -40,6 +42,9 @@ public:
 
 private:
     void outsoundfile(const QString &text, bool cantonese);
+    bool askFile(ExportChoices *choices);
+    bool askReplacements(ExportRequest *request, const QString &chosen);
+    void startExport(const ExportRequest &request);
     void exportFinished(int outcome, const QString &file, const QString &error);
 
     AppContext &m_context;

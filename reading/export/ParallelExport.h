@@ -44,15 +44,18 @@ QString findExportWorker();
 
 class ParallelExport {
 public:
-    // Speaks job into wav (the target format, when given) and mp3 (when given), both opened and
-    // still empty. progress gets the characters done so far, from this thread. Returns false with
-    // error set when a worker failed (its own words); false with error empty when cancel was set;
-    // false with mp3Failed set when only the encoder failed (its words, naming mp3's target): the
-    // WAV, when given, is then complete.
     // Removes what the exports of processes that no longer run left in the temporary folder:
     // the folders of their pieces and their encoders' logs. Every run does it first.
     static QStringList removeStaleWork();
 
+    // Speaks job into wav (the target format, when given) and mp3 (when given), both opened and
+    // still empty. progress gets the characters done so far, from this thread. Returns false with
+    // error set when a worker failed (its own words); false with error empty when cancel was set;
+    // false with mp3Failed set when only the encoder failed (its words, naming mp3's target): the
+    // WAV, when given, is then complete. A worker whose words cannot be true for its run (more or
+    // fewer lines, starts that go back, a length its piece does not have) fails the export, so
+    // does a worker that crashes. A cancel asks every worker to end at once and kills those left
+    // after one grace of 2 s.
     bool run(const ParallelJob &job, AtomicFile *wav, AtomicFile *mp3, const std::atomic<bool> &cancel,
              const std::function<void(qsizetype chars)> &progress, QString *error);
 

@@ -73,12 +73,11 @@ void SoundExport::finish(Outcome outcome, const QString &file, const QString &er
     Q_EMIT finished(int(outcome), file, error);
 }
 
-void SoundExport::run(ExportRequest request)
-{
-    std::unique_lock<std::mutex> reading;
-    if (m_readingLock)
-        reading = std::unique_lock(*m_readingLock);
+namespace {
 
+// The request's lines as they are spoken, and their characters, for the progress (at least 1).
+qsizetype prepareLines(ExportRequest &request)
+{
     if (request.lines.isEmpty()) {
         request.lines = exportLines(request.text);
         if (request.lines.isEmpty())
@@ -89,228 +88,192 @@ void SoundExport::run(ExportRequest request)
     qsizetype total = 0;
     for (const QString &line : request.lines)
         total += line.size();
-    total = std::max<qsizetype>(1, total);
+    return std::max<qsizetype>(1, total);
+}
 
-    const QString wavTarget = request.stem + QStringLiteral(".wav");
-    const QString mp3Target = request.stem + QStringLiteral(".mp3");
-    const bool wavWanted = !request.mp3 || request.keepWav;
+} // namespace
+
+void SoundExport::run(ExportRequest request)
+{
+    std::unique_lock<std::mutex> reading;
+    if (m_readingLock)
+        reading = std::unique_lock(*m_readingLock);
+    const qsizetype total = prepareLines(request);
 
     // What an export that was killed left: its new files beside the old ones, and its work in the
     // temporary folder. Only what no running process holds goes.
-    AtomicFile::removeStale(QFileInfo(wavTarget).absolutePath());
+    AtomicFile::removeStale(QFileInfo(request.stem + QStringLiteral(".wav")).absolutePath());
     ParallelExport::removeStaleWork();
 
-    // The new files, beside the old ones until they are complete.
     std::unique_ptr<AtomicFile> wav, mp3;
-    if (wavWanted) {
-        wav = std::make_unique<AtomicFile>(wavTarget);
-        if (!wav->open()) {
-            finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(wavTarget, wav->errorString()));
-            return;
-        }
-    }
-    if (request.mp3) {
-        mp3 = std::make_unique<AtomicFile>(mp3Target);
-        if (!mp3->open()) {
-            finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(mp3Target, mp3->errorString()));
-            return;
-        }
-        if (request.lame.isEmpty()) {
-            finish(Failed, QString(), QStringLiteral("找不到MP3编码器 lame（请安装 lame 软件包）"));
-            return;
-        }
-    }
-
-    QList<qint64> starts;
-    QList<SubtitleWord> words;
-    const bool wantWords = request.subtitles && request.wordSubtitles;
-    qint64 samples = 0;
-    QString error;
-    bool encoderFailed = false; // the sound is complete, only the MP3 is not
+    if (!openFiles(request, &wav, &mp3))
+        return;
+    Spoken spoken;
     Q_EMIT progress(0);
+    Outcome outcome;
     if (request.jobs > 1 && !request.worker.isEmpty()) {
-        ParallelJob job;
-        job.lines = request.lines;
-        job.prefix = request.prefix;
-        job.voiceIndex = std::max(0, m_voice.voiceIndex());
-        job.rate = m_voice.rate();
-        job.volume = m_voice.volume();
-        job.formatIndex = request.formatIndex;
-        job.worker = request.worker;
-        job.lame = request.lame;
-        job.jobs = request.jobs;
-        job.encoderStallMs = request.encoderStallMs;
-        job.words = wantWords;
-        ParallelExport parallel;
-        const bool ok = parallel.run(job, wav.get(), mp3.get(), m_cancel, [&](qsizetype done) {
-            Q_EMIT progress(int(done * 100 / total));
-        }, &error);
-        if (m_cancel.load()) {
-            finish(Cancelled, QString(), QString());
-            return;
-        }
-        if (!ok && !(parallel.mp3Failed && wav)) {
-            finish(Failed, QString(), error);
-            return;
-        }
-        encoderFailed = !ok;
-        // The subtitles go with the file that has the sound's own time line.
-        starts = wav ? parallel.wavStarts : parallel.mp3Starts;
-        words = wav ? parallel.wavWords : parallel.mp3Words;
-        samples = wav ? parallel.wavSamples : parallel.mp3Samples;
+        outcome = speakInWorkers(request, wav.get(), mp3.get(), total, &spoken);
     } else {
         std::optional<SpokenWordLog> log;
-        if (wantWords)
+        if (request.subtitles && request.wordSubtitles)
             log.emplace(m_voice);
-        const Outcome outcome = speakSerially(request, wav.get(), mp3.get(), total, &starts, &samples, &error,
-                                              &encoderFailed);
+        outcome = speakSerially(request, wav.get(), mp3.get(), total, &spoken.starts, &spoken.samples, &spoken.error,
+                                &spoken.encoderFailed);
         if (log)
-            words = log->take();
-        if (outcome == Cancelled) {
-            finish(Cancelled, QString(), QString());
-            return;
-        }
-        if (outcome == Failed && !encoderFailed) {
-            finish(Failed, QString(), error);
-            return;
-        }
+            spoken.words = log->take();
+    }
+    if (outcome == Cancelled) {
+        finish(Cancelled, QString(), QString());
+        return;
+    }
+    if (outcome == Failed && !spoken.encoderFailed) {
+        finish(Failed, QString(), spoken.error);
+        return;
     }
     if (m_cancel.load()) {
         finish(Cancelled, QString(), QString());
         return;
     }
+    commit(request, wav.get(), mp3.get(), spoken);
+}
 
+// The new files, beside the old ones until they are complete. False when one cannot be made, which
+// the export has then said.
+bool SoundExport::openFiles(const ExportRequest &request, std::unique_ptr<AtomicFile> *wav,
+                            std::unique_ptr<AtomicFile> *mp3)
+{
+    const QString wavTarget = request.stem + QStringLiteral(".wav");
+    const QString mp3Target = request.stem + QStringLiteral(".mp3");
+    if (!request.mp3 || request.keepWav) {
+        *wav = std::make_unique<AtomicFile>(wavTarget);
+        if (!(*wav)->open()) {
+            finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(wavTarget, (*wav)->errorString()));
+            return false;
+        }
+    }
+    if (request.mp3) {
+        *mp3 = std::make_unique<AtomicFile>(mp3Target);
+        if (!(*mp3)->open()) {
+            finish(Failed, QString(), QStringLiteral("无法建立声音文件 %1: %2").arg(mp3Target, (*mp3)->errorString()));
+            return false;
+        }
+        if (request.lame.isEmpty()) {
+            finish(Failed, QString(), QStringLiteral("找不到MP3编码器 lame（请安装 lame 软件包）"));
+            return false;
+        }
+    }
+    return true;
+}
+
+SoundExport::Outcome SoundExport::speakInWorkers(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3,
+                                                 qsizetype total, Spoken *spoken)
+{
+    ParallelJob job;
+    job.lines = request.lines;
+    job.prefix = request.prefix;
+    job.voiceIndex = std::max(0, m_voice.voiceIndex());
+    job.rate = m_voice.rate();
+    job.volume = m_voice.volume();
+    job.formatIndex = request.formatIndex;
+    job.worker = request.worker;
+    job.lame = request.lame;
+    job.jobs = request.jobs;
+    job.encoderStallMs = request.encoderStallMs;
+    job.words = request.subtitles && request.wordSubtitles;
+    ParallelExport parallel;
+    const bool ok = parallel.run(job, wav, mp3, m_cancel, [&](qsizetype done) {
+        Q_EMIT progress(int(done * 100 / total));
+    }, &spoken->error);
+    if (m_cancel.load())
+        return Cancelled;
+    // The subtitles go with the file that has the sound's own time line.
+    spoken->starts = wav ? parallel.wavStarts : parallel.mp3Starts;
+    spoken->words = wav ? parallel.wavWords : parallel.mp3Words;
+    spoken->samples = wav ? parallel.wavSamples : parallel.mp3Samples;
+    spoken->encoderFailed = !ok && parallel.mp3Failed && wav;
+    return ok ? Done : Failed;
+}
+
+// The spoken files take their old ones' places, with their subtitles; only the WAV when just the
+// encoder failed. Says how it ended.
+void SoundExport::commit(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, Spoken &spoken)
+{
+    const QString wavTarget = request.stem + QStringLiteral(".wav");
     // The WAV is complete whatever the encoder did: the user keeps the sound.
-    if (encoderFailed) {
+    if (spoken.encoderFailed) {
         if (wav && !wav->commit()) {
             finish(Failed, QString(), QStringLiteral("写入声音文件 %1 失败: %2").arg(wavTarget, wav->errorString()));
             return;
         }
-        finish(Failed, QString(), wav ? error + QStringLiteral("\n声音已保存在 %1").arg(wavTarget) : error);
+        finish(Failed, QString(), wav ? spoken.error + QStringLiteral("\n声音已保存在 %1").arg(wavTarget) : spoken.error);
         return;
     }
     // Every new file complete before any takes its old one's place: a full disk leaves the old
     // sound with the old subtitles that describe it.
     QList<AtomicFile *> files;
-    for (AtomicFile *file : {wav.get(), mp3.get()}) {
+    for (AtomicFile *file : {wav, mp3}) {
         if (file)
             files << file;
     }
     std::vector<std::unique_ptr<AtomicFile>> subtitleFiles;
     if (request.subtitles) {
-        const QList<SubtitleLine> cues = subtitleLines(request.shownLines, starts, samples, m_voice.engineSampleRate());
+        const QList<SubtitleLine> cues =
+            subtitleLines(request.shownLines, spoken.starts, spoken.samples, m_voice.engineSampleRate());
         QString lrc;
-        if (wantWords) {
+        if (request.wordSubtitles) {
             // The words' places are in the lines as spoken; the editor's own text where the
             // voice's preparation kept each line's length (traditional characters do).
             bool same = request.shownLines.size() == request.lines.size();
             for (qsizetype i = 0; same && i < request.lines.size(); ++i)
                 same = request.shownLines[i].size() == request.lines[i].size();
-            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : request.lines, request.prefix.size(), starts,
-                                               words, samples, m_voice.engineSampleRate()));
+            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : request.lines, request.prefix.size(),
+                                               spoken.starts, spoken.words, spoken.samples, m_voice.engineSampleRate()));
         } else {
             lrc = lrcText(cues);
         }
-        subtitleFiles = newSubtitleFiles(request.stem, lrc, cues, &error);
+        subtitleFiles = newSubtitleFiles(request.stem, lrc, cues, &spoken.error);
         if (subtitleFiles.empty()) {
-            finish(Failed, QString(), error + QStringLiteral("\n原有的声音文件和字幕文件都保持不变"));
+            finish(Failed, QString(), spoken.error + QStringLiteral("\n原有的声音文件和字幕文件都保持不变"));
             return;
         }
         for (const auto &file : subtitleFiles)
             files << file.get();
     }
     if (AtomicFile *failed = AtomicFile::commitAll(files)) {
-        const bool subtitle = failed != wav.get() && failed != mp3.get();
+        const bool subtitle = failed != wav && failed != mp3;
         finish(Failed, QString(), (subtitle ? QStringLiteral("字幕文件 %1 没有写成: %2") : QStringLiteral("写入声音文件 %1 失败: %2"))
                                       .arg(failed->targetPath(), failed->errorString()));
         return;
     }
-    finish(Done, mp3 ? mp3Target : wavTarget, QString());
+    finish(Done, mp3 ? request.stem + QStringLiteral(".mp3") : wavTarget, QString());
 }
 
 SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3,
                                                 qsizetype total, QList<qint64> *starts, qint64 *samples,
                                                 QString *error, bool *encoderFailed)
 {
-    const QString wavTarget = request.stem + QStringLiteral(".wav");
     std::unique_ptr<Mp3Encoder> encoder;
-    if (mp3) {
-        Mp3EncoderOptions options;
-        options.stallMs = request.encoderStallMs;
-        options.shownPath = mp3->targetPath();
-        encoder = Mp3Encoder::start(request.lame, QString(), mp3->temporaryPath(), error, options);
-        if (!encoder)
-            return Failed;
-        std::lock_guard lock(m_encoderMutex);
-        m_encoder = encoder.get();
-    }
-    const auto releaseEncoder = [&] {
-        std::lock_guard lock(m_encoderMutex);
-        m_encoder = nullptr;
-    };
-    // The new files go with the objects that hold them; the user's files were never touched.
-    const auto cancelled = [&] {
-        releaseEncoder();
-        if (encoder)
-            encoder->kill();
-        return Cancelled;
-    };
-
-    // An encoder that has failed or hung takes no more; the WAV is still finished for the user,
-    // unless the MP3 was all that was wanted. The encoder gets the engine's own 22,050 Hz stream,
-    // whatever the WAV's format.
-    bool encoderGone = false;
-    SpeechVoice::WavCopy copy;
-    if (encoder) {
-        copy = [&, e = encoder.get()](const char *data, qint64 length) {
-            if (!encoderGone && !e->write(data, length))
-                encoderGone = true;
-            return !encoderGone || wav != nullptr;
-        };
-    }
-    if (!m_voice.openFileStream(wav ? wav->temporaryPath() : QString(), request.formatIndex, std::move(copy))) {
-        releaseEncoder();
-        // An encoder that refused the first bytes says why.
-        QString said;
-        if (encoder && encoder->finish(&said))
-            said.clear();
-        const QString why = m_voice.fileStreamError();
-        const QString ours = why.isEmpty() ? QStringLiteral("无法建立声音文件 %1").arg(wavTarget) : cannotCreateText(wavTarget, why);
-        *error = said.isEmpty() ? ours : said;
+    if (mp3 && !(encoder = startEncoder(request, *mp3, error)))
         return Failed;
-    }
-
-    // A few lines queued ahead and the last of them waited for: the engine never waits for the
-    // next line, and a cancel is seen within a few lines. Each line's start is marked.
-    qsizetype done = 0;
-    bool spoken = true;
-    const qsizetype n = request.lines.size();
-    for (qsizetype i = 0; i < n && spoken; ++i) {
-        if (m_cancel.load())
-            break;
-        const bool last = i + 1 == n || (i + 1) % kLinesAhead == 0;
-        const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
-        if (!m_voice.speak(request.prefix + request.lines[i], flags)) {
-            spoken = false;
-            break;
-        }
-        if (last) {
-            const int before = int(done * 100 / total);
-            for (qsizetype j = i + 1 - ((i % kLinesAhead) + 1); j <= i; ++j)
-                done += request.lines[j].size();
-            if (int(done * 100 / total) != before)
-                Q_EMIT progress(int(done * 100 / total));
-        }
-    }
+    // Set by the stream's copy when the encoder takes no more; it lives as long as the stream.
+    bool encoderGone = false;
+    if (!openStream(request, wav, encoder.get(), &encoderGone, error))
+        return Failed;
+    const bool spoken = speakLines(request, total);
     *starts = m_voice.takeMarkedStarts();
     *samples = m_voice.fileStreamSamples();
     const bool closed = m_voice.closeFileStream();
     const QString why = m_voice.fileStreamError();
 
-    if (m_cancel.load() || (!closed && why.isEmpty()))
+    if (m_cancel.load() || (!closed && why.isEmpty())) {
         // Cancelled, or the voice was taken back (a reconnect closed the file): either way the
-        // export ends here, quietly.
-        return cancelled();
+        // export ends here, quietly. The new files go with the objects that hold them; the user's
+        // files were never touched.
+        releaseEncoder();
+        if (encoder)
+            encoder->kill();
+        return Cancelled;
+    }
     if (!spoken || !closed) {
         // A file that could not be written because the encoder stopped reading: the encoder's own
         // words say more than ours.
@@ -320,6 +283,7 @@ SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, At
             if (encoder->finish(&said))
                 said.clear();
         }
+        const QString wavTarget = request.stem + QStringLiteral(".wav");
         const QString ours = closed ? QStringLiteral("语音引擎没能把文本读进声音文件 %1").arg(wavTarget)
                                     : cannotWriteText(wavTarget, why);
         *error = said.isEmpty() ? ours : said;
@@ -327,14 +291,94 @@ SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, At
     }
     if (!encoder)
         return Done;
+    return finishEncoder(*encoder, *mp3, *samples, error, encoderFailed);
+}
+
+// The encoder of the serial export, which cancel() can reach.
+std::unique_ptr<Mp3Encoder> SoundExport::startEncoder(const ExportRequest &request, const AtomicFile &mp3,
+                                                      QString *error)
+{
+    Mp3EncoderOptions options;
+    options.stallMs = request.encoderStallMs;
+    options.shownPath = mp3.targetPath();
+    std::unique_ptr<Mp3Encoder> encoder = Mp3Encoder::start(request.lame, QString(), mp3.temporaryPath(), error, options);
+    if (encoder) {
+        std::lock_guard lock(m_encoderMutex);
+        m_encoder = encoder.get();
+    }
+    return encoder;
+}
+
+void SoundExport::releaseEncoder()
+{
+    std::lock_guard lock(m_encoderMutex);
+    m_encoder = nullptr;
+}
+
+bool SoundExport::openStream(const ExportRequest &request, AtomicFile *wav, Mp3Encoder *encoder, bool *encoderGone,
+                             QString *error)
+{
+    // An encoder that has failed or hung takes no more; the WAV is still finished for the user,
+    // unless the MP3 was all that was wanted. The encoder gets the engine's own 22,050 Hz stream,
+    // whatever the WAV's format.
+    SpeechVoice::WavCopy copy;
+    if (encoder) {
+        copy = [encoderGone, wavToo = wav != nullptr, encoder](const char *data, qint64 length) {
+            if (!*encoderGone && !encoder->write(data, length))
+                *encoderGone = true;
+            return !*encoderGone || wavToo;
+        };
+    }
+    if (m_voice.openFileStream(wav ? wav->temporaryPath() : QString(), request.formatIndex, std::move(copy)))
+        return true;
+    releaseEncoder();
+    // An encoder that refused the first bytes says why.
+    QString said;
+    if (encoder && encoder->finish(&said))
+        said.clear();
+    const QString wavTarget = request.stem + QStringLiteral(".wav");
+    const QString why = m_voice.fileStreamError();
+    const QString ours = why.isEmpty() ? QStringLiteral("无法建立声音文件 %1").arg(wavTarget) : cannotCreateText(wavTarget, why);
+    *error = said.isEmpty() ? ours : said;
+    return false;
+}
+
+// A few lines queued ahead and the last of them waited for: the engine never waits for the next
+// line, and a cancel is seen within a few lines. Each line's start is marked. False when the
+// engine refused a line.
+bool SoundExport::speakLines(const ExportRequest &request, qsizetype total)
+{
+    qsizetype done = 0;
+    const qsizetype n = request.lines.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (m_cancel.load())
+            break;
+        const bool last = i + 1 == n || (i + 1) % kLinesAhead == 0;
+        const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
+        if (!m_voice.speak(request.prefix + request.lines[i], flags))
+            return false;
+        if (last) {
+            const int before = int(done * 100 / total);
+            for (qsizetype j = i + 1 - ((i % kLinesAhead) + 1); j <= i; ++j)
+                done += request.lines[j].size();
+            if (int(done * 100 / total) != before)
+                Q_EMIT progress(int(done * 100 / total));
+        }
+    }
+    return true;
+}
+
+SoundExport::Outcome SoundExport::finishEncoder(Mp3Encoder &encoder, AtomicFile &mp3, qint64 samples, QString *error,
+                                                bool *encoderFailed)
+{
     Q_EMIT encoding();
-    const bool encoded = encoder->finish(error);
+    const bool encoded = encoder.finish(error);
     releaseEncoder();
     if (m_cancel.load())
         return Cancelled;
     // Played from the first sample, as the MP3 of workers is.
-    if (encoded && !addMp3InfoFrame(*mp3, *samples, Mp3PieceEncoder::kEncoderDelaySamples)) {
-        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3->targetPath(), mp3->errorString());
+    if (encoded && !addMp3InfoFrame(mp3, samples, Mp3PieceEncoder::kEncoderDelaySamples)) {
+        *error = QStringLiteral("写入声音文件 %1 失败: %2").arg(mp3.targetPath(), mp3.errorString());
         *encoderFailed = true;
         return Failed;
     }

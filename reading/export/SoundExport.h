@@ -7,6 +7,7 @@
 // places only once they are complete: a cancelled or failed export leaves every file of the user's
 // as it was. When only the encoder failed, the new WAV is kept (the sound is there).
 
+#include "reading/export/Subtitles.h"
 #include "reading/speech/SpeechVoice.h"
 
 #include <QObject>
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -69,9 +71,29 @@ Q_SIGNALS:
     void finished(int outcome, const QString &file, const QString &error);
 
 private:
+    // What speaking the text made: where each line starts and the sound's length, in samples at the
+    // engine's rate; and, when it failed, why, and whether only the encoder did (the WAV is whole).
+    struct Spoken {
+        QList<qint64> starts;
+        QList<SubtitleWord> words; // with request.wordSubtitles: each word's start, on the same time line
+        qint64 samples = 0;
+        QString error;
+        bool encoderFailed = false;
+    };
+
     void run(ExportRequest request);
+    bool openFiles(const ExportRequest &request, std::unique_ptr<AtomicFile> *wav, std::unique_ptr<AtomicFile> *mp3);
+    Outcome speakInWorkers(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, qsizetype total,
+                           Spoken *spoken);
     Outcome speakSerially(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, qsizetype total,
                           QList<qint64> *starts, qint64 *samples, QString *error, bool *encoderFailed);
+    std::unique_ptr<Mp3Encoder> startEncoder(const ExportRequest &request, const AtomicFile &mp3, QString *error);
+    void releaseEncoder();
+    bool openStream(const ExportRequest &request, AtomicFile *wav, Mp3Encoder *encoder, bool *encoderGone,
+                    QString *error);
+    bool speakLines(const ExportRequest &request, qsizetype total);
+    Outcome finishEncoder(Mp3Encoder &encoder, AtomicFile &mp3, qint64 samples, QString *error, bool *encoderFailed);
+    void commit(const ExportRequest &request, AtomicFile *wav, AtomicFile *mp3, Spoken &spoken);
     void finish(Outcome outcome, const QString &file, const QString &error);
 
     SpeechVoice &m_voice;

@@ -106,7 +106,9 @@ bool FakeSpeechVoice::speak(const QString &text, int flags)
         }
         lock.lock();
     }
-    if (!sync)
+    // An empty text with a purge only cuts what is being said, as the engine's does: it is not
+    // itself held or timed.
+    if (!sync || (text.isEmpty() && (flags & SpeakPurgeBeforeSpeak)))
         return true;
     const quint64 cuts = m_cuts;
     const quint64 released = m_released;

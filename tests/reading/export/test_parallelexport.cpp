@@ -23,7 +23,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <unistd.h>
 
 using namespace velmora;
@@ -374,6 +376,103 @@ TEST_F(ParallelExportTest, AFailingWorkerFailsTheExportWithItsWords)
     full.discard();
     disk.release();
     EXPECT_EQ(fileBytes(target), QByteArray("the old book"));
+}
+
+// A worker of the test's own: a shell script with this body, given the worker's arguments ($2 is
+// the file of its run's lines, each ended by a NUL).
+QString fakeWorker(const QTemporaryDir &bin, const char *name, const QByteArray &body)
+{
+    const QString path = bin.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n" + body + "\n");
+    f.close();
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+TEST_F(ParallelExportTest, AWorkerWhoseWordsCannotBeTrueFailsTheExportAndSaysSo)
+{
+    // Each worker exits as if it had done its work; what it says is impossible for its run.
+    const QByteArray lines = "n=$(tr -cd '\\000' < \"$2\" | wc -c); i=0; "
+                             "while [ $i -lt $n ]; do echo \"L $((i * 1000))\"; i=$((i + 1)); done; ";
+    QTemporaryDir bin;
+    const QString real = buildDir() + QStringLiteral("/velmora-say");
+    const struct {
+        const char *name;
+        QByteArray script;
+        const char *says;
+    } cases[] = {
+        {"more-lines", "i=0; while [ $i -lt 500 ]; do echo \"L $i\"; i=$((i + 1)); done; echo 'E 999999 0 0'",
+         "读的行数多于交给它的"},
+        {"backwards", "echo 'L 100'; echo 'L 50'", "一行的起点无效"},
+        {"negative", "echo 'L -5'", "一行的起点无效"},
+        {"not-a-number", "echo 'L 1e3'", "一行的起点无效"},
+        {"fewer-lines", "echo 'L 0'; echo 'E 100000 0 0'", "只读了交给它的"},
+        {"ends-early", lines + "echo 'E 5 0 0'", "声音在最后一行开始之前就结束了"},
+        {"bad-end", lines + "echo 'E 100000 x 0'", "结束时的数值无效"},
+        {"huge-silence", lines + "echo 'E 100000 0 99999999'", "片段末尾的静音过长"},
+        {"after-the-end", lines + "echo 'E 100000 0 0'; echo 'L 0'", "结束之后还有报告"},
+        {"mp3-not-asked", "echo X", "MP3片段失败"},
+        {"no-line-end", "head -c 100000 /dev/zero | tr '\\000' 'L'", "一行过长"},
+        // The real worker's sound, with a length it did not make.
+        {"longer-than-its-piece", "\"" + real.toUtf8() + "\" \"$@\" | sed -u 's/^E /E 9/'", "个采样，报告的是"},
+    };
+    const QString text = u(kSentences).repeated(6);
+    const int before = childProcesses();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ParallelJob j = job(text, kDefaultAudioFormatIndex);
+        j.worker = fakeWorker(bin, c.name, c.script);
+        AtomicFile wav(dir.filePath(QStringLiteral("out.wav")));
+        ASSERT_TRUE(wav.open());
+        ParallelExport parallel;
+        QString error;
+        EXPECT_FALSE(parallel.run(j, &wav, nullptr, cancel, {}, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("导出进程报告的数据不合理"))) << error.toStdString();
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.says))) << error.toStdString();
+        wav.discard();
+        EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
+        EXPECT_EQ(childProcesses(), before);
+    }
+    EXPECT_TRUE(QDir(TempDir()).entryList({QStringLiteral("parallel-*")}, QDir::Dirs).isEmpty());
+}
+
+TEST_F(ParallelExportTest, ACancelEndsStuckWorkersWithinOneGraceForAll)
+{
+    // Four workers that ignore the request to end (and so does what they start): each is killed
+    // when the grace of 2 s has passed, all within the same grace, not one grace after another.
+    QTemporaryDir bin;
+    const QString ready = bin.filePath(QStringLiteral("ready"));
+    ASSERT_TRUE(QDir().mkpath(ready));
+    const QString stuck = fakeWorker(bin, "stuck", "trap '' TERM\necho 'L 0'\ntouch '" + ready.toUtf8() + "'/$$\nsleep 60");
+    ParallelJob j = job(u(kSentences).repeated(6), kDefaultAudioFormatIndex);
+    j.worker = stuck;
+    j.jobs = 4;
+    AtomicFile wav(dir.filePath(QStringLiteral("out.wav")));
+    ASSERT_TRUE(wav.open());
+    const int before = childProcesses();
+    std::chrono::steady_clock::time_point cancelled;
+    std::thread canceller([&] {
+        // Once every worker has set its trap.
+        waitUntil([&] { return QDir(ready).entryList(QDir::Files).size() == 4; }, 30000);
+        cancelled = std::chrono::steady_clock::now();
+        cancel = true;
+    });
+    ParallelExport parallel;
+    QString error;
+    const bool ok = parallel.run(j, &wav, nullptr, cancel, {}, &error);
+    const auto ended = std::chrono::steady_clock::now();
+    canceller.join();
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(QDir(ready).entryList(QDir::Files).size(), 4);
+    const double seconds = std::chrono::duration<double>(ended - cancelled).count();
+    EXPECT_GT(seconds, 1.5) << "the workers were not stuck";
+    EXPECT_LT(seconds, 1.5 * 2 + 1) << "one grace per worker";
+    EXPECT_EQ(childProcesses(), before) << "a stuck worker outlived the cancel";
+    wav.discard();
+    EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(u' ').toStdString();
 }
 
 TEST_F(ParallelExportTest, AFailingEncoderKeepsTheWholeNewWavAndTheOldMp3)
