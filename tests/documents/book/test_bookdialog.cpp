@@ -59,6 +59,7 @@ QPushButton *button(QWidget &dialog, const QString &name)
 
 TEST(BookDialog, AFolderIsExportedWithTheUsersTicksAndTitles)
 {
+    ProgramFolder program; // the workers' pieces in a runtime folder of the test's own
     QTemporaryDir dir;
     const QString book = dir.filePath(u(u"故事集"));
     QDir().mkpath(book);
@@ -143,6 +144,7 @@ TEST(BookDialog, AFolderIsExportedWithTheUsersTicksAndTitles)
 
 TEST(BookDialog, CancelStopsTheBookAndTheDialogSaysWhatStays)
 {
+    ProgramFolder program;
     QTemporaryDir dir;
     QString text;
     for (int k = 1; k <= 6; ++k)

@@ -108,6 +108,9 @@ protected:
         return p.value_or(BookPlan{});
     }
 
+    // A runtime folder of the test's own: the workers' pieces, and what a killed export leaves of
+    // them, stay out of the other tests' way.
+    ProgramFolder program;
     QTemporaryDir dir;
     std::atomic<bool> cancel{false};
 };
