@@ -372,7 +372,8 @@ int SayRunner::writeBook(const SayOptions &options, const QString &lame)
         if (!terminal)
             return;
         const int percent = p.charsTotal > 0 ? int(p.charsDone * 100 / p.charsTotal) : 0;
-        m_err << "\r\x1b[K" << QStringLiteral("第 %1/%2 章 %3%").arg(p.chapter).arg(p.chapters).arg(percent);
+        m_err << "\r\x1b[K"
+              << QStringLiteral("第 %1/%2 章 %3%，全书 %4%").arg(p.chapter).arg(p.chapters).arg(p.chapterPercent).arg(percent);
         if (p.secondsLeft >= 0)
             m_err << QStringLiteral("，还需 %1").arg(durationText(p.secondsLeft));
         m_err.flush();

@@ -286,9 +286,10 @@ public:
         m_progress.title = title;
         tell();
     }
-    void done(qsizetype chars)
+    void done(qsizetype chars, int chapterPercent)
     {
         m_progress.charsDone = chars;
+        m_progress.chapterPercent = std::clamp(chapterPercent, 0, 100);
         tell();
     }
 
@@ -415,16 +416,18 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
         Sound sound;
         QString error;
         // The chapter being spoken: the last whose first line is already done.
-        qsizetype lineChars = 0, lineAt = 0;
+        qsizetype lineChars = 0, lineAt = 0, chapterStart = 0;
         int chapterAt = 1;
         const bool ok = speak(lines, s, file, cancel, [&](qsizetype done) {
             while (lineAt < lines.size() && lineChars + lines[lineAt].size() <= done)
                 lineChars += lines[lineAt++].size();
             while (chapterAt < enabled.size() && firstLines[chapterAt] <= lineAt) {
+                chapterStart += plan.chapters[enabled[chapterAt - 1]].chars();
                 ++chapterAt;
                 teller.chapter(chapterAt, plan.chapters[enabled[chapterAt - 1]].title);
             }
-            teller.done(done);
+            const qsizetype length = std::max<qsizetype>(1, plan.chapters[enabled[chapterAt - 1]].chars());
+            teller.done(done, int((done - chapterStart) * 100 / length));
         }, &sound, &encoderLoss, &learnt, &limiterHint, &loudnessNs, &error);
         if (cancel.load()) {
             result.outcome = BookResult::Cancelled;
@@ -593,7 +596,9 @@ BookResult BookExport::run(const BookPlan &plan, const BookSettings &settings, c
                 shownWorking = working;
             teller.chapter(k, plan.chapters[enabled[todo[std::max(0, shownWorking)]]].title);
         }
-        teller.done(done);
+        const int shown = std::max(0, shownWorking);
+        const qsizetype length = std::max<qsizetype>(1, plan.chapters[enabled[todo[shown]]].chars());
+        teller.done(done, int(chars[size_t(shown)].load() * 100 / length));
         if (running.load() == 0)
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

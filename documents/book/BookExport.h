@@ -46,6 +46,7 @@ struct BookProgress {
     QString title;
     qsizetype charsDone = 0; // of the chapters that are made, not skipped
     qsizetype charsTotal = 0;
+    int chapterPercent = 0; // of chapter k (the first of those in work)
     double secondsLeft = -1; // -1 until it can be told
 };
 

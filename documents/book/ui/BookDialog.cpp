@@ -134,9 +134,16 @@ BookDialog::BookDialog(FileDialogs &dialogs, BookSettings defaults, std::functio
     form->addRow(QStringLiteral("响度："), loudRow);
     form->addRow(QString(), m_subtitles);
 
-    m_progress = named(new QProgressBar, QStringLiteral("导出进度"));
+    m_progress = named(new QProgressBar, QStringLiteral("全书进度"));
+    m_progress->setObjectName(QStringLiteral("BookProgress"));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
+    m_progress->setFormat(QStringLiteral("全书 %p%"));
+    m_chapterProgress = named(new QProgressBar, QStringLiteral("本章进度"));
+    m_chapterProgress->setObjectName(QStringLiteral("ChapterProgress"));
+    m_chapterProgress->setRange(0, 100);
+    m_chapterProgress->setValue(0);
+    m_chapterProgress->setFormat(QStringLiteral("本章 %p%"));
     m_status = new QLabel;
     m_status->setObjectName(QStringLiteral("BookStatus"));
     m_status->setWordWrap(true);
@@ -154,6 +161,7 @@ BookDialog::BookDialog(FileDialogs &dialogs, BookSettings defaults, std::functio
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(m_progress);
+    layout->addWidget(m_chapterProgress);
     layout->addWidget(m_status);
     layout->addLayout(buttons);
 
@@ -356,6 +364,7 @@ bool BookDialog::startExport()
     if (!m_job.start(std::move(plan), std::move(settings), out))
         return false;
     m_progress->setValue(0);
+    m_chapterProgress->setValue(0);
     m_status->setText(QStringLiteral("正在导出……"));
     setExporting(true);
     return true;
@@ -375,6 +384,7 @@ void BookDialog::showProgress(const BookProgress &p)
         return;
     const int percent = p.charsTotal > 0 ? int(p.charsDone * 100 / p.charsTotal) : 0;
     m_progress->setValue(percent);
+    m_chapterProgress->setValue(p.chapterPercent);
     QString text = QStringLiteral("第 %1/%2 章：%3").arg(p.chapter).arg(p.chapters).arg(p.title);
     if (p.secondsLeft >= 0)
         text += QStringLiteral("，还需 %1").arg(durationText(p.secondsLeft));
@@ -385,8 +395,10 @@ void BookDialog::finished(const BookResult &result)
 {
     m_job.wait();
     setExporting(false);
-    if (result.outcome == BookResult::Done)
+    if (result.outcome == BookResult::Done) {
         m_progress->setValue(100);
+        m_chapterProgress->setValue(100);
+    }
     m_status->setText(BookJob::outcomeText(result, QDir::toNativeSeparators(outputPath())));
     Q_EMIT exportFinished(result);
 }

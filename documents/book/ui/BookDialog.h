@@ -90,7 +90,7 @@ private:
     QCheckBox *m_loudness = nullptr;
     QDoubleSpinBox *m_lufs = nullptr;
     QCheckBox *m_subtitles = nullptr;
-    QProgressBar *m_progress = nullptr;
+    QProgressBar *m_progress = nullptr, *m_chapterProgress = nullptr;
     QLabel *m_status = nullptr;
     QPushButton *m_start = nullptr, *m_cancel = nullptr, *m_close = nullptr;
 };

@@ -59,6 +59,7 @@ QPushButton *button(QWidget &dialog, const QString &name)
 
 TEST(BookDialog, AFolderIsExportedWithTheUsersTicksAndTitles)
 {
+    ProgramFolder program; // the workers' pieces in a runtime folder of the test's own
     QTemporaryDir dir;
     const QString book = dir.filePath(u(u"故事集"));
     QDir().mkpath(book);
@@ -130,7 +131,8 @@ TEST(BookDialog, AFolderIsExportedWithTheUsersTicksAndTitles)
     ASSERT_EQ(result.outcome, BookResult::Done) << result.error.toStdString();
     EXPECT_EQ(QDir(out).entryList({QStringLiteral("*.mp3")}, QDir::Files),
               (QStringList{u(u"001 第1章 头.mp3"), u(u"002 大结局.mp3")}));
-    EXPECT_EQ(dialog.findChild<QProgressBar *>()->value(), 100);
+    EXPECT_EQ(dialog.findChild<QProgressBar *>(QStringLiteral("BookProgress"))->value(), 100);
+    EXPECT_EQ(dialog.findChild<QProgressBar *>(QStringLiteral("ChapterProgress"))->value(), 100);
     EXPECT_TRUE(dialog.findChild<QLabel *>(QStringLiteral("BookStatus"))->text().contains(u(u"共 2 个文件")));
 
     // Again: nothing new, and the dialog says so.
@@ -143,6 +145,7 @@ TEST(BookDialog, AFolderIsExportedWithTheUsersTicksAndTitles)
 
 TEST(BookDialog, CancelStopsTheBookAndTheDialogSaysWhatStays)
 {
+    ProgramFolder program;
     QTemporaryDir dir;
     QString text;
     for (int k = 1; k <= 6; ++k)

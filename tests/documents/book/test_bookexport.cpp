@@ -2,6 +2,7 @@
 // velmora-say), real lame, real files. The tags and chapter marks are read back with TagLib and
 // with ffprobe as an independent reader; the loudness of the decoded files is measured; a book
 // killed in the middle or stopped by a full disk keeps its finished chapters and goes on from them.
+#include "audio/AudioDecoder.h"
 #include "audio/book/Loudness.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "audio/encoder/Mp3InfoTag.h"
@@ -108,6 +109,9 @@ protected:
         return p.value_or(BookPlan{});
     }
 
+    // A runtime folder of the test's own: the workers' pieces, and what a killed export leaves of
+    // them, stay out of the other tests' way.
+    ProgramFolder program;
     QTemporaryDir dir;
     std::atomic<bool> cancel{false};
 };
@@ -251,8 +255,13 @@ TEST_F(BookExportTest, OneFileHasChapterMarksWhereTheChaptersStart)
     TagLib::MPEG::File again(QFile::encodeName(out).constData());
     const std::optional<Mp3InfoTag> info = readMp3InfoTag(fileBytes(out).mid(qsizetype(again.firstFrameOffset())));
     ASSERT_TRUE(info);
-    const double played = double(info->frames * 576 - info->delay - info->padding) / 22050.0;
-    EXPECT_NEAR(marks[2].toObject().value(QStringLiteral("end_time")).toString().toDouble(), played, frame);
+    const qint64 playedSamples = info->frames * 576 - info->delay - info->padding;
+    EXPECT_NEAR(marks[2].toObject().value(QStringLiteral("end_time")).toString().toDouble(), playedSamples / 22050.0, frame);
+    // The program's own decoder still finds the information frame behind the tag and plays
+    // exactly the sound, sample for sample, however many the tag's frames are.
+    const std::unique_ptr<AudioDecoder> decoder = openAudioFile(out);
+    ASSERT_TRUE(decoder);
+    EXPECT_EQ(decoder->frames(), playedSamples);
 
     // Again: nothing to do.
     const QByteArray before = fileBytes(out);
@@ -316,6 +325,31 @@ TEST_F(BookExportTest, AKilledBookGoesOnFromItsFinishedChapters)
     const QStringList left = QDir(out).entryList(QDir::Files | QDir::Hidden);
     for (const QString &name : left)
         EXPECT_TRUE(name.endsWith(QStringLiteral(".mp3")) || name == QStringLiteral(".velmora-book.json")) << name.toStdString();
+}
+
+TEST_F(BookExportTest, ATerminatedBookLeavesNoNewFileBehind)
+{
+    QString text;
+    for (int k = 1; k <= 6; ++k)
+        text += QStringLiteral("第%1章\n").arg(k) + u(u"远处的村子里亮起了灯，走了很久，大家都累了，就在一棵大树下坐下来休息。").repeated(4) + u'\n';
+    write(dir.filePath(QStringLiteral("书.txt")), text.toUtf8());
+    const QString out = dir.filePath(QStringLiteral("书"));
+    QProcess run;
+    run.start(say(), {QStringLiteral("--book"), dir.filePath(QStringLiteral("书.txt")), QStringLiteral("--out"), out,
+                      QStringLiteral("--jobs"), QStringLiteral("2")});
+    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(waitUntil([&] {
+        return !QJsonDocument::fromJson(fileBytes(bookManifestPath(out, false))).object().value(QStringLiteral("files")).toObject().isEmpty()
+            || run.state() == QProcess::NotRunning;
+    }, 120000));
+    ::kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitStatus(), QProcess::CrashExit) << "ended by the signal, as its caller expects";
+    // The chapters in work are dropped at once, not left for the next run to clear.
+    for (const QString &name : QDir(out).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.endsWith(QStringLiteral(".velmora-new"))) << name.toStdString();
+    EXPECT_FALSE(soundFiles(out).isEmpty());
+    EXPECT_LT(soundFiles(out).size(), 6);
 }
 
 TEST_F(BookExportTest, AFullDiskStopsTheBookAtTheChapterItFailsOn)
