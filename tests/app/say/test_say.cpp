@@ -536,8 +536,9 @@ TEST(Say, WordTimedSubtitlesAndMarksAgreeSerialAndInWorkers)
     const auto at = [&](int run, qsizetype i) { return runs[run][i].section(u'\t', 0, 0).toDouble(); };
     for (qsizetype i = 0; i < runs[0].size(); ++i) {
         EXPECT_EQ(runs[1][i].section(u'\t', 2), runs[0][i].section(u'\t', 2)) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NEAR(at(1, i) - at(1, i - 1), at(0, i) - at(0, i - 1), 40) << i;
+        }
     }
     EXPECT_EQ(runSay({QStringLiteral("--subtitles=lines"), QStringLiteral("--out"), folder.file(QStringLiteral("x.wav")),
                       QStringLiteral("你好")})
