@@ -1,4 +1,9 @@
 // What marking the word being read costs and how close its times are to the sound.
+//  - Heard: the page read aloud on the sound server (run under scripts/with-pulse.sh), its default
+//    output's monitor recorded, and each onset of sound after a pause there set against the time
+//    the follower first marked the word there (the window's poll, every millisecond here). The
+//    recording's own delay is the same for every word, so the spread of those differences is what
+//    counts (bar: within 50 ms of their median); the median itself holds that delay too.
 //  - Accuracy: a page of mixed text (numbers, English words, punctuation pauses, a rate and a
 //    role switch between its chunks) spoken into the voice's sound stream; for every word that
 //    starts after a pause, the word's reported start against the onset of its sound in the very
@@ -18,6 +23,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -187,9 +194,120 @@ int main(int argc, char **argv)
     const double pollShare = perCall / 15.0 * 100;
     std::printf("poll (%s): %.4f ms a call, slowest %.3f ms; at one call each 15 ms %.4f%% of a core\n",
                 stream ? "the real server's stream" : "a stand-in clock", perCall, slowest, pollShare);
+    // --- Heard: marks against the monitor's onsets.
+    double spread = 0;
+    bool heard = false;
+    if (server && audio.recordInit(-1)) {
+        constexpr int kRecordRate = 44100;
+        std::mutex recMutex;
+        std::vector<qint16> recorded; // left channel
+        std::vector<std::pair<qint64, double>> arrivals; // samples so far, wall ms at that moment
+        QElapsedTimer wall;
+        wall.start();
+        const AudioHandle rec = audio.recordStart(kRecordRate, 2, [&](AudioHandle, const void *data, quint32 length) {
+            std::lock_guard lock(recMutex);
+            const auto *s16 = static_cast<const qint16 *>(data);
+            for (quint32 i = 0; i + 1 < length / 2; i += 2)
+                recorded.push_back(s16[i]);
+            arrivals.emplace_back(qint64(recorded.size()), wall.nsecsElapsed() / 1e6);
+            return true;
+        });
+        // An idle null sink starts only on its next tick.
+        for (int i = 0; i < 600; ++i) {
+            {
+                std::lock_guard lock(recMutex);
+                if (!recorded.empty())
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        stream.reset(); // the follower asks the voice's own stream now
+        WordFollower heardFollower([&] { return voice.playedFrames(); });
+        voice.setWordListener([&](const SpokenWord &w) { heardFollower.wordSent(w); });
+        std::vector<double> markTimes; // wall ms of each new mark
+        for (const QString &c : kChunks) {
+            heardFollower.beginChunk(0, c, ChunkMarks(c, c, {}, reader->table(), reader->userList()));
+            std::atomic<bool> done{false};
+            std::thread speaking([&] {
+                voice.speak(c, SpeakPurgeBeforeSpeak);
+                done = true;
+            });
+            std::optional<EditorMark> last;
+            while (!done.load()) {
+                const auto m = heardFollower.current();
+                if (m && m != last)
+                    markTimes.push_back(wall.nsecsElapsed() / 1e6);
+                last = m;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            speaking.join();
+            heardFollower.endChunk();
+            // The pause the reading waits after a chunk: what is heard after it has an onset.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        voice.setWordListener({});
+        std::this_thread::sleep_for(std::chrono::milliseconds(500)); // the last sound reaches the monitor
+        audio.streamFree(rec);
+        std::lock_guard lock(recMutex);
+        // Wall time of a recorded sample: the time its block came, less what followed it there.
+        const auto wallOf = [&](qint64 sample) {
+            const auto it = std::lower_bound(arrivals.begin(), arrivals.end(), sample,
+                                             [](const std::pair<qint64, double> &a, qint64 s) { return a.first <= s; });
+            if (it == arrivals.end())
+                return arrivals.back().second;
+            return it->second - double(it->first - sample) * 1000.0 / kRecordRate;
+        };
+        std::vector<double> offsets;
+        qint64 quiet = 0;
+        for (qint64 i = 0; i < qint64(recorded.size()); ++i) {
+            if (std::abs(int(recorded[size_t(i)])) <= 300) {
+                ++quiet;
+                continue;
+            }
+            if (quiet > kRecordRate / 12) { // an onset after 80 ms of silence
+                const double onset = wallOf(i);
+                double nearest = 1e9;
+                for (const double m : markTimes) {
+                    if (std::abs(m - onset) < std::abs(nearest))
+                        nearest = m - onset;
+                }
+                if (qEnvironmentVariableIsSet("VELMORA_BENCH_VERBOSE"))
+                    std::printf("onset at %.0f ms, nearest mark %+.0f ms\n", onset, nearest);
+                if (std::abs(nearest) < 400)
+                    offsets.push_back(nearest);
+            }
+            quiet = 0;
+        }
+        if (!offsets.empty()) {
+            const double mid = bench::median(offsets);
+            for (const double o : offsets)
+                spread = std::max(spread, std::abs(o - mid));
+            heard = true;
+            std::printf("heard: %zu onsets after a pause on the monitor; mark minus onset: median %.1f ms (the "
+                        "recording's delay in it), every one within %.1f ms of it\n",
+                        offsets.size(), mid, spread);
+        } else {
+            int peak = 0;
+            for (const qint16 v : recorded)
+                peak = std::max(peak, std::abs(int(v)));
+            qint64 run = 0, longest = 0, small = 0;
+            for (const qint16 v : recorded) {
+                run = std::abs(int(v)) <= 300 ? run + 1 : 0;
+                small += std::abs(int(v)) <= 300;
+                longest = std::max(longest, run);
+            }
+            std::printf("heard: no onsets found on the monitor (%zu samples recorded, peak %d, %zu marks, quiet %lld, "
+                        "longest quiet %lld)\n",
+                        recorded.size(), peak, markTimes.size(), (long long)small, (long long)longest);
+        }
+    } else {
+        std::printf("heard: no sound server to record (run under scripts/with-pulse.sh)\n");
+    }
+
     std::printf("bars: onsets within 50 ms, none twice or skipped, tracing and poll together under 1%% of a core, "
                 "under 2 ms a poll: ");
-    const bool met = worst <= 50 && twice == 0 && skipped == 0 && tracingShare + pollShare < 1.0 && slowest < 2.0;
+    const bool met = worst <= 50 && twice == 0 && skipped == 0 && tracingShare + pollShare < 1.0 && slowest < 2.0
+        && (!heard || spread <= 50);
     std::printf("%s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }
