@@ -33,6 +33,7 @@ ShownSettings SystemSettingsCommands::FormShow(const QStringList &roleEntries) c
     ShownSettings shown;
     shown.delay2 = settings.delay2();
     shown.markWords = settings.markWords();
+    shown.announceWords = settings.announceWords();
     const int yinping = settings.yinping();
     shown.exportIndex = yinping >= 0 && yinping < kAudioFormatCount ? yinping : -1;
     shown.hotKeys = {settings.hotKey(5), settings.hotKey(7), settings.hotKey(9), settings.hotKey(11)};
@@ -42,12 +43,15 @@ ShownSettings SystemSettingsCommands::FormShow(const QStringList &roleEntries) c
     return shown;
 }
 
-void SystemSettingsCommands::BitBtn4Click(int delay2, bool markWords)
+void SystemSettingsCommands::BitBtn4Click(int delay2, bool markWords, bool announceWords)
 {
     Settings(m_file).setDelay2(delay2);
     Settings(m_file).setMarkWords(markWords);
+    Settings(m_file).setAnnounceWords(announceWords);
     if (m_engine.setMarkWords)
         m_engine.setMarkWords(markWords);
+    if (m_engine.setAnnounceWords)
+        m_engine.setAnnounceWords(announceWords);
     if (m_engine.setDelaySymbolMs)
         m_engine.setDelaySymbolMs(delay2);
     if (m_engine.reloadPauseTable)

@@ -27,6 +27,8 @@ struct SettingsEngine {
     std::function<void(const HotKeyFlags &keys)> applyHotKeys;
     // Whether the word being read is marked.
     std::function<void(bool on)> setMarkWords;
+    // Whether a screen reader is told the word being read.
+    std::function<void(bool on)> setAnnounceWords;
 };
 
 inline constexpr int kRoleCount = 6;
@@ -34,6 +36,7 @@ inline constexpr int kRoleCount = 6;
 struct ShownSettings {
     int delay2 = 800;
     bool markWords = true;
+    bool announceWords = false;
     int exportIndex = 24; // -1 when the stored index is none of the formats
     HotKeyFlags hotKeys;
     QList<int> roleIndexes; // per role, the list entry of the binding; -1 for none
@@ -48,7 +51,8 @@ public:
     // The entry that equals the binding without regard to case; -1 when none does (or it is empty).
     static int roleIndexOf(const QStringList &entries, const QString &binding);
 
-    void BitBtn4Click(int delay2, bool markWords = true); // pauses, delay and the word mark
+    // Pauses, delay, the word mark and whether it is told to a screen reader.
+    void BitBtn4Click(int delay2, bool markWords = true, bool announceWords = false);
     void BitBtn1Click(int exportIndex);          // export format
     void BitBtn3Click(const HotKeyFlags &keys);  // hot keys, effective at once
     void BitBtn5Click();                         // announcement marks

@@ -111,6 +111,8 @@ void ReadingPart::setMarkWords(bool on)
     }
 }
 
+void ReadingPart::setAnnounceWords(bool on) { m_wordMark->setAnnounce(on); }
+
 void ReadingPart::showWordMark()
 {
     const ReadingState &state = m_context.state;
@@ -139,6 +141,7 @@ void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
         context.markup.setDateFormat(context.startup.datetimeType);
         context.markup.setDelaySymbolMs(context.startup.delay2);
         m_follower->setEnabled(context.settings().markWords());
+        m_wordMark->setAnnounce(context.settings().announceWords());
         return true;
     });
     steps.add(10, [this, &context] {

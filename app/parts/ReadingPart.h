@@ -42,6 +42,8 @@ public:
     SpeechInterlude &interlude() { return *m_interlude; }
     // The word being read marked in the editor (the settings dialog's option).
     void setMarkWords(bool on);
+    // The word being read told to a screen reader (the option, off by default).
+    void setAnnounceWords(bool on);
     WordFollower &follower() { return *m_follower; }
     WordMarkOverlay &wordMark() { return *m_wordMark; }
 

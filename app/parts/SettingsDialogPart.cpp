@@ -66,6 +66,7 @@ TFdelaytime &SettingsDialogPart::dialog()
     engine.setDelaySymbolMs = [&context](int ms) { context.markup.setDelaySymbolMs(ms); };
     engine.reloadPauseTable = [this] { m_reading.loadPauseTable(); };
     engine.setMarkWords = [this](bool on) { m_reading.setMarkWords(on); };
+    engine.setAnnounceWords = [this](bool on) { m_reading.setAnnounceWords(on); };
     engine.setExportFormat = [this](int index) { m_export.setFormatIndex(index); };
     engine.refillAnnouncements = [this] {
         QList<TellTimeRecord> records;

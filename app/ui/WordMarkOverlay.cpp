@@ -1,5 +1,6 @@
 #include "app/ui/WordMarkOverlay.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -45,6 +46,21 @@ void WordMarkOverlay::setMark(int position, int length)
     if (length > 0)
         raise();
     update();
+    if (m_announce && length > 0) {
+        QTextCursor word(m_editor->document());
+        word.setPosition(position);
+        word.setPosition(position + length, QTextCursor::KeepAnchor);
+        setAccessibleName(word.selectedText());
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void WordMarkOverlay::setAnnounce(bool on)
+{
+    m_announce = on;
+    if (!on)
+        setAccessibleName(QString());
 }
 
 QList<QRect> WordMarkOverlay::markRects() const

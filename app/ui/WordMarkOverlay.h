@@ -19,6 +19,10 @@ public:
 
     // The characters [position, position + length) of the document; length 0: no mark.
     void setMark(int position, int length);
+    // Whether each new mark's word is told to assistive technology (a name change of this layer,
+    // whose name is the word); off, the layer has no name and tells nothing.
+    void setAnnounce(bool on);
+    bool announces() const { return m_announce; }
     void clearMark() { setMark(0, 0); }
     int markPosition() const { return m_position; }
     int markLength() const { return m_length; }
@@ -35,6 +39,7 @@ private:
     QPlainTextEdit *m_editor;
     int m_position = 0;
     int m_length = 0;
+    bool m_announce = false;
 };
 
 } // namespace velmora

@@ -79,6 +79,8 @@ QWidget *buildPausePage(QWidget *parent, DelayTimeControls &c)
     const QString markCaption = QStringLiteral("朗读时标出正在读的词");
     c.chkMarkWords = named(new QCheckBox(markCaption, page), "chkMarkWords", markCaption);
     c.chkMarkWords->setChecked(true);
+    const QString announceCaption = QStringLiteral("把正在读的词告诉读屏软件");
+    c.chkAnnounceWords = named(new QCheckBox(announceCaption, page), "chkAnnounceWords", announceCaption);
     c.BitBtn4 = saveButton(page, "BitBtn4");
 
     auto *right = new QVBoxLayout;
@@ -89,6 +91,7 @@ QWidget *buildPausePage(QWidget *parent, DelayTimeControls &c)
     right->addLayout(delayRow);
     right->addWidget(delayNote);
     right->addWidget(c.chkMarkWords);
+    right->addWidget(c.chkAnnounceWords);
     right->addStretch(1);
     right->addLayout(rightAligned(c.BitBtn4));
     auto *layout = new QHBoxLayout(page);

@@ -140,6 +140,7 @@ void TFdelaytime::FormShow()
         const ShownSettings shown = m_commands->FormShow(entries);
         m_ui.S_delay2->setValue(shown.delay2);
         m_ui.chkMarkWords->setChecked(shown.markWords);
+        m_ui.chkAnnounceWords->setChecked(shown.announceWords);
         m_ui.ComboBox1->setCurrentIndex(shown.exportIndex);
         m_ui.chkf5->setChecked(shown.hotKeys.f5);
         m_ui.chkf7->setChecked(shown.hotKeys.f7);
@@ -153,7 +154,8 @@ void TFdelaytime::FormShow()
 
 void TFdelaytime::BitBtn4Click()
 {
-    runCommand([this] { m_commands->BitBtn4Click(m_ui.S_delay2->value(), m_ui.chkMarkWords->isChecked()); });
+    runCommand([this] { m_commands->BitBtn4Click(m_ui.S_delay2->value(), m_ui.chkMarkWords->isChecked(),
+                                                       m_ui.chkAnnounceWords->isChecked()); });
 }
 
 void TFdelaytime::BitBtn1Click()

@@ -37,6 +37,7 @@ struct DelayTimeControls {
     QAction *N1 = nullptr, *D1 = nullptr;
     QSpinBox *S_delay2 = nullptr;
     QCheckBox *chkMarkWords = nullptr; // "朗读时标出正在读的词"
+    QCheckBox *chkAnnounceWords = nullptr; // "把正在读的词告诉读屏软件"
     QPushButton *BitBtn4 = nullptr;
     // 2 "导出音频格式"
     QComboBox *ComboBox1 = nullptr;

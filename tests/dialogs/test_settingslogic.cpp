@@ -243,14 +243,19 @@ TEST_F(SettingsPages, EachSaveWritesItsKeysHandsThemOnAndSaysSo)
 TEST_F(SettingsPages, TheWordMarkIsOnUntilTheReadingPageTurnsItOff)
 {
     engine.setMarkWords = [this](bool on) { calls.append(QStringLiteral("mark %1").arg(on)); };
+    engine.setAnnounceWords = [this](bool on) { calls.append(QStringLiteral("tell %1").arg(on)); };
     SystemSettingsCommands pages(file, engine);
     EXPECT_TRUE(pages.FormShow({}).markWords);
+    EXPECT_FALSE(pages.FormShow({}).announceWords) << "a screen reader is told only when the user asks";
     pages.BitBtn4Click(800, false);
     EXPECT_EQ(value("System", "Markwords"), sym("0"));
     EXPECT_FALSE(pages.FormShow({}).markWords);
-    pages.BitBtn4Click(800, true);
+    pages.BitBtn4Click(800, true, true);
     EXPECT_TRUE(pages.FormShow({}).markWords);
+    EXPECT_TRUE(pages.FormShow({}).announceWords);
+    EXPECT_EQ(value("System", "Announcewords"), sym("1"));
     EXPECT_EQ(calls.filter(QStringLiteral("mark")), (QStringList{sym("mark 0"), sym("mark 1")}));
+    EXPECT_EQ(calls.filter(QStringLiteral("tell")), (QStringList{sym("tell 0"), sym("tell 1")}));
 }
 
 TEST_F(SettingsPages, AFileThatCannotBeWrittenChangesNothingAndConfirmsNothing)

@@ -406,6 +406,20 @@ TEST(Say, SpeaksToTheDefaultOutput)
     const SayRun r = runSay({QStringLiteral("--rate"), QStringLiteral("5"), QStringLiteral("你好")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 
+    // The words of the sound played, on its own time line: from its start, in order, to its end.
+    const SayRun marked = runSay({QStringLiteral("--marks"), QStringLiteral("我去银行，Hello world")});
+    ASSERT_EQ(marked.exitCode, 0) << marked.err.toStdString();
+    const QStringList marks = marked.out.split(u'\n', Qt::SkipEmptyParts);
+    QStringList texts;
+    for (const QString &m : marks)
+        texts.append(m.section(u'\t', 2));
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("我去"), QStringLiteral("银行"), QStringLiteral("Hello"), QStringLiteral("world")}));
+    ASSERT_EQ(marks.size(), 4);
+    EXPECT_LT(marks[0].section(u'\t', 0, 0).toLongLong(), 50) << "the first word starts the sound";
+    for (qsizetype i = 1; i < marks.size(); ++i)
+        EXPECT_EQ(marks[i].section(u'\t', 0, 0), marks[i - 1].section(u'\t', 1, 1)) << i;
+    EXPECT_GT(marks.last().section(u'\t', 1, 1).toLongLong(), marks.last().section(u'\t', 0, 0).toLongLong() + 100);
+
     // Without a server the failure is reported, not hidden.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:/nonexistent/native"));

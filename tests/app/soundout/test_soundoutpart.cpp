@@ -228,6 +228,29 @@ TEST_F(SoundOut, TheMusicFollowsTheReadingAndStopsClean)
     EXPECT_FALSE(app->window().findChild<QTimer *>(QStringLiteral("bj_timer1"))->isActive());
 }
 
+TEST_F(SoundOut, TheMusicRisesWhileAReadingIsHeldAndDucksWhenItGoesOn)
+{
+    ui().bj_play->click();
+    MusicPlayer &music = app->musicPart().player();
+    ASSERT_TRUE(music.hasStream());
+    ASSERT_TRUE(waitUntil([&] { return music.currentVolume() == 40; }, 3000));
+    ui().Memo1->setPlainText(QStringLiteral("你好，世界。"));
+    voice->setHold(true);
+    ui().SB_play->click();
+    ASSERT_TRUE(waitUntil([&] { return voice->isSpeaking() && music.currentVolume() == 10; }, 3000));
+    ui().SB_pause->click();
+    EXPECT_TRUE(voice->isHeld());
+    ASSERT_TRUE(waitUntil([&] { return music.currentVolume() == 40; }, 3000)) << "held, the music rises as for a stop";
+    ui().SB_pause->click();
+    EXPECT_FALSE(voice->isHeld());
+    ASSERT_TRUE(waitUntil([&] { return music.currentVolume() == 10; }, 3000)) << "going on, it ducks again";
+    ui().SB_pause->click();
+    ui().SB_stop->click();
+    ASSERT_TRUE(waitUntil([&] { return music.currentVolume() == 40 && ui().SB_play->isEnabled(); }, 3000));
+    voice->setHold(false);
+    ui().bj_stop->click();
+}
+
 TEST_F(SoundOut, TheRecorderWindowRecordsAndAClosedWindowKeepsTheRecording)
 {
     ui().SB_outwav2->click();

@@ -370,9 +370,15 @@ TEST_F(Program, TheWordBeingReadIsMarkedInsideTheChunkAndNothingAfterStop)
     EXPECT_EQ(c.Memo1->textCursor().selectionEnd(), 3);
     EXPECT_EQ(mark.markColour(), c.Memo1->palette().color(QPalette::HighlightedText));
 
+    // A screen reader is told the word (the layer's name, changed) only when the user asked.
+    EXPECT_TRUE(mark.accessibleName().isEmpty()) << "told without being asked";
+    app->readingPart().setAnnounceWords(true);
     voice->played.store(2 * test::FakeSpeechVoice::kFramesPerCharacter);
     ASSERT_TRUE(waitUntil([&] { return mark.markPosition() == 2; }, 2000)) << "the mark moves with the sound";
     EXPECT_EQ(mark.markLength(), 1);
+    EXPECT_EQ(mark.accessibleName(), QStringLiteral("，"));
+    app->readingPart().setAnnounceWords(false);
+    EXPECT_TRUE(mark.accessibleName().isEmpty());
 
     // 暂停/继续 from the tool button: the voice is held and so is the mark.
     c.SB_pause->click();
