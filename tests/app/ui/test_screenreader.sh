@@ -47,8 +47,12 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
-orca --debug-file="$work/orca.log" >/dev/null 2>&1 &
+# The accessibility bus answers before the screen reader starts on it.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+  sleep 0.1
+done
+orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
 pids+=($!)
 
 log=$work/orca.log
@@ -98,6 +102,11 @@ expected=(
   "文章已被修改，要保存吗？|Alt+F4 asks about the changed text"
 )
 spoken >"$work/spoken"
+if [ ! -s "$work/spoken" ]; then
+  echo "FAILED: Orca said nothing at all; its output:"
+  sed 's/^/    /' "$work/orca.out"
+  exit 1
+fi
 line=0
 for entry in "${expected[@]}"; do
   text=${entry%%|*} what=${entry#*|}
