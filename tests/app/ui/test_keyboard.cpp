@@ -289,4 +289,13 @@ TEST_F(Keyboard, TheReadingsStartAndEndAreShownInTheStatusBarAsANotification)
     ASSERT_TRUE(waitUntil([&] { return status->text() == u(u"朗读已停止"); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, (QStringList{u(u"开始朗读"), u(u"朗读完毕"), u(u"开始朗读"), u(u"朗读已停止")}));
+
+    // A cycle between its passes: nothing reads, and the stop is told all the same.
+    voice->setHold(false);
+    c->SpinEdit1->setValue(2);
+    press(Qt::Key_F9);
+    ASSERT_TRUE(waitUntil([&] { return status->text().startsWith(u(u"第1遍读完")); }, 5000))
+        << status->text().toStdString();
+    c->SB_stop->click();
+    EXPECT_TRUE(waitUntil([&] { return status->text() == u(u"朗读已停止"); }, 2000)) << status->text().toStdString();
 }
