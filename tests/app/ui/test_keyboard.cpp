@@ -84,7 +84,7 @@ protected:
 
 } // namespace
 
-TEST_F(Keyboard, F10OpensTheMenuBarAndShiftF10TheEditorsMenuWithItsFirstItemChosen)
+TEST_F(Keyboard, F10OpensTheMenuBarAndShiftF10TheFocusedControlsMenuWithItsFirstItemChosen)
 {
     press(Qt::Key_F10);
     ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == c->F1; }, 2000));
@@ -102,6 +102,18 @@ TEST_F(Keyboard, F10OpensTheMenuBarAndShiftF10TheEditorsMenuWithItsFirstItemChos
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
     c->SB_stop->click();
+
+    // The draft table's menu, likewise.
+    auto *grid = window().findChild<QWidget *>(QStringLiteral("SGrid1"));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    grid->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return grid->hasFocus(); }));
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    auto *gridMenu = window().findChild<QMenu *>(QStringLiteral("PopupMenu3"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == gridMenu; }, 2000));
+    EXPECT_EQ(gridMenu->activeAction(), window().findChild<QAction *>(QStringLiteral("N42")));
+    gridMenu->close();
 }
 
 TEST_F(Keyboard, F6VisitsEveryAreaAndShiftF6GoesBack)
