@@ -19,12 +19,15 @@ namespace velmora {
 namespace {
 
 // Escape in the editor stops what is read (and only then: otherwise the key is the editor's), and
-// the items that start a reading are enabled exactly when their tool buttons are.
+// the items that start a reading are enabled exactly when their tool buttons are. The buttons
+// coming back also tell the announcer of a stop between two passes of a cycle, whichever command
+// stopped it (a tool button, a key, a hot key).
 class ReadingKeys final : public QObject {
 public:
-    ReadingKeys(const ReadingMenuView &view, ReadingService &reading)
+    ReadingKeys(const ReadingMenuView &view, ReadingService &reading, ReadingAnnouncer &announcer)
         : m_view(view)
         , m_reading(reading)
+        , m_announcer(announcer)
     {
         view.Memo1->installEventFilter(this);
         m_followers = {{view.R_play, view.SB_play}, {view.R_bookmark, view.SB_play}, {view.R_cycleRange, view.SB_repeat}};
@@ -51,6 +54,10 @@ protected:
                 if (watched == button)
                     item->setEnabled(button->isEnabled());
             }
+            // Once the command that gave the buttons back has ended: Stop gives them back before it
+            // ends the cycle.
+            if (watched == m_view.SB_play && m_view.SB_play->isEnabled())
+                QMetaObject::invokeMethod(&m_announcer, &ReadingAnnouncer::stopAsked, Qt::QueuedConnection);
         }
         return QObject::eventFilter(watched, event);
     }
@@ -58,6 +65,7 @@ protected:
 private:
     ReadingMenuView m_view;
     ReadingService &m_reading;
+    ReadingAnnouncer &m_announcer;
     std::vector<std::pair<QAction *, QToolButton *>> m_followers;
 };
 
@@ -68,7 +76,7 @@ ReadingKeysPart::~ReadingKeysPart() = default;
 ReadingKeysPart::ReadingKeysPart(const ReadingMenuView &view, ReadingService &reading)
     : m_view(view)
     , m_announcer(std::make_unique<ReadingAnnouncer>(reading))
-    , m_keys(std::make_unique<ReadingKeys>(view, reading))
+    , m_keys(std::make_unique<ReadingKeys>(view, reading, *m_announcer))
 {
     ReadingService *r = &reading;
     ReadingCommands *commands = &reading.commands();
@@ -90,8 +98,6 @@ ReadingKeysPart::ReadingKeysPart(const ReadingMenuView &view, ReadingService &re
     ReadingAnnouncer *announcer = m_announcer.get();
     AnnouncementLabel *status = view.StatusReading;
     QObject::connect(announcer, &ReadingAnnouncer::announced, status, &AnnouncementLabel::announce);
-    QObject::connect(view.R_stop, &QAction::triggered, announcer, &ReadingAnnouncer::stopAsked);
-    QObject::connect(view.SB_stop, &QToolButton::clicked, announcer, &ReadingAnnouncer::stopAsked);
 }
 
 } // namespace velmora

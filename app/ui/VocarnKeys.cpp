@@ -1,11 +1,13 @@
 // The keys that reach the main window's areas without a mouse: F10 opens the menu bar, Shift+F10
-// the editor's menu, F6 and Shift+F6 move between the tool bar, the editor, the draft table, the
+// the focused control's menu (the editor's, the history's, the draft table's, the music list's), F6 and Shift+F6 move between the tool bar, the editor, the draft table, the
 // option bar and the side panel.
 
 #include "app/ui/WindowLayout.h"
 #include "documents/drafts/ui/DraftGrid.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QFrame>
 #include <QKeySequence>
@@ -60,18 +62,37 @@ void moveBetweenAreas(const WindowLayout &c, int step)
     }
 }
 
-void openEditorMenu(const WindowLayout &c)
+void chooseFirstItem(QMenu *menu)
 {
-    QPlainTextEdit *editor = c.Memo1;
-    const QRect caret = editor->cursorRect();
-    QMenu *menu = c.PopupMenu1;
-    menu->popup(editor->viewport()->mapToGlobal(caret.bottomLeft()));
     for (QAction *a : menu->actions()) {
         if (!a->isSeparator() && a->isEnabled() && a->isVisible()) {
             menu->setActiveAction(a);
-            break;
+            return;
         }
     }
+}
+
+// The focused control's menu, at the caret in the editor, at the current entry in a list or table,
+// with its first item chosen, so that Enter runs it and the arrows move from there.
+void openContextMenu(const WindowLayout &c)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return;
+    if (focus == c.Memo1) {
+        const QRect caret = c.Memo1->cursorRect();
+        c.PopupMenu1->popup(c.Memo1->viewport()->mapToGlobal(caret.bottomLeft()));
+        chooseFirstItem(c.PopupMenu1);
+        return;
+    }
+    // The other controls open their menus on the request the menu key makes.
+    QPoint at = focus->rect().center();
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus); view && view->currentIndex().isValid())
+        at = view->viewport()->mapTo(view, view->visualRect(view->currentIndex()).center());
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, focus->mapToGlobal(at));
+    QCoreApplication::sendEvent(focus, &request);
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget()); menu && !menu->activeAction())
+        chooseFirstItem(menu);
 }
 
 } // namespace
@@ -85,10 +106,9 @@ void wireWindowKeys(QMainWindow *window, WindowLayout &c)
         c.MainMenu1->setActiveAction(c.F1->menuAction());
     });
 
-    // The editor's menu also opens by the menu key, with no item chosen: the toolkit's own.
-    auto *editorMenuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), c.Memo1);
-    editorMenuKey->setContext(Qt::WidgetShortcut);
-    QObject::connect(editorMenuKey, &QShortcut::activated, window, [&c] { openEditorMenu(c); });
+    // The menus also open by the menu key, with no item chosen: the toolkit's own.
+    auto *contextMenuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), window);
+    QObject::connect(contextMenuKey, &QShortcut::activated, window, [&c] { openContextMenu(c); });
 
     auto *nextArea = new QShortcut(QKeySequence(Qt::Key_F6), window);
     QObject::connect(nextArea, &QShortcut::activated, window, [&c] { moveBetweenAreas(c, 1); });

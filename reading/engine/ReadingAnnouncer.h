@@ -24,8 +24,9 @@ public:
     static QString passFinishedText(int pass, int seconds);
     static QString cycleFinishedText(int passes);
 
-    // A stop command ran. Between two passes of a cycle no reading is under way to end, so the stop
-    // is told here; during a reading its end tells it.
+    // A stop command may have run (the window's reading commands are available again). Between two
+    // passes of a cycle no reading is under way to end, so such a stop is told here; during a
+    // reading its end tells it. Nothing is told when the cycle still goes on.
     void stopAsked();
 
 Q_SIGNALS:

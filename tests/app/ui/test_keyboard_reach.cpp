@@ -84,7 +84,7 @@ protected:
 
 } // namespace
 
-TEST_F(KeyboardReach, F10OpensTheMenuBarAndShiftF10TheEditorsMenuWithItsFirstItemChosen)
+TEST_F(KeyboardReach, F10OpensTheMenuBarAndShiftF10TheFocusedControlsMenuWithItsFirstItemChosen)
 {
     press(Qt::Key_F10);
     ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == c->F1; }, 2000));
@@ -102,6 +102,18 @@ TEST_F(KeyboardReach, F10OpensTheMenuBarAndShiftF10TheEditorsMenuWithItsFirstIte
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return voice->isSpeaking(); }));
     c->SB_stop->click();
+
+    // The draft table's menu, likewise.
+    auto *grid = window().findChild<QWidget *>(QStringLiteral("SGrid1"));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    grid->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return grid->hasFocus(); }));
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    auto *gridMenu = window().findChild<QMenu *>(QStringLiteral("PopupMenu3"));
+    ASSERT_TRUE(waitUntil([&] { return QApplication::activePopupWidget() == gridMenu; }, 2000));
+    EXPECT_EQ(gridMenu->activeAction(), window().findChild<QAction *>(QStringLiteral("N42")));
+    gridMenu->close();
 }
 
 TEST_F(KeyboardReach, F6VisitsEveryAreaAndShiftF6GoesBack)
@@ -289,4 +301,13 @@ TEST_F(KeyboardReach, TheReadingsStartAndEndAreShownInTheStatusBarAsANotificatio
     ASSERT_TRUE(waitUntil([&] { return status->text() == u(u"朗读已停止"); }, 5000));
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, (QStringList{u(u"开始朗读"), u(u"朗读完毕"), u(u"开始朗读"), u(u"朗读已停止")}));
+
+    // A cycle between its passes: nothing reads, and the stop is told all the same.
+    voice->setHold(false);
+    c->SpinEdit1->setValue(2);
+    press(Qt::Key_F9);
+    ASSERT_TRUE(waitUntil([&] { return status->text().startsWith(u(u"第1遍读完")); }, 5000))
+        << status->text().toStdString();
+    c->SB_stop->click();
+    EXPECT_TRUE(waitUntil([&] { return status->text() == u(u"朗读已停止"); }, 2000)) << status->text().toStdString();
 }

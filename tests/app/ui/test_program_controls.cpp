@@ -6,6 +6,8 @@
 #include "app/parts/TimeServicesPart.h"
 #include "dialogs/ui/TFdelaytime.h"
 #include "app/ui/AppController.h"
+#include "app/ui/QtMessageBoxes.h"
+#include "core/ToolkitTranslation.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/Tf_vocarn.h"
@@ -16,6 +18,7 @@
 #include "tests/doubles/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAbstractItemView>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -28,9 +31,11 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTranslator>
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -107,7 +112,11 @@ int checkNames(const QList<QWidget *> &widgets)
         if (!isCommandControl(w))
             continue;
         ++checked;
-        const QString name = w->accessibleName();
+        // As the accessibility bus hands it to a screen reader; a combo box there is named by its
+        // value and tied to its name by a relation.
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface && !qobject_cast<const QComboBox *>(w) ? iface->text(QAccessible::Name)
+                                                                           : w->accessibleName();
         EXPECT_TRUE(isChineseName(name)) << where(w).toStdString() << ": \"" << name.toStdString() << "\"";
         EXPECT_FALSE(name.contains(QLatin1Char('&'))) << where(w).toStdString() << ": " << name.toStdString();
         const auto *button = qobject_cast<const QAbstractButton *>(w);
@@ -121,8 +130,8 @@ int checkNames(const QList<QWidget *> &widgets)
     return checked;
 }
 
-// The controls of the modal window that action opens, checked while it is open; then it is closed.
-int checkModalWindow(QAction *opens)
+// The controls of the modal window that open() opens, checked while it is open; then it is closed.
+int checkModalWindow(const std::function<void()> &open)
 {
     int checked = -1;
     QTimer::singleShot(0, [&checked] {
@@ -131,9 +140,8 @@ int checkModalWindow(QAction *opens)
             return;
         checked = checkNames(modal->findChildren<QWidget *>());
         modal->hide(); // without the questions a close may ask
-
     });
-    opens->trigger();
+    open();
     return checked;
 }
 
@@ -154,9 +162,20 @@ TEST_F(ProgramControls, EveryCommandControlOfEveryWindowIsNamedByItsCaptionOrHin
     // The main window's tool bar alone has seventeen; a filter that lets nothing through proves nothing.
     EXPECT_GT(checked, 100);
 
-    // The modal windows: the about box and the draft list's editor.
-    EXPECT_GT(checkModalWindow(c.N32), 0) << "关于";
-    EXPECT_GT(checkModalWindow(app->window().findChild<QAction *>(QStringLiteral("N42"))), 5) << "修改列表";
+    // The modal windows: the about box, the draft list's editor and the program's message boxes.
+    EXPECT_GT(checkModalWindow([&] { c.N32->trigger(); }), 0) << "关于";
+    QAction *draftList = app->window().findChild<QAction *>(QStringLiteral("N42"));
+    EXPECT_GT(checkModalWindow([&] { draftList->trigger(); }), 5) << "修改列表";
+    // The boxes' buttons in Chinese, as the program's start makes them.
+    QTranslator *chinese = installToolkitTranslation();
+    ASSERT_NE(chinese, nullptr);
+    QtMessageBoxes boxes;
+    EXPECT_GE(checkModalWindow([&] { boxes.askYesNo(QStringLiteral("文章已被修改，要保存吗？")); }), 2) << "ask";
+    EXPECT_GE(checkModalWindow([&] { boxes.askYesNoCancel(QStringLiteral("文章已被修改，要保存吗？")); }), 3)
+        << "ask3";
+    EXPECT_GE(checkModalWindow([&] { boxes.information(QStringLiteral("保存成功!")); }), 1) << "information";
+    QCoreApplication::removeTranslator(chinese);
+    delete chinese;
 }
 
 TEST_F(ProgramControls, TheSidePanelShowsEveryCaptionWhole)

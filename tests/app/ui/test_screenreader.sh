@@ -2,8 +2,8 @@
 # The assembled program under a real screen reader: Orca on a private X server, session bus and
 # accessibility bus, with only keys pressed. What Orca would speak (its debug log's speech output)
 # must include the reading's start, its natural end and its stop by Escape, the menu bar opened by
-# F10, the find field opened by Ctrl+F, and the exit's question asked by Alt+F4, which then ends
-# the program. Skips itself (exit 77) without Orca, Xvfb, a window manager or the test sound server.
+# F10, the find field opened by Ctrl+F, the settings window and the voice guide as dialogs that
+# Escape closes, and the exit's question asked by Alt+F4, which then ends the program. Skips itself (exit 77) without Orca, Xvfb, a window manager or the test sound server.
 # Usage: test_screenreader.sh BUILD_DIR
 set -u
 build=${1:?build folder}
@@ -47,8 +47,12 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
-orca --debug-file="$work/orca.log" >/dev/null 2>&1 &
+# The accessibility bus answers before the screen reader starts on it.
+for _ in $(seq 100); do
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1 && break
+  sleep 0.1
+done
+orca --debug-file="$work/orca.log" >"$work/orca.out" 2>&1 &
 pids+=($!)
 
 log=$work/orca.log
@@ -72,6 +76,9 @@ xdotool type --delay 20 " 1234567890123456789"
 sleep 3
 key F7 1.5; key Escape
 key F10; key Escape; key Escape
+# 设置 > 系统设置 and 帮助 > 语音信息, each a dialog that Escape closes.
+key F10 0.5; key Right 0.3; key Right 0.3; key Right 0.5; key Up 0.5; key Return 2; key Escape 1.5
+key F10 0.5; key Left 0.5; key Up 0.5; key Return 2; key Escape 1.5
 # Alt+F4 is the exit with its question; 否 (N) leaves without saving and the program ends.
 key alt+F4 2; key n
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
@@ -95,9 +102,18 @@ expected=(
   "开始朗读|F7 reads again"
   "朗读已停止|Escape in the editor stops the reading"
   "文件(F)|F10 opens the menu bar"
+  "系统设置 dialog|the settings window is a dialog"
+  "Velmora(专业版)|Escape closes it, back in the main window"
+  "使用须知 dialog|the voice guide is a dialog"
+  "Velmora(专业版)|Escape closes it, back in the main window"
   "文章已被修改，要保存吗？|Alt+F4 asks about the changed text"
 )
 spoken >"$work/spoken"
+if [ ! -s "$work/spoken" ]; then
+  echo "FAILED: Orca said nothing at all; its output:"
+  sed 's/^/    /' "$work/orca.out"
+  exit 1
+fi
 line=0
 for entry in "${expected[@]}"; do
   text=${entry%%|*} what=${entry#*|}
