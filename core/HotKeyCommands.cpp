@@ -27,7 +27,7 @@ HotKeyCommands::HotKeyCommands(GlobalHotKeys &keys, HotKeyActions actions)
 int HotKeyCommands::registerKeys(const HotKeyFlags &flags)
 {
     m_flags = flags;
-    const std::pair<bool, int> order[] = {{flags.f7, 7}, {flags.f9, 9}, {flags.f11, 11}, {flags.f5, 5}, {flags.f8, 8}};
+    const std::pair<bool, int> order[] = {{flags.f7, 7}, {flags.f9, 9}, {flags.f11, 11}, {flags.f5, 5}, {flags.f12, 12}};
     for (const auto &[enabled, key] : order) {
         if (!enabled && m_registered.remove(key))
             m_keys.unregisterKey(key);
@@ -59,8 +59,8 @@ void HotKeyCommands::WMHotKey(int fKey)
             if (m_flags.f5)
                 call(m_actions.toggleMusic);
             break;
-        case 8:
-            if (m_flags.f8)
+        case 12:
+            if (m_flags.f12)
                 call(m_actions.togglePause);
             break;
         default:

@@ -27,8 +27,8 @@ const SettingKey &hotKeyOf(int fKey)
         return SettingKeys::F9;
     case 11:
         return SettingKeys::F11;
-    case 8:
-        return SettingKeys::F8;
+    case 12:
+        return SettingKeys::F12;
     }
     throw std::invalid_argument("no such hot key");
 }
@@ -48,7 +48,7 @@ constexpr std::array<SettingKey, 42> kAllKeys{
     SettingKeys::Vocarn, SettingKeys::Rate, SettingKeys::Volume, SettingKeys::Datetimetype,
     SettingKeys::PromptTone, SettingKeys::Showgrid, SettingKeys::DefaultVolume, SettingKeys::DefaultVolume1,
     SettingKeys::Yinping, SettingKeys::Readtimes, SettingKeys::Intervaltime, SettingKeys::Playmode,
-    SettingKeys::F5, SettingKeys::F7, SettingKeys::F9, SettingKeys::F11, SettingKeys::F8,
+    SettingKeys::F5, SettingKeys::F7, SettingKeys::F9, SettingKeys::F11, SettingKeys::F12,
     SettingKeys::Isdealy, SettingKeys::Delay1, SettingKeys::Delay2, SettingKeys::Mp3bj,
     SettingKeys::TtsInformation, SettingKeys::RecoveryFile, SettingKeys::DialogFolder, SettingKeys::ExportJobs,
     SettingKeys::ExportSubtitles, SettingKeys::ExportWordSubtitles, SettingKeys::MarkWords,
@@ -144,7 +144,7 @@ StartupSettings readStartupSettings(Settings &settings)
     s.hotKeyF7 = settings.hotKey(7);
     s.hotKeyF9 = settings.hotKey(9);
     s.hotKeyF11 = settings.hotKey(11);
-    s.hotKeyF8 = settings.hotKey(8);
+    s.hotKeyF12 = settings.hotKey(12);
     s.isDelay = settings.isDelay();
     s.delay1 = settings.delay1();
     s.delay2 = settings.delay2();

@@ -43,7 +43,7 @@ inline constexpr SettingKey F5{"System", "F5", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey F7{"System", "F7", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey F9{"System", "F9", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey F11{"System", "F11", SettingType::Boolean, 0, ""};
-inline constexpr SettingKey F8{"System", "F8", SettingType::Boolean, 0, ""};
+inline constexpr SettingKey F12{"System", "F12", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey Isdealy{"System", "Isdealy", SettingType::Boolean, 0, ""};
 inline constexpr SettingKey Delay1{"System", "Delay1", SettingType::Integer, 300, ""};
 inline constexpr SettingKey Delay2{"System", "Delay2", SettingType::Integer, 800, ""};
@@ -200,7 +200,7 @@ struct StartupSettings {
     int intervalTime = 60; // clamped to 1..10000000
     int playMode = 0;
     bool hotKeyF5 = false, hotKeyF7 = false, hotKeyF9 = false, hotKeyF11 = false;
-    bool hotKeyF8 = false;
+    bool hotKeyF12 = false;
     bool isDelay = false;
     int delay1 = 300;
     int delay2 = 800;

@@ -37,7 +37,7 @@ ShownSettings SystemSettingsCommands::FormShow(const QStringList &roleEntries) c
     const int yinping = settings.yinping();
     shown.exportIndex = yinping >= 0 && yinping < kAudioFormatCount ? yinping : -1;
     shown.hotKeys = {settings.hotKey(5), settings.hotKey(7), settings.hotKey(9), settings.hotKey(11)};
-    shown.hotKeys.f8 = settings.hotKey(8);
+    shown.hotKeys.f12 = settings.hotKey(12);
     for (int role = 1; role <= kRoleCount; ++role)
         shown.roleIndexes.append(roleIndexOf(roleEntries, settings.reader(role)));
     return shown;
@@ -74,7 +74,7 @@ void SystemSettingsCommands::BitBtn3Click(const HotKeyFlags &keys)
     settings.setHotKey(9, keys.f9);
     settings.setHotKey(11, keys.f11);
     settings.setHotKey(5, keys.f5);
-    settings.setHotKey(8, keys.f8);
+    settings.setHotKey(12, keys.f12);
     if (m_engine.applyHotKeys)
         m_engine.applyHotKeys(keys);
     ShowInformation(savedText());

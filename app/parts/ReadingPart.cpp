@@ -91,6 +91,9 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     onIntent(view.Npause, &QAction::triggered, &ReadingService::pauseOrResume, service);
     onIntent(view.Nprevious, &QAction::triggered, &ReadingService::previousChunk, service);
     onIntent(view.Nnext, &QAction::triggered, &ReadingService::nextChunk, service);
+    onIntent(view.R_pause, &QAction::triggered, &ReadingService::pauseOrResume, service);
+    onIntent(view.R_previous, &QAction::triggered, &ReadingService::previousChunk, service);
+    onIntent(view.R_next, &QAction::triggered, &ReadingService::nextChunk, service);
 
     // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
     // whichever thread read the list.

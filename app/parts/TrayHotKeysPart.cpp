@@ -31,7 +31,7 @@ void TrayHotKeysPart::addStartSteps(StartSteps &steps, AppContext &context)
     steps.add(12, [this, &context] {
         const StartupSettings &s = context.startup;
         HotKeyFlags flags{s.hotKeyF5, s.hotKeyF7, s.hotKeyF9, s.hotKeyF11};
-        flags.f8 = s.hotKeyF8;
+        flags.f12 = s.hotKeyF12;
         m_commands->registerKeys(flags);
         return true;
     });

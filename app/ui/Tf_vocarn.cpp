@@ -162,6 +162,9 @@ ReadingView Tf_vocarn::readingView() const
     view.Npause = c.Npause;
     view.Nprevious = c.Nprevious;
     view.Nnext = c.Nnext;
+    view.R_pause = c.R_pause;
+    view.R_previous = c.R_previous;
+    view.R_next = c.R_next;
     return view;
 }
 

@@ -38,7 +38,7 @@ QAction *keyed(QMainWindow *window, QMenu *menu, const char *name, const QString
     return action;
 }
 
-// F7, F9 and F11 are also the global hot keys' keys: in the window they do what the hot keys do.
+// F7, F9, F11 and F12 are also the global hot keys' keys: in the window they do what the hot keys do.
 void buildReadingMenu(QMainWindow *window, WindowLayout &c)
 {
     c.R1 = submenu(c.MainMenu1, "R1", QStringLiteral("朗读(&R)"));
@@ -58,6 +58,9 @@ void buildReadingMenu(QMainWindow *window, WindowLayout &c)
     c.R_mark = keyed(window, m, "R_mark", QStringLiteral("记录书签位置(&B)"), QKeySequence(Qt::CTRL | Qt::Key_B));
     m->addSeparator();
     c.R_stop = keyed(window, m, "R_stop", QStringLiteral("停止(&P)"), QKeySequence(Qt::Key_F11));
+    c.R_pause = keyed(window, m, "R_pause", QStringLiteral("暂停/继续(&Z)"), QKeySequence(Qt::Key_F12));
+    c.R_previous = keyed(window, m, "R_previous", QStringLiteral("读上一段(&U)"), QKeySequence(Qt::ALT | Qt::Key_PageUp));
+    c.R_next = keyed(window, m, "R_next", QStringLiteral("读下一段(&N)"), QKeySequence(Qt::ALT | Qt::Key_PageDown));
 }
 
 void buildMainMenu(QMainWindow *window, WindowLayout &c)

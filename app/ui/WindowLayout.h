@@ -56,6 +56,7 @@ struct WindowLayout {
     QAction *R_play = nullptr, *R_top = nullptr, *R_bookmark = nullptr, *R_line = nullptr,
             *R_selection = nullptr, *R_cycleRange = nullptr, *R_cycleAll = nullptr, *R_mark = nullptr,
             *R_stop = nullptr;
+    QAction *R_pause = nullptr, *R_previous = nullptr, *R_next = nullptr; // while reading
 
     // Editor context menu
     QMenu *PopupMenu1 = nullptr;

@@ -27,8 +27,8 @@ KeySym keySymOf(int fKey)
         return XK_F5;
     case 7:
         return XK_F7;
-    case 8:
-        return XK_F8;
+    case 12:
+        return XK_F12;
     case 9:
         return XK_F9;
     case 11:
@@ -45,8 +45,8 @@ int fKeyOf(KeySym sym)
         return 5;
     case XK_F7:
         return 7;
-    case XK_F8:
-        return 8;
+    case XK_F12:
+        return 12;
     case XK_F9:
         return 9;
     case XK_F11:

@@ -139,7 +139,7 @@ QWidget *buildHotKeyPage(QWidget *parent, DelayTimeControls &c)
     c.chkf7 = box("chkf7", QStringLiteral("是否设置F7 (从最前面朗读)"));
     c.chkf9 = box("chkf9", QStringLiteral("是否设置F9 (全文循环朗读)"));
     c.chkf11 = box("chkf11", QStringLiteral("是否设置F11 (停止朗读)"));
-    c.chkf8 = box("chkf8", QStringLiteral("是否设置F8 (暂停或继续朗读)"));
+    c.chkf12 = box("chkf12", QStringLiteral("是否设置F12 (暂停或继续朗读)"));
     layout->addStretch(1);
     c.BitBtn3 = saveButton(page, "BitBtn3");
     layout->addLayout(rightAligned(c.BitBtn3));

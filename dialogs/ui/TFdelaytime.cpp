@@ -146,7 +146,7 @@ void TFdelaytime::FormShow()
         m_ui.chkf7->setChecked(shown.hotKeys.f7);
         m_ui.chkf9->setChecked(shown.hotKeys.f9);
         m_ui.chkf11->setChecked(shown.hotKeys.f11);
-        m_ui.chkf8->setChecked(shown.hotKeys.f8);
+        m_ui.chkf12->setChecked(shown.hotKeys.f12);
         for (int i = 0; i < m_ui.comb_reader.size(); ++i)
             m_ui.comb_reader.at(i)->setCurrentIndex(shown.roleIndexes.value(i, -1));
     });
@@ -169,7 +169,7 @@ void TFdelaytime::BitBtn3Click()
 {
     HotKeyFlags keys{m_ui.chkf5->isChecked(), m_ui.chkf7->isChecked(), m_ui.chkf9->isChecked(),
                      m_ui.chkf11->isChecked()};
-    keys.f8 = m_ui.chkf8->isChecked();
+    keys.f12 = m_ui.chkf12->isChecked();
     runCommand([&] { m_commands->BitBtn3Click(keys); });
 }
 

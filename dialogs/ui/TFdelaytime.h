@@ -44,7 +44,7 @@ struct DelayTimeControls {
     QPushButton *BitBtn2 = nullptr; // "使用默认值"
     QPushButton *BitBtn1 = nullptr;
     // 3 "快捷键设置"
-    QCheckBox *chkf5 = nullptr, *chkf7 = nullptr, *chkf9 = nullptr, *chkf11 = nullptr, *chkf8 = nullptr;
+    QCheckBox *chkf5 = nullptr, *chkf7 = nullptr, *chkf9 = nullptr, *chkf11 = nullptr, *chkf12 = nullptr;
     QPushButton *BitBtn3 = nullptr;
     // 4 "整点报时"
     QTableView *DBGridEh1 = nullptr;

@@ -21,17 +21,17 @@ TEST(HotKeyCommands, EachFlaggedKeyRegistersAndRunsItsCommand)
     actions.togglePause = [&] { ran.append(QStringLiteral("pause")); };
     HotKeyCommands commands(keys, actions);
     HotKeyFlags flags{false, true, false, true};
-    flags.f8 = true;
+    flags.f12 = true;
     EXPECT_EQ(commands.registerKeys(flags), 3);
-    EXPECT_EQ(keys.registered, (QList<int>{7, 11, 8}));
-    for (int key : {5, 7, 8, 9, 11, 3})
+    EXPECT_EQ(keys.registered, (QList<int>{7, 11, 12}));
+    for (int key : {5, 7, 8, 9, 11, 12, 3})
         commands.WMHotKey(key);
-    EXPECT_EQ(ran, (QStringList{QStringLiteral("top"), QStringLiteral("pause"), QStringLiteral("stop")}));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("top"), QStringLiteral("stop"), QStringLiteral("pause")}));
 
     ran.clear();
     test::FakeGlobalHotKeys others;
     HotKeyCommands unflagged(others, actions);
     unflagged.registerKeys({true, false, false, false});
-    unflagged.WMHotKey(8);
-    EXPECT_TRUE(ran.isEmpty()) << "F8 ran without being asked for";
+    unflagged.WMHotKey(12);
+    EXPECT_TRUE(ran.isEmpty()) << "F12 ran without being asked for";
 }

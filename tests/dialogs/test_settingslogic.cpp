@@ -221,9 +221,9 @@ TEST_F(SettingsPages, EachSaveWritesItsKeysHandsThemOnAndSaysSo)
     pages.BitBtn1Click(24);
     EXPECT_EQ(value("System", "Yinping"), sym("24"));
     HotKeyFlags keys{true, false, true, false};
-    keys.f8 = true;
+    keys.f12 = true;
     pages.BitBtn3Click(keys);
-    EXPECT_EQ(value("System", "F8"), sym("1"));
+    EXPECT_EQ(value("System", "F12"), sym("1"));
     EXPECT_EQ(value("System", "F5"), sym("1"));
     EXPECT_EQ(value("System", "F7"), sym("0"));
     EXPECT_EQ(value("System", "F9"), sym("1"));
@@ -278,14 +278,14 @@ TEST_F(SettingsPages, ShowingReadsThePagesWithTheirDefaults)
     ShownSettings shown = pages.FormShow(entries);
     EXPECT_EQ(shown.delay2, 800);
     EXPECT_EQ(shown.exportIndex, 24);
-    EXPECT_FALSE(shown.hotKeys.f5 || shown.hotKeys.f7 || shown.hotKeys.f9 || shown.hotKeys.f11 || shown.hotKeys.f8);
+    EXPECT_FALSE(shown.hotKeys.f5 || shown.hotKeys.f7 || shown.hotKeys.f9 || shown.hotKeys.f11 || shown.hotKeys.f12);
     EXPECT_EQ(shown.roleIndexes, QList<int>(6, -1));
 
     Settings s(file);
     s.setDelay2(50);
     s.setYinping(99); // no such format
     s.setHotKey(11, true);
-    s.setHotKey(8, true);
+    s.setHotKey(12, true);
     s.setReader(1, sym("english (AMERICA)"));
     s.setReader(2, sym("Chinese (Cantonese)"));
     s.setReader(3, sym("a voice no longer installed"));
@@ -293,7 +293,7 @@ TEST_F(SettingsPages, ShowingReadsThePagesWithTheirDefaults)
     EXPECT_EQ(shown.delay2, 50);
     EXPECT_EQ(shown.exportIndex, -1);
     EXPECT_TRUE(shown.hotKeys.f11);
-    EXPECT_TRUE(shown.hotKeys.f8);
+    EXPECT_TRUE(shown.hotKeys.f12);
     EXPECT_FALSE(shown.hotKeys.f7);
     EXPECT_EQ(shown.roleIndexes, (QList<int>{2, 1, -1, -1, -1, -1}));
 }

@@ -35,6 +35,7 @@ struct ReadingView {
     QTimer *readcycled = nullptr;
     QToolButton *SB_pause = nullptr;                    // "暂停/继续"
     QAction *Npause = nullptr, *Nprevious = nullptr, *Nnext = nullptr;
+    QAction *R_pause = nullptr, *R_previous = nullptr, *R_next = nullptr; // the same in the 朗读 menu
 };
 
 } // namespace velmora

@@ -387,9 +387,9 @@ TEST_F(MainWindowCommands, HelpOpensTheProgramsHelpPageAndSaysWhenItIsMissing)
     QFile page(built);
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(page.readAll());
-    for (const char *present : {"使用须知", "语音信息", "F7", "F11", "系统设置"})
+    for (const char *present : {"使用须知", "语音信息", "F7", "F11", "F12", "暂停", "系统设置"})
         EXPECT_TRUE(html.contains(QString::fromUtf8(present))) << present;
-    for (const char *absent : {"暂停", "简繁转换", "语音安装说明"})
+    for (const char *absent : {"简繁转换", "语音安装说明"})
         EXPECT_FALSE(html.contains(QString::fromUtf8(absent))) << absent;
 }
 

@@ -205,11 +205,14 @@ TEST_F(MainWindowLayout, MainMenuCaptionsStandAsWritten)
                                    {"-", "-"},
                                    {"R_mark", "记录书签位置(&B)"},
                                    {"-", "-"},
-                                   {"R_stop", "停止(&P)"}});
+                                   {"R_stop", "停止(&P)"},
+                                   {"R_pause", "暂停/继续(&Z)"},
+                                   {"R_previous", "读上一段(&U)"},
+                                   {"R_next", "读下一段(&N)"}});
     const std::pair<const char *, const char *> keys[] = {
         {"R_play", "F8"},          {"R_top", "F7"},          {"R_bookmark", "Ctrl+F8"}, {"R_line", "Ctrl+L"},
         {"R_selection", "Shift+F8"}, {"R_cycleRange", "Shift+F9"}, {"R_cycleAll", "F9"},   {"R_mark", "Ctrl+B"},
-        {"R_stop", "F11"}};
+        {"R_stop", "F11"}, {"R_pause", "F12"}, {"R_previous", "Alt+PgUp"}, {"R_next", "Alt+PgDown"}};
     for (const auto &[name, key] : keys)
         EXPECT_EQ(find<QAction>(name)->shortcut().toString().toStdString(), key) << name;
     // Elsewhere the key names are plain text: no other item takes a key away from the editor.
