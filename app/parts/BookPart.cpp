@@ -12,6 +12,7 @@
 #include "reading/export/ParallelExport.h"
 #include "reading/speech/SpeechVoice.h"
 #include "reading/voices/VoiceList.h"
+#include "reading/voices/VoiceNames.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -51,7 +52,11 @@ void BookPart::Book1Click()
     const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
     BookSettings defaults;
     defaults.voiceIndex = std::max(0, index);
-    defaults.voiceName = m_reading.voiceLabel().isEmpty() && voice ? voice->description : m_reading.voiceLabel();
+    // The narrator as the voice box names the voice: in Chinese where the engine's voice is known.
+    const QString chinese = voice ? chineseVoiceName(voice->description) : QString();
+    defaults.voiceName = !chinese.isEmpty() ? chinese
+                       : m_reading.voiceLabel().isEmpty() && voice ? voice->description
+                                                                   : m_reading.voiceLabel();
     defaults.rate = m_reading.rate();
     defaults.volume = m_reading.volume();
     defaults.prefix = languagePrefix(exportLanguageId(voice, m_reading.voiceLabel()));
