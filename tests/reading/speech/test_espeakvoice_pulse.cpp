@@ -43,10 +43,15 @@ TEST(EspeakVoicePulse, SpeechIsHeardOnTheDefaultOutput)
 {
     REQUIRE_SOUND();
     ProgramFolder folder;
-    PulseAudioLibrary audio;
+    // A server of the test's own: the shared one's sink carries whatever other tests play.
+    PrivatePulseServer server;
+    ASSERT_TRUE(server.running());
+    // Before the library: a recording still running when an assertion ends the test writes into it
+    // until the library has gone.
+    Capture capture;
+    PulseAudioLibrary audio{server.address()};
     ASSERT_TRUE(audio.init(-1, kRecordRate));
     ASSERT_TRUE(audio.recordInit(-1)); // selects the monitor of the default output
-    Capture capture;
     const AudioHandle recording = audio.recordStart(kRecordRate, 2, capture.callback());
     ASSERT_NE(recording, 0u);
     // An idle null sink renders only every 2 s: wait until the recording flows.
