@@ -221,8 +221,8 @@ void MandarinReader::decideWithModel(QStringView sentence) const
         if (t.tableReading >= 0) {
             const std::string_view word = m_model->reading(t.polyphone, t.tableReading);
             const std::string_view model = m_model->reading(t.polyphone, pick);
-            const bool sure = choice.score[size_t(pick)] - choice.score[size_t(t.tableReading)] >= m_rules.margin
-                && sentence.size() >= m_rules.minCharacters;
+            // (A sentence too short for the model to judge had its words decided when it was read.)
+            const bool sure = choice.score[size_t(pick)] - choice.score[size_t(t.tableReading)] >= m_rules.margin;
             // A neutral tone of the word stays: the model knows the syllable, not how it is said in the word.
             const bool neutral = y.tone == '5' && word.substr(0, word.size() - 1) == model.substr(0, model.size() - 1);
             if (neutral || (m_rules.disagreement == Disagreement::ModelWhenSure && !sure))

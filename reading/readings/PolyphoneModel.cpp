@@ -2,11 +2,6 @@
 
 #include "reading/readings/TableFile.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -18,17 +13,10 @@ namespace {
 constexpr int kH = PolyphoneModel::kHidden;
 constexpr int kG = PolyphoneModel::kGates;
 constexpr int kFeature = 2 * kH;
-constexpr int kDense = 32;
+constexpr int kDense = PolyphoneModel::kDense;
 constexpr quint16 kUnknownToken = 1;
 constexpr quint16 kBeginToken = 2;
 constexpr quint16 kEndToken = 3;
-
-enum Part { kMeta, kVocab, kProjection, kRecurrent, kDenseLayer, kPolyIndex, kPolyphones, kReadings, kPartCount };
-
-struct Meta {
-    quint32 tokens;
-    quint32 spare[3];
-};
 
 // e^x to a few units in the last place, written so that the compiler can run it on whole vectors.
 inline float expApprox(float x)
@@ -121,17 +109,6 @@ Scratch &scratch()
 {
     thread_local Scratch s;
     return s;
-}
-
-bool readAll(const QString &path, QByteArray *bytes, QString *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
-    *bytes = file.readAll();
-    return true;
 }
 
 } // namespace
@@ -237,157 +214,6 @@ void PolyphoneModel::makeDenseColumns()
     }
 }
 
-std::shared_ptr<const PolyphoneModel> PolyphoneModel::fromResource(const QString &folder, QString *error)
-{
-    QByteArray json, weights, vocab, readings;
-    if (!readAll(folder + QStringLiteral("/polyphone-weights.json"), &json, error)
-        || !readAll(folder + QStringLiteral("/polyphone-weights.f32"), &weights, error)
-        || !readAll(folder + QStringLiteral("/polyphone-vocab.txt"), &vocab, error)
-        || !readAll(folder + QStringLiteral("/polyphone-readings.txt"), &readings, error))
-        return nullptr;
-    static_assert(std::endian::native == std::endian::little, "the weights are little-endian floats");
-    const qsizetype floatCount = weights.size() / 4;
-    const auto *all = reinterpret_cast<const float *>(weights.constData());
-    struct Tensor {
-        const float *data = nullptr;
-        qsizetype rows = 0, cols = 0;
-    };
-    const auto tensor = [&](const QString &name) {
-        for (const QJsonValue &t : QJsonDocument::fromJson(json).object().value(QStringLiteral("tensors")).toArray()) {
-            const QJsonObject o = t.toObject();
-            if (o.value(QStringLiteral("name")).toString() != name)
-                continue;
-            const QJsonArray shape = o.value(QStringLiteral("shape")).toArray();
-            Tensor result;
-            result.rows = shape.at(0).toInteger();
-            result.cols = shape.size() > 1 ? shape.at(1).toInteger() : 1;
-            const qsizetype offset = o.value(QStringLiteral("offset_floats")).toInteger();
-            if (offset >= 0 && result.rows > 0 && result.cols > 0 && offset + result.rows * result.cols <= floatCount)
-                result.data = all + offset;
-            return result;
-        }
-        return Tensor{};
-    };
-    const Tensor embedding = tensor(QStringLiteral("embedding.weight"));
-    const Tensor dense1 = tensor(QStringLiteral("logit_layer.0.weight"));
-    const Tensor dense1Bias = tensor(QStringLiteral("logit_layer.0.bias"));
-    const Tensor dense2 = tensor(QStringLiteral("logit_layer.2.weight"));
-    const Tensor dense2Bias = tensor(QStringLiteral("logit_layer.2.bias"));
-    Tensor ih[2], hh[2], bih[2], bhh[2];
-    for (int d = 0; d < 2; ++d) {
-        const QString suffix = d ? QStringLiteral("_reverse") : QString();
-        ih[d] = tensor(QStringLiteral("lstm.weight_ih_l0") + suffix);
-        hh[d] = tensor(QStringLiteral("lstm.weight_hh_l0") + suffix);
-        bih[d] = tensor(QStringLiteral("lstm.bias_ih_l0") + suffix);
-        bhh[d] = tensor(QStringLiteral("lstm.bias_hh_l0") + suffix);
-        if (!ih[d].data || ih[d].rows != kG || ih[d].cols != embedding.cols || !hh[d].data || hh[d].rows != kG
-            || hh[d].cols != kH || !bih[d].data || bih[d].rows != kG || !bhh[d].data || bhh[d].rows != kG) {
-            *error = QStringLiteral("polyphone-weights: the LSTM's tensors are missing or of another shape");
-            return nullptr;
-        }
-    }
-    if (!embedding.data || !dense1.data || dense1.rows != kDense || dense1.cols != kFeature || !dense1Bias.data
-        || dense1Bias.rows != kDense || !dense2.data || dense2.cols != kDense || !dense2Bias.data
-        || dense2Bias.rows != dense2.rows) {
-        *error = QStringLiteral("polyphone-weights: the tensors are missing or of another shape");
-        return nullptr;
-    }
-
-    auto model = std::make_shared<PolyphoneModel>();
-    model->m_tokens = embedding.rows;
-    model->m_ownProjection.resize(size_t(embedding.rows) * 2 * kG);
-    for (qsizetype v = 0; v < embedding.rows; ++v) {
-        const float *x = embedding.data + v * embedding.cols;
-        for (int d = 0; d < 2; ++d) {
-            for (int g = 0; g < kG; ++g) {
-                double sum = double(bih[d].data[g]) + double(bhh[d].data[g]);
-                for (qsizetype k = 0; k < embedding.cols; ++k)
-                    sum += double(ih[d].data[g * embedding.cols + k]) * double(x[k]);
-                model->m_ownProjection[(size_t(v) * 2 + size_t(d)) * kG + size_t(g)] = float(sum);
-            }
-        }
-    }
-    model->m_ownRecurrent.resize(2 * kH * kG);
-    for (int d = 0; d < 2; ++d) {
-        for (int g = 0; g < kG; ++g) {
-            for (int j = 0; j < kH; ++j)
-                model->m_ownRecurrent[size_t(d * kH * kG + j * kG + g)] = hh[d].data[g * kH + j];
-        }
-    }
-    model->m_ownDense.assign(dense1.data, dense1.data + kDense * kFeature);
-    model->m_ownDense.insert(model->m_ownDense.end(), dense1Bias.data, dense1Bias.data + kDense);
-
-    model->m_ownVocabIndex.assign(0x10000, 0);
-    for (const QByteArray &line : vocab.split('\n')) {
-        const qsizetype tab = line.indexOf('\t');
-        if (line.startsWith('#') || tab < 1)
-            continue;
-        const QString ch = QString::fromUtf8(line.mid(tab + 1));
-        const int index = line.left(tab).toInt();
-        if (ch.size() == 1 && index > 0 && index < embedding.rows)
-            model->m_ownVocabIndex[ch[0].unicode()] = quint16(index);
-    }
-    model->m_ownPolyIndex.assign(0x10000, 0);
-    for (const QByteArray &line : readings.split('\n')) {
-        const QList<QByteArray> fields = line.split('\t');
-        if (line.startsWith('#') || fields.size() != 3)
-            continue;
-        const QString ch = QString::fromUtf8(fields[0]);
-        const QList<QByteArray> options = fields[1].split(' ');
-        if (ch.size() != 1 || options.size() < 2 || options.size() > kMaxReadings
-            || model->m_ownPolyphones.size() >= 0xFFFE)
-            continue;
-        Polyphone p{quint32(model->m_ownReadings.size()), quint8(options.size()), -1, 0};
-        for (const QByteArray &option : options) {
-            const qsizetype colon = option.indexOf(':');
-            const int cls = option.left(colon).toInt();
-            const QByteArray pinyin = option.mid(colon + 1);
-            if (colon < 1 || cls < 0 || cls >= dense2.rows || pinyin.isEmpty() || pinyin.size() >= 12) {
-                *error = QStringLiteral("polyphone-readings: bad reading %1").arg(QString::fromUtf8(option));
-                return nullptr;
-            }
-            ReadingRow row{};
-            std::copy(dense2.data + cls * kDense, dense2.data + (cls + 1) * kDense, row.weight);
-            row.bias = dense2Bias.data[cls];
-            std::memcpy(row.pinyin, pinyin.constData(), size_t(pinyin.size()));
-            if (pinyin == fields[2])
-                p.engine = qint8(model->m_ownReadings.size() - p.firstReading);
-            model->m_ownReadings.push_back(row);
-        }
-        model->m_ownPolyphones.push_back(p);
-        model->m_ownPolyIndex[ch[0].unicode()] = quint16(model->m_ownPolyphones.size());
-    }
-    model->useOwnArrays();
-    return model;
-}
-
-void PolyphoneModel::useOwnArrays()
-{
-    m_vocabIndex = m_ownVocabIndex;
-    m_projection = m_ownProjection;
-    m_recurrent = m_ownRecurrent;
-    m_dense = m_ownDense;
-    m_polyIndex = m_ownPolyIndex;
-    m_polyphones = m_ownPolyphones;
-    m_readings = m_ownReadings;
-    makeDenseColumns();
-}
-
-QByteArray PolyphoneModel::toBinary() const
-{
-    const Meta meta{quint32(m_tokens), {0, 0, 0}};
-    TableFile::Writer out;
-    out.add(QByteArrayView(reinterpret_cast<const char *>(&meta), sizeof meta));
-    out.addArray(m_vocabIndex);
-    out.addArray(m_projection);
-    out.addArray(m_recurrent);
-    out.addArray(m_dense);
-    out.addArray(m_polyIndex);
-    out.addArray(m_polyphones);
-    out.addArray(m_readings);
-    return out.finish(kBinaryMagic, kBinaryVersion);
-}
-
 bool PolyphoneModel::takeFile(std::shared_ptr<const TableFile> file, QString *error)
 {
     if (!file)
@@ -446,12 +272,7 @@ std::shared_ptr<const PolyphoneModel> PolyphoneModel::load(const QString &path, 
 
 qsizetype PolyphoneModel::memoryBytes() const
 {
-    if (m_file)
-        return m_file->size() + qsizetype(m_denseColumns.size() * sizeof(float));
-    return qsizetype((m_ownVocabIndex.size() + m_ownPolyIndex.size()) * 2
-                     + (m_ownProjection.size() + m_ownRecurrent.size() + m_ownDense.size()) * 4
-                     + m_ownPolyphones.size() * sizeof(Polyphone) + m_ownReadings.size() * sizeof(ReadingRow))
-        + qsizetype(m_denseColumns.size() * sizeof(float));
+    return (m_file ? m_file->size() : 0) + qsizetype(m_denseColumns.size() * sizeof(float));
 }
 
 } // namespace velmora::readings

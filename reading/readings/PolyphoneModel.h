@@ -24,6 +24,7 @@ class PolyphoneModel {
 public:
     static constexpr int kHidden = 32;
     static constexpr int kGates = 4 * kHidden;
+    static constexpr int kDense = 32; // units of the hidden dense layer
     static constexpr int kMaxReadings = 8;
     static constexpr char kBinaryMagic[] = "VMPOLY\x1a\x01";
     static constexpr quint32 kBinaryVersion = 1;
@@ -36,10 +37,8 @@ public:
         std::array<float, kMaxReadings> score{};
     };
 
-    // Made from the delivered resource files (resources/polyphones/), as the build does.
-    static std::shared_ptr<const PolyphoneModel> fromResource(const QString &folder, QString *error);
-    // The build-time form, and back; a cut, damaged or foreign file is refused with the reason.
-    QByteArray toBinary() const;
+    // The build-time form (made by the build from resources/polyphones/); a cut, damaged or
+    // foreign file is refused with the reason.
     static std::shared_ptr<const PolyphoneModel> fromBinary(QByteArray bytes, QString *error);
     // checkedList: see TableFile::open.
     static std::shared_ptr<const PolyphoneModel> load(const QString &path, QString *error, const QString &checkedList = QString());
@@ -62,7 +61,13 @@ public:
 
     qsizetype memoryBytes() const;
 
-    // The layout of the build-time form, public for the file's checks only.
+    // The layout of the build-time form, public for the build that makes it and the file's checks
+    // only: its parts in this order.
+    enum Part { kMeta, kVocab, kProjection, kRecurrent, kDenseLayer, kPolyIndex, kPolyphones, kReadings, kPartCount };
+    struct Meta {
+        quint32 tokens;
+        quint32 spare[3];
+    };
     struct Polyphone {
         quint32 firstReading;
         quint8 count;
@@ -77,7 +82,6 @@ public:
 
 private:
     bool takeFile(std::shared_ptr<const TableFile> file, QString *error);
-    void useOwnArrays();
     void makeDenseColumns();
 
     std::span<const quint16> m_vocabIndex;  // per UTF-16 unit, its input token (0: not in the vocabulary)
@@ -90,13 +94,6 @@ private:
     std::span<const ReadingRow> m_readings; // the output layer's rows for the polyphones' readings
     qsizetype m_tokens = 0;
 
-    std::vector<quint16> m_ownVocabIndex;
-    std::vector<float> m_ownProjection;
-    std::vector<float> m_ownRecurrent;
-    std::vector<float> m_ownDense;
-    std::vector<quint16> m_ownPolyIndex;
-    std::vector<Polyphone> m_ownPolyphones;
-    std::vector<ReadingRow> m_ownReadings;
     std::shared_ptr<const TableFile> m_file;
 };
 

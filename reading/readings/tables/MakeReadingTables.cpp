@@ -2,6 +2,8 @@
 //   velmora-reading-tables words mandarin-words.txt mandarin-words.bin
 //   velmora-reading-tables model resources/polyphones polyphones.bin
 
+#include "reading/readings/tables/PolyphoneSource.h"
+
 #include "core/AtomicFile.h"
 #include "reading/readings/PolyphoneModel.h"
 #include "reading/readings/WordTable.h"
@@ -37,12 +39,12 @@ int main(int argc, char **argv)
         }
         bytes = table->toBinary();
     } else {
-        const auto model = readings::PolyphoneModel::fromResource(args[2], &error);
-        if (!model) {
+        bytes = readings::polyphoneModelFromSource(args[2], &error);
+        // The program's own checks, so that the build never delivers a file the program refuses.
+        if (bytes.isEmpty() || !readings::PolyphoneModel::fromBinary(bytes, &error)) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        bytes = model->toBinary();
     }
     if (!AtomicFile::writeAll(args[3], bytes, &error)) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(args[3]), qPrintable(error));

@@ -21,13 +21,13 @@ std::shared_ptr<const readings::WordTable> deliveredWordTable()
     return table;
 }
 
-QString deliveredModelFolder() { return sourceDir() + QStringLiteral("/resources/polyphones"); }
+QString deliveredModelPath() { return buildDir() + QStringLiteral("/polyphones.bin"); }
 
 std::shared_ptr<const readings::PolyphoneModel> deliveredModel()
 {
     static const std::shared_ptr<const readings::PolyphoneModel> model = [] {
         QString error;
-        auto m = readings::PolyphoneModel::fromResource(deliveredModelFolder(), &error);
+        auto m = readings::PolyphoneModel::load(deliveredModelPath(), &error);
         if (!m)
             qFatal("polyphone model: %s", qPrintable(error));
         return m;

@@ -15,9 +15,9 @@ namespace velmora::test {
 std::shared_ptr<const readings::WordTable> deliveredWordTable();
 // The path of the delivered table in the source tree.
 QString deliveredTablePath();
-// The polyphone model made from the delivered resource in the source tree, as the build makes it.
+// The polyphone model the build made from the delivered resource (polyphones.bin in the build).
 std::shared_ptr<const readings::PolyphoneModel> deliveredModel();
-QString deliveredModelFolder();
+QString deliveredModelPath();
 // A reader with the delivered table and model and the given user list (none: an empty one).
 std::shared_ptr<const readings::MandarinReader> deliveredReader(const QString &userList = QString(),
                                                                 readings::ReaderRules rules = {});

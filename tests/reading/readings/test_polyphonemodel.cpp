@@ -2,11 +2,14 @@
 // combine with the word table and the user's list.
 #include "ReadingsFixture.h"
 #include "reading/readings/PolyphoneModel.h"
+#include "reading/readings/TableFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace velmora;
 using namespace velmora::readings;
@@ -14,6 +17,14 @@ using namespace velmora::readings;
 namespace {
 
 QString u(const char16_t *s) { return QString::fromUtf16(s); }
+
+QByteArray deliveredBytes()
+{
+    QFile file(test::deliveredModelPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
 
 // Each character with several readings and the network's pick, "字:pinyin ..." in the order of
 // the sentence.
@@ -54,11 +65,11 @@ TEST(PolyphoneModel, ReadsAsThePublishedNetwork)
 {
     const auto model = test::deliveredModel();
     QString error;
-    const auto mapped = PolyphoneModel::fromBinary(model->toBinary(), &error);
-    ASSERT_TRUE(mapped) << error.toStdString();
+    const auto inMemory = PolyphoneModel::fromBinary(deliveredBytes(), &error);
+    ASSERT_TRUE(inMemory) << error.toStdString();
     for (const auto &c : kPublished) {
         EXPECT_EQ(picks(*model, u(c.sentence)), u(c.picks));
-        EXPECT_EQ(picks(*mapped, u(c.sentence)), u(c.picks)); // the build-time form reads the same
+        EXPECT_EQ(picks(*inMemory, u(c.sentence)), u(c.picks)); // the same file read from memory
     }
     // Only the character's own readings: 行 is xing2 or hang2, nothing else.
     const int hang = model->polyphone(u'行');
@@ -74,7 +85,8 @@ TEST(PolyphoneModel, ReadsAsThePublishedNetwork)
 
 TEST(PolyphoneModel, DamagedBuildTimeFormIsRefusedAndTheVoiceStillReads)
 {
-    const QByteArray good = test::deliveredModel()->toBinary();
+    const QByteArray good = deliveredBytes();
+    ASSERT_FALSE(good.isEmpty());
     QByteArray flipped = good;
     flipped[good.size() / 2] = char(flipped[good.size() / 2] ^ 1);
     for (const QByteArray &bad : {good.left(good.size() - 1), flipped, QByteArray("VMPOLY")}) {
@@ -98,6 +110,78 @@ TEST(PolyphoneModel, DamagedBuildTimeFormIsRefusedAndTheVoiceStillReads)
     EXPECT_EQ(reader->engineText(u(u"我去银行")), u(u"我去yin2 hang2"));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(cut.fileName())) << messages[0].toStdString();
+}
+
+namespace {
+
+// The parts of the delivered file, changed by `change`, made into a file again with a right
+// checksum: what a file made by something else could hold.
+QByteArray remade(const std::function<void(std::vector<QByteArray> &)> &change)
+{
+    QString error;
+    const auto file = TableFile::fromBytes(deliveredBytes(), PolyphoneModel::kBinaryMagic,
+                                           PolyphoneModel::kBinaryVersion, PolyphoneModel::kPartCount, &error);
+    if (!file)
+        return {};
+    std::vector<QByteArray> parts;
+    for (int i = 0; i < PolyphoneModel::kPartCount; ++i)
+        parts.push_back(file->part(i).toByteArray());
+    change(parts);
+    TableFile::Writer out;
+    for (const QByteArray &p : parts)
+        out.add(p);
+    return out.finish(PolyphoneModel::kBinaryMagic, PolyphoneModel::kBinaryVersion);
+}
+
+template<class T>
+T *items(std::vector<QByteArray> &parts, int part)
+{
+    return reinterpret_cast<T *>(parts[size_t(part)].data());
+}
+
+} // namespace
+
+TEST(PolyphoneModel, AFileWhoseIndexPointsOutsideItIsRefusedThoughItsChecksumIsRight)
+{
+    using Parts = std::vector<QByteArray>;
+    const auto count = [](Parts &parts, int part, size_t size) { return quint32(parts[size_t(part)].size() / qsizetype(size)); };
+    const auto first = [](Parts &parts) -> PolyphoneModel::Polyphone & {
+        return items<PolyphoneModel::Polyphone>(parts, PolyphoneModel::kPolyphones)[0];
+    };
+    const struct {
+        const char *what;
+        std::function<void(Parts &)> change;
+    } cases[] = {
+        {"unchanged", [](Parts &) {}},
+        {"a character naming no polyphone", [&](Parts &parts) {
+             items<quint16>(parts, PolyphoneModel::kPolyIndex)[u'行'] =
+                 quint16(count(parts, PolyphoneModel::kPolyphones, sizeof(PolyphoneModel::Polyphone)) + 1);
+         }},
+        {"readings beginning past the rows", [&](Parts &parts) {
+             first(parts).firstReading = count(parts, PolyphoneModel::kReadings, sizeof(PolyphoneModel::ReadingRow));
+         }},
+        {"readings running past the rows", [&](Parts &parts) {
+             first(parts).firstReading = count(parts, PolyphoneModel::kReadings, sizeof(PolyphoneModel::ReadingRow)) - 1;
+         }},
+        {"no readings", [&](Parts &parts) { first(parts).count = 0; }},
+        {"more readings than a choice holds", [&](Parts &parts) { first(parts).count = PolyphoneModel::kMaxReadings + 1; }},
+        {"the engine's reading not among them", [&](Parts &parts) { first(parts).engine = qint8(first(parts).count); }},
+        {"more tokens than projections", [&](Parts &parts) { ++items<PolyphoneModel::Meta>(parts, PolyphoneModel::kMeta)->tokens; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = remade(c.change);
+        ASSERT_FALSE(bytes.isEmpty());
+        QString error;
+        const auto model = PolyphoneModel::fromBinary(bytes, &error);
+        if (std::string_view(c.what) == "unchanged") {
+            ASSERT_TRUE(model) << error.toStdString();
+            EXPECT_EQ(picks(*model, u(kPublished[0].sentence)), u(kPublished[0].picks));
+        } else {
+            EXPECT_EQ(model, nullptr);
+            EXPECT_EQ(error, QStringLiteral("读音模型文件的内容不对"));
+        }
+    }
 }
 
 TEST(PolyphoneModel, OneDecisionPerCharacter)
