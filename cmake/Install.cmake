@@ -8,6 +8,8 @@ set(VELMORA_APP_ID org.velmora.Velmora)
 set(_res ${PROJECT_SOURCE_DIR}/resources)
 
 install(TARGETS velmora velmora-say RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The tag writer, loaded by the program on the first tag it writes.
+install(TARGETS velmora_mp3tags LIBRARY DESTINATION ${VELMORA_MODULE_DIR})
 install(FILES ${VELMORA_DRAFT_DB} ${VELMORA_DELIVERED_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/velmora)
 install(FILES ${_res}/desktop/${VELMORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${_res}/desktop/${VELMORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -47,8 +49,8 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Desktop text announcer for Chinese texts
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The libraries loaded on first use are not seen by the library scan (the tag and loudness
-# libraries of velmora-say's books are, and are named for clarity).
+# The libraries loaded on first use are not seen by the library scan (TagLib is, through the tag
+# module; it and libebur128 are named for clarity).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
   "espeak-ng-data, libqt6sql6-sqlite, libqt6svg6, qt6-translations-l10n, libopencc1.1, libuchardet0, libsndfile1, libmpg123-0, libtag1v5, libebur128-1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "lame, libreoffice-writer-nogui, antiword, fonts-noto-cjk")

@@ -1,6 +1,7 @@
 #include "audio/book/Loudness.h"
 
 #include "audio/AudioDecoder.h"
+#include "core/LazyLibrary.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -34,17 +35,55 @@ double toDb(double linear)
     return linear > 0 ? 20.0 * std::log10(linear) : -std::numeric_limits<double>::infinity();
 }
 
+// libebur128, loaded on the first measure: no start of the program needs it.
+struct Ebur128 {
+    decltype(&ebur128_init) init = nullptr;
+    decltype(&ebur128_destroy) destroy = nullptr;
+    decltype(&ebur128_add_frames_float) addFloat = nullptr;
+    decltype(&ebur128_add_frames_short) addShort = nullptr;
+    decltype(&ebur128_loudness_global) loudness = nullptr;
+    decltype(&ebur128_true_peak) truePeak = nullptr;
+    decltype(&ebur128_sample_peak) samplePeak = nullptr;
+    bool complete() const { return init && destroy && addFloat && addShort && loudness && truePeak && samplePeak; }
+};
+
+const Ebur128 *ebur128()
+{
+    static LazyLibrary library(VELMORA_EBUR128_SONAME);
+    static const Ebur128 api = [] {
+        Ebur128 a;
+        a.init = library.resolve<decltype(&ebur128_init)>("ebur128_init");
+        a.destroy = library.resolve<decltype(&ebur128_destroy)>("ebur128_destroy");
+        a.addFloat = library.resolve<decltype(&ebur128_add_frames_float)>("ebur128_add_frames_float");
+        a.addShort = library.resolve<decltype(&ebur128_add_frames_short)>("ebur128_add_frames_short");
+        a.loudness = library.resolve<decltype(&ebur128_loudness_global)>("ebur128_loudness_global");
+        a.truePeak = library.resolve<decltype(&ebur128_true_peak)>("ebur128_true_peak");
+        a.samplePeak = library.resolve<decltype(&ebur128_sample_peak)>("ebur128_sample_peak");
+        return a;
+    }();
+    return api.complete() ? &api : nullptr;
+}
+
 struct StateDeleter {
-    void operator()(ebur128_state *state) const { ebur128_destroy(&state); }
+    void operator()(ebur128_state *state) const { ebur128()->destroy(&state); }
 };
 using State = std::unique_ptr<ebur128_state, StateDeleter>;
 
-State newState(const WavLayout &layout, int mode)
+State newState(unsigned channels, unsigned long sampleRate, int mode)
 {
-    return State(ebur128_init(unsigned(layout.channels), static_cast<unsigned long>(layout.sampleRate), mode));
+    const Ebur128 *api = ebur128();
+    return api ? State(api->init(channels, sampleRate, mode)) : State();
 }
 
-QString noMemory() { return QStringLiteral("无法测量响度（内存不足）"); }
+State newState(const WavLayout &layout, int mode)
+{
+    return newState(unsigned(layout.channels), static_cast<unsigned long>(layout.sampleRate), mode);
+}
+
+QString noMemory()
+{
+    return ebur128() ? QStringLiteral("无法测量响度（内存不足）") : QStringLiteral("无法测量响度（找不到 libebur128）");
+}
 QString cannotRead(const QString &path, const QFile &file)
 {
     return QStringLiteral("无法读取声音文件 %1: %2").arg(path, file.errorString());
@@ -245,19 +284,19 @@ bool measure(const QString &path, const WavLayout &layout, bool sampled, bool li
     }
     const bool ok = stream(path, layout, measuredStretches(layout, sampled), limit, gainDb, ceilingDb,
                            [&](const float *samples, qint64 frames) {
-                               return ebur128_add_frames_float(state.get(), samples, size_t(frames)) == EBUR128_SUCCESS;
+                               return ebur128()->addFloat(state.get(), samples, size_t(frames)) == EBUR128_SUCCESS;
                            }, error);
     if (!ok)
         return false;
-    ebur128_loudness_global(state.get(), lufs);
+    ebur128()->loudness(state.get(), lufs);
     if (peakDb) {
         double peak = 0;
         for (int c = 0; c < layout.channels; ++c) {
             double p = 0;
             if ((mode & EBUR128_MODE_TRUE_PEAK) == EBUR128_MODE_TRUE_PEAK)
-                ebur128_true_peak(state.get(), unsigned(c), &p);
+                ebur128()->truePeak(state.get(), unsigned(c), &p);
             else
-                ebur128_sample_peak(state.get(), unsigned(c), &p);
+                ebur128()->samplePeak(state.get(), unsigned(c), &p);
             peak = std::max(peak, p);
         }
         *peakDb = toDb(peak);
@@ -335,7 +374,7 @@ bool measureDecodedLoudness(const QString &path, double *lufs, QString *error)
         return false;
     }
     const int channels = decoder->channels();
-    State state(ebur128_init(unsigned(channels), static_cast<unsigned long>(decoder->sampleRate()), EBUR128_MODE_I));
+    State state = newState(unsigned(channels), static_cast<unsigned long>(decoder->sampleRate()), EBUR128_MODE_I);
     if (!state) {
         *error = noMemory();
         return false;
@@ -349,9 +388,9 @@ bool measureDecodedLoudness(const QString &path, double *lufs, QString *error)
         }
         if (got == 0)
             break;
-        ebur128_add_frames_short(state.get(), buffer.data(), size_t(got));
+        ebur128()->addShort(state.get(), buffer.data(), size_t(got));
     }
-    ebur128_loudness_global(state.get(), lufs);
+    ebur128()->loudness(state.get(), lufs);
     return true;
 }
 

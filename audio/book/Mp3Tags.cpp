@@ -1,93 +1,56 @@
 #include "audio/book/Mp3Tags.h"
 
-#include <QFile>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
 
-#include <taglib/attachedpictureframe.h>
-#include <taglib/chapterframe.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tableofcontentsframe.h>
-#include <taglib/textidentificationframe.h>
+#include <mutex>
 
 namespace velmora {
 
 namespace {
 
-TagLib::String toTag(const QString &text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return TagLib::String(utf8.constData(), TagLib::String::UTF8);
-}
+using WriteTags = bool (*)(const QString &, const Mp3TagInfo &, QString *);
 
-void setText(TagLib::ID3v2::Tag *tag, const char *id, const QString &text)
+// The module beside the program (the build folder), else where the package puts it, relative to the
+// program so that any install prefix finds it.
+WriteTags tagWriter(QString *where)
 {
-    tag->removeFrames(id);
-    if (text.isEmpty())
-        return;
-    auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
-    frame->setText(toTag(text));
-    tag->addFrame(frame);
-}
-
-TagLib::ID3v2::FrameList titleFrame(const QString &title)
-{
-    TagLib::ID3v2::FrameList frames;
-    auto *frame = new TagLib::ID3v2::TextIdentificationFrame("TIT2", TagLib::String::UTF8);
-    frame->setText(toTag(title));
-    frames.append(frame);
-    return frames;
+    static std::once_flag once;
+    static WriteTags writer = nullptr;
+    static QString tried;
+    std::call_once(once, [] {
+        const QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+        const QString name = QStringLiteral(VELMORA_MP3TAGS_MODULE);
+        for (const QString &candidate :
+             {dir + QLatin1Char('/') + name,
+              QDir::cleanPath(dir + QStringLiteral("/" VELMORA_MODULE_DIR_FROM_BIN "/") + name)}) {
+            if (!QFileInfo::exists(candidate))
+                continue;
+            static QLibrary library;
+            library.setFileName(candidate);
+            writer = reinterpret_cast<WriteTags>(library.resolve("velmora_writeMp3Tags"));
+            if (writer)
+                return;
+            tried = library.errorString();
+        }
+        if (tried.isEmpty())
+            tried = QStringLiteral("找不到 %1").arg(name);
+    });
+    *where = tried;
+    return writer;
 }
 
 } // namespace
 
 bool writeMp3Tags(const QString &path, const Mp3TagInfo &info, QString *error)
 {
-    const QByteArray name = QFile::encodeName(path);
-    TagLib::MPEG::File file(name.constData(), false);
-    if (!file.isValid() || file.readOnly()) {
-        *error = QStringLiteral("无法写入 %1 的标签").arg(path);
-        return false;
-    }
-    TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
-    setText(tag, "TIT2", info.title);
-    setText(tag, "TALB", info.album);
-    setText(tag, "TPE1", info.artist);
-    setText(tag, "TCON", info.genre);
-    setText(tag, "TRCK", info.track > 0 ? (info.trackCount > 0 ? QStringLiteral("%1/%2").arg(info.track).arg(info.trackCount)
-                                                             : QString::number(info.track))
-                                        : QString());
-    setText(tag, "TDRC", info.year > 0 ? QString::number(info.year) : QString());
-    tag->removeFrames("APIC");
-    if (!info.cover.isEmpty()) {
-        auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
-        picture->setMimeType(toTag(info.coverMime));
-        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-        picture->setPicture(TagLib::ByteVector(info.cover.constData(), unsigned(info.cover.size())));
-        tag->addFrame(picture);
-    }
-    tag->removeFrames("CHAP");
-    tag->removeFrames("CTOC");
-    if (!info.chapters.isEmpty()) {
-        TagLib::ByteVectorList children;
-        for (qsizetype i = 0; i < info.chapters.size(); ++i) {
-            const Mp3ChapterMark &mark = info.chapters[i];
-            const QByteArray id = "ch" + QByteArray::number(i + 1);
-            const TagLib::ByteVector elementId(id.constData(), unsigned(id.size()));
-            children.append(elementId);
-            // The byte offsets are left unset (all ones): players go by the times.
-            tag->addFrame(new TagLib::ID3v2::ChapterFrame(elementId, unsigned(mark.startMs), unsigned(mark.endMs),
-                                                          0xFFFFFFFFu, 0xFFFFFFFFu, titleFrame(mark.title)));
-        }
-        auto *toc = new TagLib::ID3v2::TableOfContentsFrame("toc", children, titleFrame(info.album));
-        toc->setIsTopLevel(true);
-        toc->setIsOrdered(true);
-        tag->addFrame(toc);
-    }
-    if (!file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4, TagLib::File::DoNotDuplicate)) {
-        *error = QStringLiteral("无法写入 %1 的标签").arg(path);
-        return false;
-    }
-    return true;
+    QString why;
+    if (const WriteTags writer = tagWriter(&why))
+        return writer(path, info, error);
+    *error = QStringLiteral("无法写入 %1 的标签：%2").arg(path, why);
+    return false;
 }
 
 } // namespace velmora
