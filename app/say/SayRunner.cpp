@@ -8,6 +8,7 @@
 #include "core/AtomicFile.h"
 #include "documents/book/BookExport.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ExportScript.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/export/Subtitles.h"
 #include "reading/speech/EspeakVoice.h"
@@ -194,7 +195,7 @@ bool SayRunner::speakLines(const QStringList &lines, const QString &prefix, QLis
     for (qsizetype i = 0; i < n; ++i) {
         const bool last = i + 1 == n || (i + 1) % kAhead == 0;
         const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
-        if (m_interrupted || !m_voice.speak(prefix + lines[i], flags))
+        if (m_interrupted || !speakScriptLine(m_voice, prefix, lines[i], flags))
             return false;
         if (last) {
             for (const qint64 start : m_voice.takeMarkedStarts()) {

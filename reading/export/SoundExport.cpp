@@ -4,6 +4,7 @@
 #include "audio/encoder/Mp3InfoTag.h"
 #include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ExportScript.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/export/Subtitles.h"
 
@@ -259,7 +260,13 @@ SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, At
     bool encoderGone = false;
     if (!openStream(request, wav, encoder.get(), &encoderGone, error))
         return Failed;
+    // The markup's rates and roles change the shared voice; the reading gets it back as it was.
+    const int rate = m_voice.rate(), voiceIndex = m_voice.voiceIndex();
     const bool spoken = speakLines(request, total);
+    m_voice.waitUntilDone();
+    m_voice.setRate(rate);
+    if (voiceIndex >= 0)
+        m_voice.setVoice(voiceIndex);
     *starts = m_voice.takeMarkedStarts();
     *samples = m_voice.fileStreamSamples();
     const bool closed = m_voice.closeFileStream();
@@ -355,7 +362,7 @@ bool SoundExport::speakLines(const ExportRequest &request, qsizetype total)
             break;
         const bool last = i + 1 == n || (i + 1) % kLinesAhead == 0;
         const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
-        if (!m_voice.speak(request.prefix + request.lines[i], flags))
+        if (!speakScriptLine(m_voice, request.prefix, request.lines[i], flags))
             return false;
         if (last) {
             const int before = int(done * 100 / total);
