@@ -56,6 +56,8 @@ inline constexpr SettingKey ExportJobs{"System", "Exportjobs", SettingType::Inte
 inline constexpr SettingKey ExportSubtitles{"System", "Exportsubtitles", SettingType::Boolean, 0, ""};
 // The LRC beside an exported sound file times each word inside its lines as well.
 inline constexpr SettingKey ExportWordSubtitles{"System", "Exportwordsubtitles", SettingType::Boolean, 0, ""};
+// An export speaks the text as written, markup and all, instead of as the reading speaks it.
+inline constexpr SettingKey ExportPlain{"System", "Exportplain", SettingType::Boolean, 0, ""};
 // The word being read is marked inside the chunk's highlight.
 inline constexpr SettingKey MarkWords{"System", "Markwords", SettingType::Boolean, 1, ""};
 // A modified text kept before the program ended without asking; the next start says where it is.
@@ -127,6 +129,8 @@ public:
     void setExportJobs(int v) { setInteger(SettingKeys::ExportJobs, v); }
     bool exportWordSubtitles() const { return boolean(SettingKeys::ExportWordSubtitles); }
     void setExportWordSubtitles(bool v) { setBoolean(SettingKeys::ExportWordSubtitles, v); }
+    bool exportPlain() const { return boolean(SettingKeys::ExportPlain); }
+    void setExportPlain(bool v) { setBoolean(SettingKeys::ExportPlain, v); }
     bool markWords() const { return boolean(SettingKeys::MarkWords); }
     void setMarkWords(bool v) { setBoolean(SettingKeys::MarkWords, v); }
     bool exportSubtitles() const { return boolean(SettingKeys::ExportSubtitles); }

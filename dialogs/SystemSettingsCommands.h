@@ -35,6 +35,7 @@ struct ShownSettings {
     int delay2 = 800;
     bool markWords = true;
     int exportIndex = 24; // -1 when the stored index is none of the formats
+    bool exportPlain = false; // the export speaks the markup as written
     HotKeyFlags hotKeys;
     QList<int> roleIndexes; // per role, the list entry of the binding; -1 for none
 };
@@ -49,7 +50,7 @@ public:
     static int roleIndexOf(const QStringList &entries, const QString &binding);
 
     void BitBtn4Click(int delay2, bool markWords = true); // pauses, delay and the word mark
-    void BitBtn1Click(int exportIndex);          // export format
+    void BitBtn1Click(int exportIndex, bool exportPlain = false); // export format and its markup
     void BitBtn3Click(const HotKeyFlags &keys);  // hot keys, effective at once
     void BitBtn5Click();                         // announcement marks
     void BitBtn6Click(const QStringList &roles); // the six role lists' texts

@@ -5,6 +5,9 @@
 #include "reading/export/ExportPlan.h"
 #include "reading/voices/VoiceList.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -200,6 +203,58 @@ bool speakScriptLine(SpeechVoice &voice, const QString &prefix, const QString &e
     if (lastSound < 0)
         return voice.speak(lead, flags);
     return true;
+}
+
+QList<SubtitleWord> scriptLineWords(const QStringList &encoded, qsizetype prefixLength, const QList<qint64> &starts,
+                                    const QList<SubtitleWord> &words)
+{
+    struct Step {
+        qsizetype lead, offset, length;
+    };
+    // Per line: each text step's lead as spoken (the language element until a role's voice) and
+    // its place in the line's text.
+    std::vector<std::vector<Step>> steps(size_t(encoded.size()));
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        qsizetype lead = prefixLength, offset = 0;
+        for (const ScriptStep &s : decodeScriptLine(encoded[i])) {
+            if (s.kind == ScriptStep::Voice && encoded[i].startsWith(kStepMark))
+                lead = 0;
+            if (s.kind != ScriptStep::Text)
+                continue;
+            steps[size_t(i)].push_back({lead, offset, s.text.size()});
+            offset += s.text.size();
+        }
+    }
+    QList<SubtitleWord> out;
+    const qsizetype n = std::min(encoded.size(), starts.size());
+    qsizetype line = -1, step = 0, lastBegin = -1, lastEnd = -1;
+    for (SubtitleWord w : words) {
+        const auto after = std::upper_bound(starts.begin(), starts.begin() + n, w.sample);
+        const qsizetype at = qsizetype(after - starts.begin()) - 1;
+        if (at < 0)
+            continue;
+        if (at != line) {
+            line = at;
+            step = 0;
+            lastBegin = lastEnd = -1;
+        }
+        const std::vector<Step> &ofLine = steps[size_t(line)];
+        // Back to an earlier place, or the very word again: the next step has begun.
+        const bool again = w.begin < lastBegin || (w.begin == lastBegin && w.end == lastEnd);
+        if (again && step + 1 < qsizetype(ofLine.size()))
+            ++step;
+        lastBegin = w.begin;
+        lastEnd = w.end;
+        if (ofLine.empty())
+            continue;
+        const Step &s = ofLine[size_t(step)];
+        const qsizetype shift = prefixLength + s.offset - s.lead;
+        w.begin = std::max(w.begin, s.lead) + shift;
+        w.end = std::min(w.end, s.lead + s.length) + shift;
+        if (w.end > w.begin)
+            out.append(w);
+    }
+    return out;
 }
 
 } // namespace velmora

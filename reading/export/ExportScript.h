@@ -7,6 +7,7 @@
 // markup stays itself, so that the plain export and a worker of before see what they always saw.
 
 #include "reading/engine/MarkupText.h"
+#include "reading/export/Subtitles.h"
 #include "reading/speech/SpeechVoice.h"
 
 #include <QDateTime>
@@ -64,5 +65,12 @@ QString scriptLineText(const QString &encoded);
 // queued). A rate change waits for the speech queued before it, which the engine would speak at the
 // new rate otherwise. A line with no sound still marks its start. False when the voice refused.
 bool speakScriptLine(SpeechVoice &voice, const QString &prefix, const QString &encoded, int flags);
+
+// The words heard while lines were spoken by speakScriptLine (their places in each text step as
+// given to the voice) with their places in the line's text (scriptLineText) behind prefixLength,
+// as timedWords() reads them. starts: each line's first sample. A word that goes back to an
+// earlier place than the one before (or is that word again) belongs to the next step.
+QList<SubtitleWord> scriptLineWords(const QStringList &encoded, qsizetype prefixLength, const QList<qint64> &starts,
+                                    const QList<SubtitleWord> &words);
 
 } // namespace velmora

@@ -224,11 +224,17 @@ void SoundExport::commit(const ExportRequest &request, AtomicFile *wav, AtomicFi
         if (request.wordSubtitles) {
             // The words' places are in the lines as spoken; the editor's own text where the
             // voice's preparation kept each line's length (traditional characters do).
-            bool same = request.shownLines.size() == request.lines.size();
-            for (qsizetype i = 0; same && i < request.lines.size(); ++i)
-                same = request.shownLines[i].size() == request.lines[i].size();
-            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : request.lines, request.prefix.size(),
-                                               spoken.starts, spoken.words, spoken.samples, m_voice.engineSampleRate()));
+            // A line of the markup's script was spoken step by step: its words are placed in its text.
+            QStringList spokenLines;
+            for (const QString &line : request.lines)
+                spokenLines << scriptLineText(line);
+            const QList<SubtitleWord> words =
+                scriptLineWords(request.lines, request.prefix.size(), spoken.starts, spoken.words);
+            bool same = request.shownLines.size() == spokenLines.size();
+            for (qsizetype i = 0; same && i < spokenLines.size(); ++i)
+                same = request.shownLines[i].size() == spokenLines[i].size();
+            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : spokenLines, request.prefix.size(),
+                                               spoken.starts, words, spoken.samples, m_voice.engineSampleRate()));
         } else {
             lrc = lrcText(cues);
         }

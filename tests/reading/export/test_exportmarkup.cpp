@@ -104,6 +104,17 @@ TEST(ExportScript, TheRequestCarriesTheScriptAndShowsTheTextAsWritten)
     EXPECT_EQ(exportRequest(choices).lines, QStringList{choices.text}); // the plain export of before
 }
 
+TEST(ExportScript, AWordOfALaterStepIsPlacedInItsLinesText)
+{
+    // "你好，" then its pause then "世界。", each spoken behind the three characters of "<P>";
+    // the voice tells each step's words by their places in that step.
+    const QStringList lines{encodeScriptLine({text(u"你好，"), silence(300), text(u"世界。")}), u(u"再见")};
+    const QList<SubtitleWord> heard{{10, 3, 5}, {500, 3, 5}, {900, 3, 5}};
+    const QList<SubtitleWord> placed = scriptLineWords(lines, 3, {0, 800}, heard);
+    EXPECT_EQ(placed, (QList<SubtitleWord>{{10, 3, 5}, {500, 6, 8}, {900, 3, 5}}));
+    EXPECT_EQ(scriptLineText(lines[0]).mid(6 - 3, 2), u(u"世界"));
+}
+
 // The longest stretch of silence, in seconds.
 double longestSilence(const WavInfo &wav)
 {
