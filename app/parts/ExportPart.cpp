@@ -132,7 +132,11 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
         markup.indexOf = [this](const QString &description) { return m_reading.indexOfDescription(description); };
         choices.markup = std::move(markup);
     }
-    ExportRequest request = exportRequest(choices);
+    QStringList notes;
+    ExportRequest request = exportRequest(choices, &notes);
+    // A tag the markup cannot use would end a reading there; the file speaks it as written.
+    if (!notes.isEmpty() && !AskYesNo(notes.join(u'\n') + QStringLiteral("\n仍要导出吗？")))
+        return;
     if (!askReplacements(&request, choices.chosen))
         return;
     startExport(request);

@@ -599,3 +599,30 @@ TEST_F(SoundOut, TheExportObeysTheMarkupUnlessTheSettingKeepsItPlain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SoundOut, ATagTheMarkupCannotUseIsAskedAboutBeforeTheExport)
+{
+    ui().Memo1->setPlainText(QStringLiteral("你好\n再见【语速abc】"));
+    for (const bool go : {false, true}) {
+        boxes.shown.clear();
+        boxes.nextAnswers = {go};
+        dialogs.nextPaths = {folder.file(QStringLiteral("tag.wav"))};
+        dialogs.nextFilterIndex = 2;
+        ui().SB_outwav->click();
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask"));
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("第2行的标记“【语速abc】”无法使用，按原文读出。")))
+            << boxes.shown[0].text.toStdString();
+        if (go) {
+            ASSERT_TRUE(exportDone());
+            EXPECT_EQ(voice->spoken().last().text, QStringLiteral("<LANG LANGID=\"804\">再见【语速abc】"));
+        } else {
+            EXPECT_FALSE(app->exportPart().exporter().isRunning());
+            EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tag.wav"))));
+        }
+    }
+}
+
+} // namespace
