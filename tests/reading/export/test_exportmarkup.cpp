@@ -115,6 +115,18 @@ TEST(ExportScript, AWordOfALaterStepIsPlacedInItsLinesText)
     EXPECT_EQ(scriptLineText(lines[0]).mid(6 - 3, 2), u(u"世界"));
 }
 
+TEST(ExportScript, AScriptIsSharedOutAmongTheWorkersAtItsSentenceEnds)
+{
+    QString text;
+    for (int i = 0; i < 24; ++i)
+        text += u(u"今天天气很好，我们去公园散步。");
+    const QStringList lines = exportLines(text);
+    const QStringList script = encodedScript(exportScript(lines, markup()));
+    ASSERT_NE(script, lines); // every line has its pauses
+    EXPECT_EQ(exportRuns(script, 6), exportRuns(lines, 6));
+    EXPECT_EQ(exportRuns(script, 6).size(), 6);
+}
+
 // The longest stretch of silence, in seconds.
 double longestSilence(const WavInfo &wav)
 {
