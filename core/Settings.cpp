@@ -44,14 +44,14 @@ const SettingKey &readerOf(int role)
     return *readers[role - 1];
 }
 
-constexpr std::array<SettingKey, 42> kAllKeys{
+constexpr std::array<SettingKey, 43> kAllKeys{
     SettingKeys::Vocarn, SettingKeys::Rate, SettingKeys::Volume, SettingKeys::Datetimetype,
     SettingKeys::PromptTone, SettingKeys::Showgrid, SettingKeys::DefaultVolume, SettingKeys::DefaultVolume1,
     SettingKeys::Yinping, SettingKeys::Readtimes, SettingKeys::Intervaltime, SettingKeys::Playmode,
     SettingKeys::F5, SettingKeys::F7, SettingKeys::F9, SettingKeys::F11, SettingKeys::F12,
     SettingKeys::Isdealy, SettingKeys::Delay1, SettingKeys::Delay2, SettingKeys::Mp3bj,
     SettingKeys::TtsInformation, SettingKeys::RecoveryFile, SettingKeys::DialogFolder, SettingKeys::ExportJobs,
-    SettingKeys::ExportSubtitles, SettingKeys::ExportWordSubtitles, SettingKeys::MarkWords,
+    SettingKeys::ExportSubtitles, SettingKeys::ExportWordSubtitles, SettingKeys::ExportPlain, SettingKeys::MarkWords,
     SettingKeys::AnnounceWords,
     SettingKeys::Memocolor, SettingKeys::Fontcolor, SettingKeys::Fontsize, SettingKeys::Fontname,
     SettingKeys::FontStyleKey,

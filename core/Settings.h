@@ -58,6 +58,8 @@ inline constexpr SettingKey ExportSubtitles{"System", "Exportsubtitles", Setting
 inline constexpr SettingKey ExportWordSubtitles{"System", "Exportwordsubtitles", SettingType::Boolean, 0, ""};
 // The word being read is told to a screen reader as it is marked.
 inline constexpr SettingKey AnnounceWords{"System", "Announcewords", SettingType::Boolean, 0, ""};
+// An export speaks the text as written, markup and all, instead of as the reading speaks it.
+inline constexpr SettingKey ExportPlain{"System", "Exportplain", SettingType::Boolean, 0, ""};
 // The word being read is marked inside the chunk's highlight.
 inline constexpr SettingKey MarkWords{"System", "Markwords", SettingType::Boolean, 1, ""};
 // A modified text kept before the program ended without asking; the next start says where it is.
@@ -131,6 +133,8 @@ public:
     void setExportWordSubtitles(bool v) { setBoolean(SettingKeys::ExportWordSubtitles, v); }
     bool announceWords() const { return boolean(SettingKeys::AnnounceWords); }
     void setAnnounceWords(bool v) { setBoolean(SettingKeys::AnnounceWords, v); }
+    bool exportPlain() const { return boolean(SettingKeys::ExportPlain); }
+    void setExportPlain(bool v) { setBoolean(SettingKeys::ExportPlain, v); }
     bool markWords() const { return boolean(SettingKeys::MarkWords); }
     void setMarkWords(bool v) { setBoolean(SettingKeys::MarkWords, v); }
     bool exportSubtitles() const { return boolean(SettingKeys::ExportSubtitles); }

@@ -35,6 +35,7 @@ ShownSettings SystemSettingsCommands::FormShow(const QStringList &roleEntries) c
     shown.markWords = settings.markWords();
     shown.announceWords = settings.announceWords();
     const int yinping = settings.yinping();
+    shown.exportPlain = settings.exportPlain();
     shown.exportIndex = yinping >= 0 && yinping < kAudioFormatCount ? yinping : -1;
     shown.hotKeys = {settings.hotKey(5), settings.hotKey(7), settings.hotKey(9), settings.hotKey(11)};
     shown.hotKeys.f12 = settings.hotKey(12);
@@ -59,9 +60,10 @@ void SystemSettingsCommands::BitBtn4Click(int delay2, bool markWords, bool annou
     ShowInformation(savedText());
 }
 
-void SystemSettingsCommands::BitBtn1Click(int exportIndex)
+void SystemSettingsCommands::BitBtn1Click(int exportIndex, bool exportPlain)
 {
     Settings(m_file).setYinping(exportIndex);
+    Settings(m_file).setExportPlain(exportPlain);
     if (m_engine.setExportFormat)
         m_engine.setExportFormat(exportIndex);
     ShowInformation(savedText());

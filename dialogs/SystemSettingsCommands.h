@@ -38,6 +38,7 @@ struct ShownSettings {
     bool markWords = true;
     bool announceWords = false;
     int exportIndex = 24; // -1 when the stored index is none of the formats
+    bool exportPlain = false; // the export speaks the markup as written
     HotKeyFlags hotKeys;
     QList<int> roleIndexes; // per role, the list entry of the binding; -1 for none
 };
@@ -53,7 +54,7 @@ public:
 
     // Pauses, delay, the word mark and whether it is told to a screen reader.
     void BitBtn4Click(int delay2, bool markWords = true, bool announceWords = false);
-    void BitBtn1Click(int exportIndex);          // export format
+    void BitBtn1Click(int exportIndex, bool exportPlain = false); // export format and its markup
     void BitBtn3Click(const HotKeyFlags &keys);  // hot keys, effective at once
     void BitBtn5Click();                         // announcement marks
     void BitBtn6Click(const QStringList &roles); // the six role lists' texts

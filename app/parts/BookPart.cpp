@@ -8,6 +8,7 @@
 #include "documents/book/ui/BookDialog.h"
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingService.h"
+#include "reading/engine/SpeechMarkup.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/speech/SpeechVoice.h"
@@ -66,6 +67,19 @@ void BookPart::Book1Click()
     defaults.lame = findLame();
     defaults.subtitles = settings.exportSubtitles();
     defaults.engineSampleRate = m_context.voice.engineSampleRate();
+    if (!settings.exportPlain()) {
+        // As the export of a text: the reading's markup, its clock; the Cantonese text is prepared
+        // before (see prepare).
+        ExportMarkup markup;
+        markup.values = *m_context.markup.values();
+        markup.tools.formatDate = TextTools::standard().formatDate;
+        markup.now = m_context.clock.now();
+        markup.voiceName = m_reading.voiceDescription();
+        markup.voiceIndex = defaults.voiceIndex;
+        markup.rate = defaults.rate;
+        markup.indexOf = [this](const QString &description) { return m_reading.indexOfDescription(description); };
+        defaults.markup = std::move(markup);
+    }
     std::function<QString(const QString &)> prepare;
     if (isCantoneseVoice(m_reading.voiceLabel()))
         prepare = [](const QString &text) {

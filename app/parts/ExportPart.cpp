@@ -11,6 +11,7 @@
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingState.h"
+#include "reading/engine/SpeechMarkup.h"
 #include "reading/export/ExportChoices.h"
 #include "reading/export/ExportPlan.h"
 #include "reading/export/ParallelExport.h"
@@ -119,7 +120,23 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     choices.languageId = exportLanguageId(voice, m_reading.voiceLabel());
     choices.worker = findExportWorker();
     choices.lame = findLame();
-    ExportRequest request = exportRequest(choices);
+    if (!m_context.settings().exportPlain()) {
+        // The file sounds as the reading would: the same markup values, the same clock.
+        ExportMarkup markup;
+        markup.values = *m_context.markup.values();
+        markup.tools = TextTools::standard();
+        markup.now = m_context.clock.now();
+        markup.voiceName = m_reading.voiceDescription();
+        markup.voiceIndex = std::max(0, index);
+        markup.rate = m_reading.rate();
+        markup.indexOf = [this](const QString &description) { return m_reading.indexOfDescription(description); };
+        choices.markup = std::move(markup);
+    }
+    QStringList notes;
+    ExportRequest request = exportRequest(choices, &notes);
+    // A tag the markup cannot use would end a reading there; the file speaks it as written.
+    if (!notes.isEmpty() && !AskYesNo(notes.join(u'\n') + QStringLiteral("\n仍要导出吗？")))
+        return;
     if (!askReplacements(&request, choices.chosen))
         return;
     startExport(request);

@@ -19,10 +19,10 @@ QString usage()
 {
     return QStringLiteral(
         "Usage: velmora-say [--voice N|NAME] [--rate R] [--volume V] [--format IDX]\n"
-        "                   [--out FILE.wav|FILE.mp3] [--jobs N] [--subtitles[=words]] [--marks]\n"
+        "                   [--out FILE.wav|FILE.mp3] [--jobs N] [--subtitles[=words]] [--marks] [--plain]\n"
         "                   [--show]\n"
         "                   [--list-voices] [TEXT|-]\n"
-        "       velmora-say --book FILE|FOLDER --out FOLDER|FILE.mp3 [--jobs N] [--subtitles]\n"
+        "       velmora-say --book FILE|FOLDER --out FOLDER|FILE.mp3 [--jobs N] [--subtitles] [--plain]\n"
         "                   [--loudness LUFS|off] [--album NAME] [--artist NAME] [--voice N|NAME]\n"
         "                   [--rate R] [--volume V] [--format IDX]\n"
         "Reads TEXT aloud (standard input, UTF-8, when TEXT is - or missing).\n"
@@ -48,8 +48,10 @@ QString usage()
         "  --loudness L    for --book: bring every file to L LUFS (default -16), or off\n"
         "  --album NAME    for --book: the album tag (default: the document's or folder's name)\n"
         "  --artist NAME   for --book: the artist tag (default: the voice's name)\n"
-        "The editor's reading markup (pauses, 【角色N】, 【语速N】, %Date%) is not applied here: it is\n"
-        "spoken as written.\n")
+        "  --plain         for --out and --book: speak the reading markup as written\n"
+        "A file (--out, --book) sounds as the program's reading: the pause symbols of its draft.dat,\n"
+        "the delay symbol ※, 【角色N】 and 【语速N】 and %Date% as its setinfo.ini has them; spoken to the\n"
+        "sound output, the markup is read as written.\n")
         .arg(kMinRate)
         .arg(kMaxRate)
         .arg(kDefaultFormatIndex)
@@ -93,11 +95,13 @@ ParseResult parseArguments(const QStringList &args)
             o.subtitles = o.wordSubtitles = true;
             continue;
         }
-        if (name == u"--subtitles" || name == u"--piece-last" || name == u"--marks" || name == u"--piece-words") {
+        if (name == u"--subtitles" || name == u"--piece-last" || name == u"--marks" || name == u"--piece-words"
+            || name == u"--plain") {
             if (value)
                 return fail(QStringLiteral("%1 takes no value").arg(name));
             (name == u"--subtitles" ? o.subtitles
              : name == u"--marks"   ? o.marks
+             : name == u"--plain"   ? o.plain
              : name == u"--piece-words" ? o.pieceWords
                                         : o.pieceLast) = true;
             continue;

@@ -50,6 +50,7 @@ struct SayOptions {
     bool isBook() const { return !book.isEmpty(); }
     bool wordSubtitles = false;    // --subtitles=words: the LRC times each word too
     bool marks = false;            // --marks: "start<TAB>end<TAB>text" a word on standard output
+    bool plain = false;            // --plain: a file speaks the reading markup as written
 
     // The piece mode: the lines of TEXTFILE (each ended by a NUL) into the piece files.
     QString pieceText, pieceWav, pieceMp3, lame, prefix;

@@ -1,13 +1,15 @@
 #include "app/say/SayRunner.h"
 
-#include "core/FunctionUnit.h"
 #include "audio/AudioLibrary.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "audio/encoder/Mp3InfoTag.h"
 #include "audio/encoder/SoundFileName.h"
 #include "core/AtomicFile.h"
 #include "documents/book/BookExport.h"
+#include "app/say/SayMarkup.h"
+#include "core/FunctionUnit.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ExportScript.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/export/Subtitles.h"
 #include "reading/speech/EspeakVoice.h"
@@ -194,7 +196,7 @@ bool SayRunner::speakLines(const QStringList &lines, const QString &prefix, QLis
     for (qsizetype i = 0; i < n; ++i) {
         const bool last = i + 1 == n || (i + 1) % kAhead == 0;
         const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
-        if (m_interrupted || !m_voice.speak(prefix + lines[i], flags))
+        if (m_interrupted || !speakScriptLine(m_voice, prefix, lines[i], flags))
             return false;
         if (last) {
             for (const qint64 start : m_voice.takeMarkedStarts()) {
@@ -213,6 +215,16 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     const QString &path = options.outPath;
     const bool mp3 = options.output == Output::Mp3;
     const QStringList lines = exportLines(text);
+    // What is spoken: the lines with the reading's markup applied, unless --plain.
+    QStringList spoken = lines;
+    if (!options.plain) {
+        const ExportScript script = exportScript(
+            lines, programMarkup(m_voice.voices(), m_voice.voiceIndex(), options.rate, AppDir() + QStringLiteral("draft.dat")));
+        spoken = encodedScript(script);
+        for (const QString &note : script.notes)
+            m_err << "velmora-say: " << note << '\n';
+        m_err.flush();
+    }
     // What an export that was killed left beside the file and in the temporary folder.
     AtomicFile::removeStale(QFileInfo(path).absolutePath());
     ParallelExport::removeStaleWork();
@@ -239,7 +251,7 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     qint64 total = 0;
     if (options.jobs > 1) {
         ParallelJob job;
-        job.lines = lines;
+        job.lines = spoken;
         job.voiceIndex = m_voice.voiceIndex();
         job.rate = options.rate;
         job.volume = options.volume;
@@ -283,7 +295,7 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
         std::optional<SpokenWordLog> log;
         if (wantWords)
             log.emplace(m_voice);
-        const bool spoken = speakLines(lines, QString(), &starts, {});
+        const bool said = speakLines(spoken, QString(), &starts, {});
         total = m_voice.fileStreamSamples();
         const bool closed = m_voice.closeFileStream();
         if (log)
@@ -299,7 +311,7 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
             return done(fail(ExitFailed, QStringLiteral("writing %1 failed%2; the file is as it was")
                                              .arg(path, why.isEmpty() ? QString() : QStringLiteral(": ") + why)));
         }
-        if (!spoken)
+        if (!said)
             return done(fail(ExitFailed, QStringLiteral("writing %1 failed: the speech engine stopped").arg(path)));
         if (encoder && !encoder->finish(&error))
             return done(m_interrupted ? ExitFailed
@@ -310,8 +322,13 @@ int SayRunner::writeFile(const QString &text, const SayOptions &options, const Q
     }
     if (m_interrupted)
         return done(ExitFailed);
-    const QList<TimedWord> timed =
-        wantWords ? timedWords(lines, 0, starts, words, total, m_voice.engineSampleRate()) : QList<TimedWord>();
+    QStringList spokenText;
+    for (const QString &line : spoken)
+        spokenText << scriptLineText(line);
+    const QList<TimedWord> timed = wantWords ? timedWords(options.plain ? lines : spokenText, 0, starts,
+                                                          scriptLineWords(spoken, 0, starts, words), total,
+                                                          m_voice.engineSampleRate())
+                                             : QList<TimedWord>();
     // The subtitles complete before the sound replaces its old file: a full disk leaves the old
     // sound with the old subtitles that describe it.
     QList<AtomicFile *> files{&target};
@@ -360,6 +377,8 @@ int SayRunner::writeBook(const SayOptions &options, const QString &lame)
     settings.album = options.album;
     settings.artist = options.artist;
     settings.engineSampleRate = m_voice.engineSampleRate();
+    if (!options.plain)
+        settings.markup = programMarkup(m_voice.voices(), settings.voiceIndex, options.rate, AppDir() + QStringLiteral("draft.dat"));
 
     std::atomic<bool> cancel{false};
     if (!beginWriting([&cancel] { cancel = true; }))

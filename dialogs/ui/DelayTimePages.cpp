@@ -110,6 +110,8 @@ QWidget *buildExportPage(QWidget *parent, DelayTimeControls &c)
         c.ComboBox1->addItem(QString::fromUtf8(f.label));
     c.ComboBox1->setCurrentIndex(kDefaultAudioFormatIndex);
     label->setBuddy(c.ComboBox1);
+    const QString plainCaption = QStringLiteral("导出时不应用朗读标记（按原文读出）");
+    c.chkExportPlain = named(new QCheckBox(plainCaption, page), "chkExportPlain", plainCaption);
     const QString useDefault = QStringLiteral("使用默认值");
     c.BitBtn2 = named(new QPushButton(useDefault, page), "BitBtn2", useDefault);
     c.BitBtn1 = saveButton(page, "BitBtn1");
@@ -117,6 +119,7 @@ QWidget *buildExportPage(QWidget *parent, DelayTimeControls &c)
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(label);
     layout->addWidget(c.ComboBox1);
+    layout->addWidget(c.chkExportPlain);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(c.BitBtn2);

@@ -142,6 +142,7 @@ void TFdelaytime::FormShow()
         m_ui.chkMarkWords->setChecked(shown.markWords);
         m_ui.chkAnnounceWords->setChecked(shown.announceWords);
         m_ui.ComboBox1->setCurrentIndex(shown.exportIndex);
+        m_ui.chkExportPlain->setChecked(shown.exportPlain);
         m_ui.chkf5->setChecked(shown.hotKeys.f5);
         m_ui.chkf7->setChecked(shown.hotKeys.f7);
         m_ui.chkf9->setChecked(shown.hotKeys.f9);
@@ -160,7 +161,7 @@ void TFdelaytime::BitBtn4Click()
 
 void TFdelaytime::BitBtn1Click()
 {
-    runCommand([this] { m_commands->BitBtn1Click(m_ui.ComboBox1->currentIndex()); });
+    runCommand([this] { m_commands->BitBtn1Click(m_ui.ComboBox1->currentIndex(), m_ui.chkExportPlain->isChecked()); });
 }
 
 void TFdelaytime::BitBtn2Click() { m_ui.ComboBox1->setCurrentIndex(kDefaultAudioFormatIndex); }

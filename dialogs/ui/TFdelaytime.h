@@ -41,6 +41,7 @@ struct DelayTimeControls {
     QPushButton *BitBtn4 = nullptr;
     // 2 "导出音频格式"
     QComboBox *ComboBox1 = nullptr;
+    QCheckBox *chkExportPlain = nullptr; // "导出时不应用朗读标记（按原文读出）"
     QPushButton *BitBtn2 = nullptr; // "使用默认值"
     QPushButton *BitBtn1 = nullptr;
     // 3 "快捷键设置"

@@ -54,6 +54,14 @@ QByteArray settingsKey(const BookSettings &s, const QString &album, const QStrin
     o[QStringLiteral("artist")] = artist;
     o[QStringLiteral("genre")] = s.genre;
     o[QStringLiteral("year")] = s.year;
+    // Only when applied: the manifests of plain books stay valid.
+    if (s.markup) {
+        QStringList pauses;
+        for (const QString &symbol : s.markup->values.pauses.symbols())
+            pauses << symbol + QLatin1Char('=') + QString::number(s.markup->values.pauses.pauseOf(symbol.toUcs4().value(0)).value_or(0));
+        QStringList roles(s.markup->values.roleVoices.begin(), s.markup->values.roleVoices.end());
+        o[QStringLiteral("markup")] = QStringLiteral("%1|%2|%3").arg(s.markup->values.delaySymbolMs).arg(pauses.join(u' '), roles.join(u'|'));
+    }
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -125,7 +133,7 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
            std::atomic<bool> *learnt, std::atomic<double> *limiterHint, std::atomic<qint64> *loudnessNs, QString *error)
 {
     ParallelJob job;
-    job.lines = lines;
+    job.lines = s.markup ? encodedScript(exportScript(lines, *s.markup)) : lines;
     job.prefix = s.prefix;
     job.voiceIndex = s.voiceIndex;
     job.rate = s.rate;
@@ -135,9 +143,20 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
     job.lame = s.lame;
     job.jobs = s.jobs;
     job.encoderStallMs = s.encoderStallMs;
+    // The workers count the characters of the lines they are given; the chapters' are the text's.
+    qsizetype shown = 0, given = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        shown += lines[i].size();
+        given += job.lines[i].size();
+    }
+    const std::function<void(qsizetype)> told = [&](qsizetype done) {
+        if (progress)
+            progress(given > 0 ? qsizetype(qint64(done) * shown / given) : done);
+    };
+    const std::function<void(qsizetype)> &progressOfText = s.markup ? told : progress;
     ParallelExport parallel;
     if (!s.loudnessLufs) {
-        if (!parallel.run(job, s.mp3 ? nullptr : &out, s.mp3 ? &out : nullptr, cancel, progress, error))
+        if (!parallel.run(job, s.mp3 ? nullptr : &out, s.mp3 ? &out : nullptr, cancel, progressOfText, error))
             return false;
         sound->starts = s.mp3 ? parallel.mp3Starts : parallel.wavStarts;
         sound->samples = s.mp3 ? parallel.mp3Samples : parallel.wavSamples;
@@ -152,7 +171,7 @@ bool speak(const QStringList &lines, const BookSettings &s, AtomicFile &out, con
         *error = QStringLiteral("无法建立临时文件 %1: %2").arg(wav.targetPath(), wav.errorString());
         return false;
     }
-    if (!parallel.run(job, &wav, nullptr, cancel, progress, error))
+    if (!parallel.run(job, &wav, nullptr, cancel, progressOfText, error))
         return false;
     const QString spoken = wav.temporaryPath();
     sound->starts = parallel.wavStarts;

@@ -9,6 +9,7 @@
 // Blocking: run it on a thread of its own.
 
 #include "documents/book/BookPlan.h"
+#include "reading/export/ExportScript.h"
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,9 @@ struct BookSettings {
     int year = 0; // 0: none
     int engineSampleRate = 22050;
     int encoderStallMs = 30000;
+    // The reading's markup, applied to every chapter as the export of a text applies it (each
+    // chapter starts in the chosen voice and rate); none: spoken as written.
+    std::optional<ExportMarkup> markup;
 };
 
 struct BookProgress {

@@ -11,14 +11,22 @@
 
 namespace velmora {
 
-ExportRequest exportRequest(const ExportChoices &choices)
+ExportRequest exportRequest(const ExportChoices &choices, QStringList *notes)
 {
     ExportRequest request;
     request.shownLines = exportLines(choices.text);
     if (request.shownLines.isEmpty())
         request.shownLines = {QString()};
     request.lines = request.shownLines;
-    if (choices.cantonese && choices.toTraditional) {
+    if (choices.markup) {
+        // The Cantonese voice's preparation goes with the voice each line is spoken in.
+        ExportMarkup markup = *choices.markup;
+        markup.tools.toTraditional = choices.toTraditional;
+        const ExportScript script = exportScript(request.shownLines, markup);
+        request.lines = encodedScript(script);
+        if (notes)
+            *notes = script.notes;
+    } else if (choices.cantonese && choices.toTraditional) {
         for (QString &line : request.lines)
             line = prepareForCantonese(line, choices.toTraditional);
     }

@@ -3,12 +3,14 @@
 // settings, and the files beside the chosen one that the export would replace without the user
 // having picked them, which the user is asked about first. Without a window: the window only asks.
 
+#include "reading/export/ExportScript.h"
 #include "reading/export/SoundExport.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace velmora {
 
@@ -25,14 +27,18 @@ struct ExportChoices {
     QString languageId;     // exportLanguageId() of the chosen voice
     QString worker;         // findExportWorker()
     QString lame;           // findLame()
+    // The reading's markup, applied to what is spoken (pauses, delays, rates, roles, %Date%);
+    // none: the text is spoken as written, markup and all.
+    std::optional<ExportMarkup> markup;
 };
 
 // The most worker processes an export starts, whatever the setting says.
 inline constexpr int kMaxExportJobs = 64;
 
 // The request for these choices: the text cut as written (the subtitles show the editor's text)
-// and each line prepared for the voice on its own; an empty text gives one empty line.
-ExportRequest exportRequest(const ExportChoices &choices);
+// and each line prepared for the voice on its own (with the markup, see exportScript); an empty
+// text gives one empty line. notes (may be null) gets what the markup could not apply.
+ExportRequest exportRequest(const ExportChoices &choices, QStringList *notes = nullptr);
 
 // The WAV that goes with the request's MP3 when one is there already and the user chose another
 // file; empty when there is nothing to ask.

@@ -1,5 +1,7 @@
 #include "reading/export/ExportPlan.h"
 
+#include "reading/export/ExportScript.h"
+
 namespace velmora {
 
 QString prepareForCantonese(const QString &text, const std::function<QString(const QString &)> &toTraditional)
@@ -153,8 +155,9 @@ QList<qsizetype> exportRuns(const QStringList &lines, int runs)
     qsizetype done = 0;
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         done += lines[i].size();
-        // A run ends at the first sentence end past its share of the text.
-        if (done >= share * double(firsts.size()) && endsSentence(lines[i]) && firsts.size() < runs)
+        // A run ends at the first sentence end past its share of the text (of a line of the
+        // markup's script, its text's).
+        if (done >= share * double(firsts.size()) && endsSentence(scriptLineText(lines[i])) && firsts.size() < runs)
             firsts.append(i + 1);
     }
     return firsts;

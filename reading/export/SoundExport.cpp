@@ -4,6 +4,7 @@
 #include "audio/encoder/Mp3InfoTag.h"
 #include "core/SystemErrorText.h"
 #include "reading/export/ExportPlan.h"
+#include "reading/export/ExportScript.h"
 #include "reading/export/ParallelExport.h"
 #include "reading/export/Subtitles.h"
 
@@ -223,11 +224,17 @@ void SoundExport::commit(const ExportRequest &request, AtomicFile *wav, AtomicFi
         if (request.wordSubtitles) {
             // The words' places are in the lines as spoken; the editor's own text where the
             // voice's preparation kept each line's length (traditional characters do).
-            bool same = request.shownLines.size() == request.lines.size();
-            for (qsizetype i = 0; same && i < request.lines.size(); ++i)
-                same = request.shownLines[i].size() == request.lines[i].size();
-            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : request.lines, request.prefix.size(),
-                                               spoken.starts, spoken.words, spoken.samples, m_voice.engineSampleRate()));
+            // A line of the markup's script was spoken step by step: its words are placed in its text.
+            QStringList spokenLines;
+            for (const QString &line : request.lines)
+                spokenLines << scriptLineText(line);
+            const QList<SubtitleWord> words =
+                scriptLineWords(request.lines, request.prefix.size(), spoken.starts, spoken.words);
+            bool same = request.shownLines.size() == spokenLines.size();
+            for (qsizetype i = 0; same && i < spokenLines.size(); ++i)
+                same = request.shownLines[i].size() == spokenLines[i].size();
+            lrc = wordLrcText(cues, timedWords(same ? request.shownLines : spokenLines, request.prefix.size(),
+                                               spoken.starts, words, spoken.samples, m_voice.engineSampleRate()));
         } else {
             lrc = lrcText(cues);
         }
@@ -259,7 +266,13 @@ SoundExport::Outcome SoundExport::speakSerially(const ExportRequest &request, At
     bool encoderGone = false;
     if (!openStream(request, wav, encoder.get(), &encoderGone, error))
         return Failed;
+    // The markup's rates and roles change the shared voice; the reading gets it back as it was.
+    const int rate = m_voice.rate(), voiceIndex = m_voice.voiceIndex();
     const bool spoken = speakLines(request, total);
+    m_voice.waitUntilDone();
+    m_voice.setRate(rate);
+    if (voiceIndex >= 0)
+        m_voice.setVoice(voiceIndex);
     *starts = m_voice.takeMarkedStarts();
     *samples = m_voice.fileStreamSamples();
     const bool closed = m_voice.closeFileStream();
@@ -355,7 +368,7 @@ bool SoundExport::speakLines(const ExportRequest &request, qsizetype total)
             break;
         const bool last = i + 1 == n || (i + 1) % kLinesAhead == 0;
         const int flags = SpeakIntoFileOnly | SpeakMarkStart | (last ? 0 : SpeakAsync);
-        if (!m_voice.speak(request.prefix + request.lines[i], flags))
+        if (!speakScriptLine(m_voice, request.prefix, request.lines[i], flags))
             return false;
         if (last) {
             const int before = int(done * 100 / total);

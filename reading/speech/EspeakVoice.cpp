@@ -13,7 +13,9 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -28,13 +30,14 @@ struct Completion {
 };
 
 struct Job {
-    enum class Kind { Speak, OpenFile, CloseFile };
+    enum class Kind { Speak, Silence, OpenFile, CloseFile };
     Kind kind = Kind::Speak;
     quint64 epoch = 0;
     QList<EngineSegment> segments;         // Speak
     QList<TextOrigin> origins;             // Speak, while words are followed: per segment
     bool intoFileOnly = false;             // Speak: dropped when no file stream is open
-    bool markStart = false;                // Speak: its start goes to markedStarts
+    bool markStart = false;                // Speak, Silence: its start goes to markedStarts
+    qint64 silentSamples = 0;              // Silence
     std::unique_ptr<FileStreamWriter> writer; // OpenFile
     std::shared_ptr<Completion> done;      // null: nobody waits
 };
@@ -60,6 +63,7 @@ struct EspeakVoice::Private {
     void pump();
     bool run(Job &job);
     bool runSpeak(const Job &job);
+    bool runSilence(const Job &job);
     PcmStream *deviceStream();
     void dropDeviceStream();
 
@@ -183,6 +187,8 @@ bool EspeakVoice::Private::run(Job &job)
     switch (job.kind) {
     case Job::Kind::Speak:
         return runSpeak(job);
+    case Job::Kind::Silence:
+        return runSilence(job);
     case Job::Kind::OpenFile:
         if (fileWriter)
             fileWriter->close();
@@ -205,6 +211,31 @@ bool EspeakVoice::Private::run(Job &job)
     }
     }
     return false;
+}
+
+bool EspeakVoice::Private::runSilence(const Job &job)
+{
+    if (cutSince(job.epoch))
+        return true;
+    FileStreamWriter *file = fileWriter.get();
+    if (!file)
+        return false;
+    if (job.markStart) {
+        std::lock_guard lock(mutex);
+        markedStarts.append(fileSamples.load());
+    }
+    // The engine's own zero samples: the writer turns them into the file's format, whatever it is.
+    static const std::vector<qint16> zeros(4096, 0);
+    for (qint64 left = job.silentSamples; left > 0;) {
+        if (cutSince(job.epoch))
+            return true;
+        const size_t count = size_t(std::min<qint64>(left, qint64(zeros.size())));
+        if (!file->write(zeros.data(), count))
+            return cutSince(job.epoch);
+        fileSamples.fetch_add(qint64(count), std::memory_order_relaxed);
+        left -= qint64(count);
+    }
+    return true;
 }
 
 PcmStream *EspeakVoice::Private::deviceStream()
@@ -484,6 +515,30 @@ bool EspeakVoice::speak(const QString &text, int flags)
     job.epoch = d->epoch.load();
     job.segments = std::move(segments);
     job.origins = std::move(origins);
+    std::shared_ptr<Completion> done;
+    if (!async) {
+        done = std::make_shared<Completion>();
+        job.done = done;
+    }
+    d->enqueueLocked(std::move(job));
+    if (async)
+        return true;
+    d->changed.wait(lock, [&] { return done->finished; });
+    return done->ok;
+}
+
+bool EspeakVoice::speakSilence(int ms, int flags)
+{
+    std::unique_lock lock(d->mutex);
+    if (!d->fileStreamOpen || ms < 0)
+        return false;
+    Job job;
+    job.kind = Job::Kind::Silence;
+    job.intoFileOnly = true;
+    job.markStart = flags & SpeakMarkStart;
+    job.epoch = d->epoch.load();
+    job.silentSamples = qint64(ms) * kSampleRate / 1000;
+    const bool async = flags & SpeakAsync;
     std::shared_ptr<Completion> done;
     if (!async) {
         done = std::make_shared<Completion>();

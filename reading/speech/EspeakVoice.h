@@ -34,6 +34,7 @@ public:
     // Rate and volume changes reach speech already queued at its next piece; the voice is taken
     // when speak() is called.
     bool speak(const QString &text, int flags) override;
+    bool speakSilence(int ms, int flags) override;
     bool waitUntilDone(int timeoutMs = -1) override;
 
     bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;

@@ -55,6 +55,15 @@ public:
     // chooses the language and is not spoken. Returns false on a failure of the engine or the sound
     // output; a text cut short by reconnect() or purge returns true.
     virtual bool speak(const QString &text, int flags) = 0;
+    // ms of silence into the open file stream, queued as a text is (SpeakAsync, SpeakMarkStart;
+    // SpeakIntoFileOnly is implied): the pauses of an export. False when no file stream is open,
+    // or when the voice cannot write silence.
+    virtual bool speakSilence(int ms, int flags)
+    {
+        (void)ms;
+        (void)flags;
+        return false;
+    }
     // Returns when all queued speech has been rendered; false on timeout (timeoutMs < 0: none).
     virtual bool waitUntilDone(int timeoutMs = -1) = 0;
 

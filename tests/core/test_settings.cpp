@@ -178,7 +178,7 @@ TEST_F(SettingsTest, TheKeyTableHasEveryKeyOnce)
         EXPECT_FALSE(seen.contains(id)) << id.toStdString();
         seen.insert(id);
     }
-    EXPECT_EQ(seen.size(), 42);
+    EXPECT_EQ(seen.size(), 43);
     settings.setReader(6, QStringLiteral("女声 国语 - VW Lily"));
     EXPECT_EQ(settings.reader(6), QStringLiteral("女声 国语 - VW Lily"));
     EXPECT_EQ(settings.reader(1), QString());

@@ -297,3 +297,14 @@ TEST_F(SettingsPages, ShowingReadsThePagesWithTheirDefaults)
     EXPECT_FALSE(shown.hotKeys.f7);
     EXPECT_EQ(shown.roleIndexes, (QList<int>{2, 1, -1, -1, -1, -1}));
 }
+
+TEST_F(SettingsPages, TheExportPageKeepsThePlainExportWhenAskedAndShowsIt)
+{
+    SystemSettingsCommands pages(file, engine);
+    EXPECT_FALSE(pages.FormShow({}).exportPlain); // by default the export speaks the markup
+    pages.BitBtn1Click(24, true);
+    EXPECT_EQ(value("System", "Exportplain"), sym("1"));
+    EXPECT_TRUE(pages.FormShow({}).exportPlain);
+    pages.BitBtn1Click(24, false);
+    EXPECT_FALSE(Settings(file).exportPlain());
+}

@@ -242,6 +242,22 @@ QList<FakeSpeechVoice::Spoken> FakeSpeechVoice::spoken() const
     return m_spoken;
 }
 
+bool FakeSpeechVoice::speakSilence(int ms, int flags)
+{
+    (void)flags;
+    std::lock_guard lock(m_mutex);
+    if (!m_fileOpen)
+        return false;
+    m_silences.append(ms);
+    return true;
+}
+
+QList<int> FakeSpeechVoice::silences() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_silences;
+}
+
 QStringList FakeSpeechVoice::texts() const
 {
     std::lock_guard lock(m_mutex);

@@ -36,6 +36,9 @@ public:
     bool setVolume(int volume) override;
     int volume() const override;
     bool speak(const QString &text, int flags) override;
+    // Into the open file stream only; recorded in silences().
+    bool speakSilence(int ms, int flags) override;
+    QList<int> silences() const;
     bool waitUntilDone(int timeoutMs = -1) override;
     bool openFileStream(const QString &path, int formatIndex, WavCopy copy = {}) override;
     bool closeFileStream() override;
@@ -90,6 +93,7 @@ private:
     int m_speaking = 0;
     bool m_fileOpen = false;
     QList<Spoken> m_spoken;
+    QList<int> m_silences;
     std::function<void(const SpokenWord &)> m_listener;
     qint64 m_framesSent = 0;
     bool m_held = false;

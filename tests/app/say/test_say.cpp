@@ -1,5 +1,6 @@
 #include "app/say/SayOptions.h"
 #include "core/FunctionUnit.h"
+#include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FullDisk.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -657,4 +658,60 @@ TEST(Say, WordTimedSubtitlesAndMarksAgreeSerialAndInWorkers)
                       QStringLiteral("你好")})
                   .exitCode,
               2);
+}
+
+namespace {
+
+// The longest stretch of zero samples of a 16-bit mono WAV, in seconds.
+double longestSilence(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray b = f.readAll().mid(44);
+    const auto *s = reinterpret_cast<const qint16 *>(b.constData());
+    qint64 run = 0, longest = 0;
+    for (qint64 i = 0; i < b.size() / 2; ++i) {
+        run = s[i] == 0 ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return double(longest) / 22050;
+}
+
+} // namespace
+
+TEST(Say, AFileSpeaksTheReadingMarkupUnlessPlain)
+{
+    // The program's own files: its pause symbols, and a delay symbol of 1.5 s.
+    test::ProgramFolder folder;
+    if (test::copyDeliveredDatabase(folder).isEmpty())
+        GTEST_SKIP() << "the build made no draft.dat";
+    {
+        QFile ini(folder.file(QStringLiteral("setinfo.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[System]\nDelay2=1500\n");
+    }
+    const QString rated = QStringLiteral("你好你好你好【语速10】你好你好你好");
+    for (const QString &jobs : {QStringLiteral("1"), QStringLiteral("2")}) {
+        const auto make = [&](const QString &name, const QString &text, bool plain) {
+            const QString path = folder.file(name + jobs + QStringLiteral(".wav"));
+            QStringList args{QStringLiteral("--out"), path, QStringLiteral("--jobs"), jobs};
+            if (plain)
+                args << QStringLiteral("--plain");
+            const SayRun r = runSay(args << text);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            return path;
+        };
+        const std::optional<WavHeader> plain = readWav(make(QStringLiteral("plain"), rated, true));
+        const std::optional<WavHeader> marked = readWav(make(QStringLiteral("marked"), rated, false));
+        ASSERT_TRUE(plain && marked);
+        // "语速十" is not read out and the rest goes faster.
+        EXPECT_LT(marked->dataBytes, plain->dataBytes * 8 / 10) << marked->dataBytes << " vs " << plain->dataBytes;
+        EXPECT_GE(longestSilence(make(QStringLiteral("delayed"), QStringLiteral("今天※天气很好"), false)), 1.5);
+        EXPECT_LT(longestSilence(make(QStringLiteral("undelayed"), QStringLiteral("今天※天气很好"), true)), 1.0);
+    }
+    // A tag the markup cannot use is said on the error output and spoken as written.
+    const SayRun bad = runSay({QStringLiteral("--out"), folder.file(QStringLiteral("bad.wav")), QStringLiteral("你好【语速abc】")});
+    EXPECT_EQ(bad.exitCode, 0) << bad.err.toStdString();
+    EXPECT_TRUE(bad.err.contains(QStringLiteral("【语速abc】"))) << bad.err.toStdString();
 }

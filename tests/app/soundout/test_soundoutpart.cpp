@@ -8,6 +8,7 @@
 #include "app/parts/MusicPart.h"
 #include "app/parts/RecorderPart.h"
 #include "app/ui/AppController.h"
+#include "core/Settings.h"
 #include "reading/engine/ReadingService.h"
 #include "app/ui/Tf_vocarn.h"
 #include "audio/music/MusicPlayer.h"
@@ -130,7 +131,9 @@ TEST_F(SoundOut, TheExportAsksForANameAndNamesTheFileItMade)
     EXPECT_FALSE(dialogs.requests[0].confirmOverwrite);
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, QStringLiteral("文本已成功转换为声音文件,并存放在") + folder.file(QStringLiteral("a.wav")));
-    EXPECT_EQ(voice->texts().last(), QStringLiteral("<LANG LANGID=\"804\">你好。"));
+    // As the reading speaks it: the text, then the pause of its full stop.
+    EXPECT_EQ(voice->spoken().last().text, QStringLiteral("<LANG LANGID=\"804\">你好。"));
+    EXPECT_EQ(voice->silences(), QList<int>{800});
     // Back on the device with the window's voice, rate and volume.
     EXPECT_GT(voice->reconnectCount(), reconnects);
     EXPECT_EQ(voice->rate(), ui().TrackBar2->value());
@@ -593,3 +596,56 @@ TEST_F(SoundOut, TheExportMenuItemStopsAReadingFirst)
     ASSERT_TRUE(exportDone());
     EXPECT_EQ(boxes.shown.last().text, QStringLiteral("文本已成功转换为声音文件,并存放在") + folder.file(QStringLiteral("during.wav")));
 }
+
+namespace {
+
+TEST_F(SoundOut, TheExportObeysTheMarkupUnlessTheSettingKeepsItPlain)
+{
+    ui().Memo1->setPlainText(QStringLiteral("你好【语速7】你好"));
+    dialogs.nextPaths = {folder.file(QStringLiteral("marked.wav"))};
+    dialogs.nextFilterIndex = 2;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(exportDone());
+    const test::FakeSpeechVoice::Spoken marked = voice->spoken().last();
+    EXPECT_EQ(marked.text, QStringLiteral("<LANG LANGID=\"804\">你好你好"));
+    EXPECT_EQ(marked.rate, 7);
+    // The reading's rate is the window's again.
+    EXPECT_EQ(voice->rate(), ui().TrackBar2->value());
+
+    Settings(IniFile::program()).setExportPlain(true);
+    boxes.shown.clear();
+    dialogs.nextPaths = {folder.file(QStringLiteral("plain.wav"))};
+    dialogs.nextFilterIndex = 2;
+    ui().SB_outwav->click();
+    ASSERT_TRUE(exportDone());
+    EXPECT_EQ(voice->spoken().last().text, QStringLiteral("<LANG LANGID=\"804\">你好【语速7】你好"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoundOut, ATagTheMarkupCannotUseIsAskedAboutBeforeTheExport)
+{
+    ui().Memo1->setPlainText(QStringLiteral("你好\n再见【语速abc】"));
+    for (const bool go : {false, true}) {
+        boxes.shown.clear();
+        boxes.nextAnswers = {go};
+        dialogs.nextPaths = {folder.file(QStringLiteral("tag.wav"))};
+        dialogs.nextFilterIndex = 2;
+        ui().SB_outwav->click();
+        ASSERT_FALSE(boxes.shown.isEmpty());
+        EXPECT_EQ(boxes.shown[0].kind, QStringLiteral("ask"));
+        EXPECT_TRUE(boxes.shown[0].text.startsWith(QStringLiteral("第2行的标记“【语速abc】”无法使用，按原文读出。")))
+            << boxes.shown[0].text.toStdString();
+        if (go) {
+            ASSERT_TRUE(exportDone());
+            EXPECT_EQ(voice->spoken().last().text, QStringLiteral("<LANG LANGID=\"804\">再见【语速abc】"));
+        } else {
+            EXPECT_FALSE(app->exportPart().exporter().isRunning());
+            EXPECT_FALSE(QFile::exists(folder.file(QStringLiteral("tag.wav"))));
+        }
+    }
+}
+
+} // namespace

@@ -404,3 +404,34 @@ TEST_F(BookExportTest, AnUnwritableFolderIsRefusedBeforeAnySound)
     EXPECT_EQ(r.outcome, BookResult::Failed);
     EXPECT_TRUE(r.error.contains(u(u"不能写入"))) << r.error.toStdString();
 }
+
+namespace {
+
+TEST_F(BookExportTest, ABookSpeaksTheMarkupAsTheExportOfATextDoes)
+{
+    const BookPlan book = plan(u(u"第一章 快慢\n你好你好你好【语速10】你好你好你好\n"));
+    ASSERT_EQ(book.chapters.size(), 1);
+    BookSettings s = settings(false);
+    s.formatIndex = 18;
+    s.loudnessLufs.reset();
+    const QString plainFolder = dir.filePath(QStringLiteral("plain"));
+    const BookResult plain = BookExport().run(book, s, plainFolder, cancel);
+    ASSERT_EQ(plain.outcome, BookResult::Done) << plain.error.toStdString();
+    ExportMarkup markup;
+    markup.values.pauses = PauseTable::fromRecords({{u(u"逗号"), u(u"，"), 300, true}});
+    markup.voiceIndex = s.voiceIndex;
+    s.markup = markup;
+    const QString markedFolder = dir.filePath(QStringLiteral("marked"));
+    const BookResult marked = BookExport().run(book, s, markedFolder, cancel);
+    ASSERT_EQ(marked.outcome, BookResult::Done) << marked.error.toStdString();
+    // "语速十" is not read out and the rest goes faster.
+    EXPECT_LT(wavSamples(marked.files[0]), wavSamples(plain.files[0]) * 8 / 10)
+        << wavSamples(marked.files[0]) << " vs " << wavSamples(plain.files[0]);
+    // A book made plain is made anew with the markup, not skipped as done.
+    const BookResult again = BookExport().run(book, s, plainFolder, cancel);
+    ASSERT_EQ(again.outcome, BookResult::Done) << again.error.toStdString();
+    EXPECT_EQ(again.skipped, 0);
+    EXPECT_EQ(again.made, 1);
+}
+
+} // namespace
