@@ -17,6 +17,7 @@ enum class Place : quint8 {
     FirstAfterDoubled, // alone or first of a word, right after a doubled character (轻轻地, 高高兴兴地上学)
     FirstAfterWord,    // first of a word of two or more, right after a word of two or more (认真地推广)
     FirstAfterChar,    // first of a word of two or more, right after a one-character word (堵|得走不动)
+    AfterParticleDe,   // right after 得 decided the particle where it starts a word (走得|了吗)
     Anywhere,
 };
 
@@ -77,9 +78,13 @@ constexpr std::array kRules{
     ContextRule{u'得', "dei3", Place::Alone, kSubjects, u"", u"", u""},
     ContextRule{u'得', "de5", Place::Alone, u"", u"", u"", u""},
     // 得 starting a word of the table right after a one-character verb is the particle as well
-    // (堵|得走|不动: not 得走 "must go"); after a subject it stays děi (我|得走|了), before what is got
-    // dé (他|得奖).
-    ContextRule{u'得', "de5", Place::FirstAfterChar, u"", u"", kSubjects, kWhatIsGot},
+    // (堵|得走|不动: not 得走 "must go") where what follows says how; after a subject it stays děi
+    // (我|得走|了), before what is got dé (他|得奖), and a written word stays (得释).
+    ContextRule{u'得', "de5", Place::FirstAfterChar, u"",
+                u"走|动|跑|跳|说|哭|笑|睡|吃|喝|很|不|直|快|慢|满|远|近|够|要命|发", kSubjects, kWhatIsGot},
+    // and before 了 that ends what can be done (走得了吗, 吃得了这么多: not 得了 "got"); 他得了
+    // 一百分 has its subject before it.
+    ContextRule{u'得', "de5", Place::FirstAfterChar, u"", u"了吗|了$|了么|了呢|了这|了那|了多|了主", kSubjects, u""},
     // Adjectives after a degree word: 这本书很重 zhòng (重新, 重复 are words), 太薄 báo. 薄 alone
     // is báo before what is thin or at the end (薄弱, 单薄, 薄荷 are words; 薄 the surname stays bó).
     ContextRule{u'重', "zhong4", Place::Alone, kDegree, u"", u"", u""},
@@ -117,6 +122,8 @@ constexpr std::array kRules{
     ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
     // and before 得 (他长得很像他妈妈: 长|得|很); 长得 is a word of the table as well.
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
+    // and before what growing makes of it (长高了, 长胖了, 树上长出新叶, 长满了草); 长大衣 is rare.
+    ContextRule{u'长', "zhang3", Place::Alone, u"", u"高|胖|矮|壮|出|满|成|个子|胡子|歪|齐|肉|牙|新|了一岁|大了", u"", u""},
     // 只 the measure word zhī after a demonstrative or a number (那只小狗, 三只猫); 这只是 and 那只有
     // are the adverb zhǐ, and 只是, 只有 are words.
     ContextRule{u'只', "zhi1", Place::Alone, u"这|那|哪|一|两|几|每|三|四|五|六|七|八|九|十|半|某|百|千", u"",
@@ -142,6 +149,8 @@ constexpr std::array kRules{
     // 边塞 are words, and 塞 in a foreign name stays sài).
     ContextRule{u'都', "dou1", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'没', "mei2", Place::Alone, u"", u"", u"", u""},
+    // 了 liǎo after that 得, what can be done (走得了吗, 做得了主); 得了冠军 stays le.
+    ContextRule{u'了', "liao3", Place::AfterParticleDe, u"", u"吗|$|么|呢|这|那|多|主|啊", u"", u""},
     ContextRule{u'了', "le5", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'塞', "sai1", Place::Alone, u"", u"进|住|入|满|到|给|在|上|车|着|了|得|不", u"", u""},
     // 倒: dǎo after a fall (摔倒, 刮倒 are words or fit here), dào "pour" before a drink or a
@@ -151,6 +160,9 @@ constexpr std::array kRules{
     // 着: zhuó before 装 where the split took 装有 (员工的着装有要求), zháo after 睡/找/猜 at the end
     // or before 了 (睡着了), else zhe after a verb (下着雨); 执着, 着装, 着急 are words.
     ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""},
+    // 着 zháo after what cannot or can reach it (睡不着, 用不着, 够得着); 看不着 too.
+    ContextRule{u'着', "zhao2", Place::AloneOrLast, u"睡不|找不|用不|摸不|猜不|买不|借不|够不|见不|看不|睡得|找得|用得|够得|摸得|猜得|买得|借得",
+                u"", u"", u""},
     ContextRule{u'着', "zhao2", Place::Alone, u"睡|找|猜|点|烧|够|摸|借|买|逮|抓|碰|见", u"了|$", u"", u""},
     ContextRule{u'着', "zhe5", Place::AloneAfterWord, u"", u"", u"", u""},
     // 把 before 手 and a verb is the object marker (把手擦干, 把手伸出来), not 把手 "handle".
@@ -180,6 +192,10 @@ constexpr std::array kRules{
     // cháo.
     ContextRule{u'朝', "zhao1", Place::Anywhere, u"", u"阳从|阳升|阳照|阳初|阳洒|阳映|阳般|阳冉|阳下的|阳里",
                 u"", u""},
+    // 累 standing alone is lèi "tired" (累得不行, 太累了); 积累, 累计 lěi and 累赘 léi are words,
+    // and so is the written lěi "repeatedly" before a time or a rise (累年, 累迁).
+    ContextRule{u'累', "lei4", Place::Alone, u"", u"", u"",
+                u"年|月|日|世|代|朝|次|迁|转|升|官|加|增|进|积|计|犯|战|功|赘|卵"},
     // 冲 chòng "towards" before a person (冲着我, 冲我笑); 冲进, 冲咖啡 stay chōng.
     ContextRule{u'冲', "chong4", Place::Anywhere, u"", u"着|我|你|他|她|它|您|咱|大家|人|这|那", u"", u""},
     // 转 zhuàn "turn round" at the end of a phrase or before 圈 (地球绕着太阳转, 转了一圈, 转个不停);
@@ -289,6 +305,8 @@ bool placeFits(std::span<const Syllable> phrase, size_t k, Place place)
         return y.wordStart && !y.wordEnd && wordBefore(phrase, k) >= 2;
     case Place::FirstAfterChar:
         return y.wordStart && !y.wordEnd && k >= 1 && wordBefore(phrase, k) == 1;
+    case Place::AfterParticleDe:
+        return k >= 1 && phrase[k - 1].ch == u'得' && phrase[k - 1].tone == '5' && phrase[k - 1].wordStart;
     case Place::Anywhere:
         return true;
     }

@@ -175,6 +175,13 @@ TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
         {u"她把头发[扎]了起来", "za1"},
         {u"她把头发[扎]成马尾", "za1"},
         {u"[朝]阳从东方升起", "zhao1"},
+        {u"明天你走得[了]吗", "liao3"},
+        {u"这么多菜我吃[得]了吗", "de5"},
+        {u"我晚上总是睡不[着]", "zhao2"},
+        {u"你够得[着]那个箱子吗", "zhao2"},
+        {u"他最近[长]胖了", "zhang3"},
+        {u"树上[长]出了新叶", "zhang3"},
+        {u"大家都[累]得不行", "lei4"},
         // must not fire: no 把 before 落, a look that lands; 得 after a subject or before what is
         // got; 中转 a transfer; the doer before 已经干了; a setting turned from one value to another;
         // a needle; the district
@@ -188,6 +195,13 @@ TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
         {u"他从小就把空调[调]到最低", "tiao2"},
         {u"护士给他[扎]针", "zha1"},
         {u"他住在[朝]阳区", "chao2"},
+        // 得了 with its subject and what was got, 着 as the particle, 长 the length, 积累 lěi
+        {u"他[得]了一百分", "de2"},
+        {u"他得[了]一百分", "le5"},
+        {u"他看[着]窗外", "zhe5"},
+        {u"这条路很[长]", "chang2"},
+        {u"知识要慢慢积[累]", "lei3"},
+        {u"他[累]年在外", "lei3"},
     });
 }
 
