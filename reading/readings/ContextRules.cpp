@@ -196,6 +196,10 @@ constexpr std::array kRules{
     // and so is the written lěi "repeatedly" before a time or a rise (累年, 累迁).
     ContextRule{u'累', "lei4", Place::Alone, u"", u"", u"",
                 u"年|月|日|世|代|朝|次|迁|转|升|官|加|增|进|积|计|犯|战|功|赘|卵"},
+    // 缝: fèng the gap after its measure word or where it opens (一道缝, 门缝 is a word, 有条缝),
+    // féng the verb before what is sewn or how (缝好, 缝扣子, 缝了一针); 缝纫, 裂缝 are words.
+    ContextRule{u'缝', "feng4", Place::Alone, u"道|条|个|一|有|点|丝|墙|门|石", u"", u"", u"好|上|补|起|衣|扣|被|针|进|成"},
+    ContextRule{u'缝', "feng2", Place::Alone, u"", u"好|上|补|衣|扣|起|一|了|针|被|进|成|几|个|得|完", u"", u""},
     // 冲 chòng "towards" before a person (冲着我, 冲我笑); 冲进, 冲咖啡 stay chōng.
     ContextRule{u'冲', "chong4", Place::Anywhere, u"", u"着|我|你|他|她|它|您|咱|大家|人|这|那", u"", u""},
     // 转 zhuàn "turn round" at the end of a phrase or before 圈 (地球绕着太阳转, 转了一圈, 转个不停);

@@ -182,6 +182,9 @@ TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
         {u"他最近[长]胖了", "zhang3"},
         {u"树上[长]出了新叶", "zhang3"},
         {u"大家都[累]得不行", "lei4"},
+        {u"窗户中间有一道[缝]", "feng4"},
+        {u"你先把衣服[缝]好", "feng2"},
+        {u"妈妈给我[缝]了一个扣子", "feng2"},
         // must not fire: no 把 before 落, a look that lands; 得 after a subject or before what is
         // got; 中转 a transfer; the doer before 已经干了; a setting turned from one value to another;
         // a needle; the district
