@@ -200,6 +200,14 @@ constexpr std::array kRules{
     // féng the verb before what is sewn or how (缝好, 缝扣子, 缝了一针); 缝纫, 裂缝 are words.
     ContextRule{u'缝', "feng4", Place::Alone, u"道|条|个|一|有|点|丝|墙|门|石", u"", u"", u"好|上|补|起|衣|扣|被|针|进|成"},
     ContextRule{u'缝', "feng2", Place::Alone, u"", u"好|上|补|衣|扣|起|一|了|针|被|进|成|几|个|得|完", u"", u""},
+    // 结 jiē "bear" before fruit (树上结了很多果子); 结果, 结婚 are words, 结了婚 stays jié.
+    ContextRule{u'结', "jie1", Place::Anywhere, u"", u"果子|果实|了很多果|了不少果|了许多果|了果|满了果|出果|满果|籽|瓜", u"", u""},
+    // 露 lòu in the spoken phrases of showing what was hidden (露了馅, 露一手, 露马脚); 露水, 暴露
+    // are words.
+    ContextRule{u'露', "lou4", Place::Alone, u"", u"馅|了馅|了底|底|富|一手|了一手|马脚|出马脚|怯|了怯", u"", u""},
+    // 称 chèn "fit" after a degree word before what it fits (很称脚, 不称身); 称心 is a word, 很称职
+    // too, and 称 the verb before a name stays chēng.
+    ContextRule{u'称', "chen4", Place::Alone, kDegree, u"脚|身|手|体", u"", u""},
     // 冲 chòng "towards" before a person (冲着我, 冲我笑); 冲进, 冲咖啡 stay chōng.
     ContextRule{u'冲', "chong4", Place::Anywhere, u"", u"着|我|你|他|她|它|您|咱|大家|人|这|那", u"", u""},
     // 转 zhuàn "turn round" at the end of a phrase or before 圈 (地球绕着太阳转, 转了一圈, 转个不停);

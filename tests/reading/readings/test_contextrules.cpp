@@ -184,6 +184,9 @@ TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
         {u"大家都[累]得不行", "lei4"},
         {u"窗户中间有一道[缝]", "feng4"},
         {u"你先把衣服[缝]好", "feng2"},
+        {u"这棵树[结]了很多果子", "jie1"},
+        {u"这件事你别[露]了馅", "lou4"},
+        {u"这双鞋很[称]脚", "chen4"},
         {u"妈妈给我[缝]了一个扣子", "feng2"},
         // must not fire: no 把 before 落, a look that lands; 得 after a subject or before what is
         // got; 中转 a transfer; the doer before 已经干了; a setting turned from one value to another;
@@ -205,6 +208,9 @@ TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
         {u"这条路很[长]", "chang2"},
         {u"知识要慢慢积[累]", "lei3"},
         {u"他[累]年在外", "lei3"},
+        {u"他们[结]了婚就搬走了", "jie2"},
+        {u"早上的草地上全是[露]水", "lu4"},
+        {u"大家都[称]他老师", "cheng1"},
     });
 }
 
