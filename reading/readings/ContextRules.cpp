@@ -16,12 +16,14 @@ enum class Place : quint8 {
     AloneAfterWord,    // alone, right after a word of two or more characters (认真地, 收拾得)
     FirstAfterDoubled, // alone or first of a word, right after a doubled character (轻轻地, 高高兴兴地上学)
     FirstAfterWord,    // first of a word of two or more, right after a word of two or more (认真地推广)
+    FirstAfterChar,    // first of a word of two or more, right after a one-character word (堵|得走不动)
+    AfterParticleDe,   // right after 得 decided the particle where it starts a word (走得|了吗)
     Anywhere,
 };
 
 // One row: the character, the reading it gets, where it must stand, and the texts around it.
 // Each list holds alternatives parted by '|'. `before`: one of them ends right before the
-// character ("^": the phrase starts there); `after`: one of them follows it ("$": the phrase ends
+// character ("^": the phrase starts there; "…把": 把 anywhere before it in the phrase); `after`: one of them follows it ("$": the phrase ends
 // there; "了$": 了 and then the end). An empty `before` or `after` asks for nothing; `notBefore` and
 // `notAfter` name what stops the row. The first row of a character that fits decides; a
 // character no row fits keeps the reading the table or the model gave it.
@@ -40,7 +42,11 @@ struct ContextRule {
 constexpr std::u16string_view kPeople =
     u"你|我|他|她|它|您|咱|大家|人民|国家|孩子|学生|别人|他人|祖国|社会|群众|顾客|客户|朋友|父母|家人|自己|"
     u"这|此次|每|全|广大|大众|老百姓|患者|病人|客人|读者|观众|市民|居民|公司|企业|集体|公众|民|乘客|用户|员工|"
-    u"老人|儿童|妇女|家庭|亲人|对方|子孙|后代";
+    u"老人|儿童|妇女|家庭|亲人|对方|子孙|后代|"
+    // the family, the people around one and those in need (为女儿举行婚礼, 为难民捐钱: the split
+    // gives 为|难民, not 为难)
+    u"女儿|儿子|妻子|丈夫|母亲|父亲|妈妈|爸爸|爷爷|奶奶|子女|老师|同学|邻居|同事|战友|队友|伙伴|人类|"
+    u"难民|灾民|灾区|穷人|贫困|残疾|失学|百姓|国民|民众|消费者|老年人|年轻人|青少年|农民|工人|人们";
 // Who or when 得 "must" follows (我得走, 明天得早点); after a verb or an adjective it is de.
 constexpr std::u16string_view kSubjects =
     u"^|我|你|他|她|您|咱|我们|你们|他们|她们|咱们|大家|明天|今天|今晚|晚上|早上|现在|马上|还|就|也|都|总|"
@@ -71,6 +77,14 @@ constexpr std::array kRules{
     ContextRule{u'得', "de2", Place::Alone, u"", kWhatIsGot, u"", u""},
     ContextRule{u'得', "dei3", Place::Alone, kSubjects, u"", u"", u""},
     ContextRule{u'得', "de5", Place::Alone, u"", u"", u"", u""},
+    // 得 starting a word of the table right after a one-character verb is the particle as well
+    // (堵|得走|不动: not 得走 "must go") where what follows says how; after a subject it stays děi
+    // (我|得走|了), before what is got dé (他|得奖), and a written word stays (得释).
+    ContextRule{u'得', "de5", Place::FirstAfterChar, u"",
+                u"走|动|跑|跳|说|哭|笑|睡|吃|喝|很|不|直|快|慢|满|远|近|够|要命|发", kSubjects, kWhatIsGot},
+    // and before 了 that ends what can be done (走得了吗, 吃得了这么多: not 得了 "got"); 他得了
+    // 一百分 has its subject before it.
+    ContextRule{u'得', "de5", Place::FirstAfterChar, u"", u"了吗|了$|了么|了呢|了这|了那|了多|了主", kSubjects, u""},
     // Adjectives after a degree word: 这本书很重 zhòng (重新, 重复 are words), 太薄 báo. 薄 alone
     // is báo before what is thin or at the end (薄弱, 单薄, 薄荷 are words; 薄 the surname stays bó).
     ContextRule{u'重', "zhong4", Place::Alone, kDegree, u"", u"", u""},
@@ -84,6 +98,10 @@ constexpr std::array kRules{
     ContextRule{u'调', "diao4", Place::Alone, u"被|被派|要被|已被|将被", u"", u"", u""},
     // a person moved somewhere is diào as well (把他调到销售部); 把空调调到二十六度 stays tiáo.
     ContextRule{u'调', "diao4", Place::Alone, u"他|她|我|你|们|人|员|工", u"到|去|往|离|回|走|出|进|入", u"", u""},
+    // and moved from one place to another (从上海调到广州); a setting turned from one value to
+    // another (从二十度调到二十六度, 从小把空调调到最低) stays tiáo.
+    ContextRule{u'调', "diao4", Place::Anywhere, u"…从", u"到|往|回|去",
+                u"度|档|级|点|分|倍|速|率|格|号|位|层|成|高|低|大|小|空调|调|温度|音量|声音|亮度|频道|闹钟|机|灯|屏", u""},
     ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
     // 当 dàng "pawn" at the end of a phrase after 去/来/拿 (拿去当了); 当了三年村长 stays dāng.
     ContextRule{u'当', "dang4", Place::Alone, u"去|来|拿", u"了$|$|掉", u"", u""},
@@ -104,6 +122,8 @@ constexpr std::array kRules{
     ContextRule{u'长', "zhang3", Place::Alone, u"越", u"越", u"", u""},
     // and before 得 (他长得很像他妈妈: 长|得|很); 长得 is a word of the table as well.
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
+    // and before what growing makes of it (长高了, 长胖了, 树上长出新叶, 长满了草); 长大衣 is rare.
+    ContextRule{u'长', "zhang3", Place::Alone, u"", u"高|胖|矮|壮|出|满|成|个子|胡子|歪|齐|肉|牙|新|了一岁|大了", u"", u""},
     // 只 the measure word zhī after a demonstrative or a number (那只小狗, 三只猫); 这只是 and 那只有
     // are the adverb zhǐ, and 只是, 只有 are words.
     ContextRule{u'只', "zhi1", Place::Alone, u"这|那|哪|一|两|几|每|三|四|五|六|七|八|九|十|半|某|百|千", u"",
@@ -129,6 +149,8 @@ constexpr std::array kRules{
     // 边塞 are words, and 塞 in a foreign name stays sài).
     ContextRule{u'都', "dou1", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'没', "mei2", Place::Alone, u"", u"", u"", u""},
+    // 了 liǎo after that 得, what can be done (走得了吗, 做得了主); 得了冠军 stays le.
+    ContextRule{u'了', "liao3", Place::AfterParticleDe, u"", u"吗|$|么|呢|这|那|多|主|啊", u"", u""},
     ContextRule{u'了', "le5", Place::Alone, u"", u"", u"", u""},
     ContextRule{u'塞', "sai1", Place::Alone, u"", u"进|住|入|满|到|给|在|上|车|着|了|得|不", u"", u""},
     // 倒: dǎo after a fall (摔倒, 刮倒 are words or fit here), dào "pour" before a drink or a
@@ -138,6 +160,9 @@ constexpr std::array kRules{
     // 着: zhuó before 装 where the split took 装有 (员工的着装有要求), zháo after 睡/找/猜 at the end
     // or before 了 (睡着了), else zhe after a verb (下着雨); 执着, 着装, 着急 are words.
     ContextRule{u'着', "zhuo2", Place::Alone, u"", u"装", u"", u""},
+    // 着 zháo after what cannot or can reach it (睡不着, 用不着, 够得着); 看不着 too.
+    ContextRule{u'着', "zhao2", Place::AloneOrLast, u"睡不|找不|用不|摸不|猜不|买不|借不|够不|见不|看不|睡得|找得|用得|够得|摸得|猜得|买得|借得",
+                u"", u"", u""},
     ContextRule{u'着', "zhao2", Place::Alone, u"睡|找|猜|点|烧|够|摸|借|买|逮|抓|碰|见", u"了|$", u"", u""},
     ContextRule{u'着', "zhe5", Place::AloneAfterWord, u"", u"", u"", u""},
     // 把 before 手 and a verb is the object marker (把手擦干, 把手伸出来), not 把手 "handle".
@@ -153,10 +178,43 @@ constexpr std::array kRules{
                 u"", u"十|百|千|万|亿|学|字|据|量|码|额|值|以|个|次|日|年|月|名|种"},
     // 干 gān "dry" after drying or a degree word (擦干, 太干了); 干净 is a word, 我干了二十年 gàn.
     ContextRule{u'干', "gan1", Place::Alone, u"擦|晒|吹|烤|晾|烘|风|很|太|真|挺|有点|变|抹|拧|沥|烘", u"", u"", u""},
+    // 干 gān at the end after 已经 or 快 where what dries is named first (衣服已经干了, 快干了);
+    // 这活我已经干了 has its doer before it and stays gàn.
+    ContextRule{u'干', "gan1", Place::Alone, u"已经|快|还没|没", u"了$|$|透",
+                u"我已经|你已经|他已经|她已经|们已经|活已经|事已经|都已经|快|我没|你没|他没|她没|们没|还没", u""},
+    // 落 là "leave behind" after 把 what was left (把钥匙落在家里了, 把伞落下了); 树叶落在地上 has
+    // no 把 and stays luò, and so does a look or a blow that lands (把目光落在他身上).
+    ContextRule{u'落', "la4", Place::Alone, u"…把", u"在|下了|下$|家|车|了$",
+                u"光|线|拳|脚|叶|花|雨|雪|泪|点|重心|心|锤|棒|刀|眼|视线|注意力", u""},
+    // 扎 zā "tie up" before how it is tied (把头发扎了起来, 扎成马尾, 扎紧); 扎针, 扎了一下手 stay zhā.
+    ContextRule{u'扎', "za1", Place::Alone, u"", u"了起|起来|成|辫|马尾|个辫|个马尾|紧|好了|上了|一个辫", u"", u""},
+    // 朝阳 the morning sun zhāo before what it does (朝阳从东方升起, 朝阳照在脸上); 朝阳区 stays
+    // cháo.
+    ContextRule{u'朝', "zhao1", Place::Anywhere, u"", u"阳从|阳升|阳照|阳初|阳洒|阳映|阳般|阳冉|阳下的|阳里",
+                u"", u""},
+    // 累 standing alone is lèi "tired" (累得不行, 太累了); 积累, 累计 lěi and 累赘 léi are words,
+    // and so is the written lěi "repeatedly" before a time or a rise (累年, 累迁).
+    ContextRule{u'累', "lei4", Place::Alone, u"", u"", u"",
+                u"年|月|日|世|代|朝|次|迁|转|升|官|加|增|进|积|计|犯|战|功|赘|卵"},
+    // 缝: fèng the gap after its measure word or where it opens (一道缝, 门缝 is a word, 有条缝),
+    // féng the verb before what is sewn or how (缝好, 缝扣子, 缝了一针); 缝纫, 裂缝 are words.
+    ContextRule{u'缝', "feng4", Place::Alone, u"道|条|个|一|有|点|丝|墙|门|石", u"", u"", u"好|上|补|起|衣|扣|被|针|进|成"},
+    ContextRule{u'缝', "feng2", Place::Alone, u"", u"好|上|补|衣|扣|起|一|了|针|被|进|成|几|个|得|完", u"", u""},
+    // 结 jiē "bear" before fruit (树上结了很多果子); 结果, 结婚 are words, 结了婚 stays jié.
+    ContextRule{u'结', "jie1", Place::Anywhere, u"", u"果子|果实|了很多果|了不少果|了许多果|了果|满了果|出果|满果|籽|瓜", u"", u""},
+    // 露 lòu in the spoken phrases of showing what was hidden (露了馅, 露一手, 露马脚); 露水, 暴露
+    // are words.
+    ContextRule{u'露', "lou4", Place::Alone, u"", u"馅|了馅|了底|底|富|一手|了一手|马脚|出马脚|怯|了怯", u"", u""},
+    // 称 chèn "fit" after a degree word before what it fits (很称脚, 不称身); 称心 is a word, 很称职
+    // too, and 称 the verb before a name stays chēng.
+    ContextRule{u'称', "chen4", Place::Alone, kDegree, u"脚|身|手|体", u"", u""},
     // 冲 chòng "towards" before a person (冲着我, 冲我笑); 冲进, 冲咖啡 stay chōng.
     ContextRule{u'冲', "chong4", Place::Anywhere, u"", u"着|我|你|他|她|它|您|咱|大家|人|这|那", u"", u""},
     // 转 zhuàn "turn round" at the end of a phrase or before 圈 (地球绕着太阳转, 转了一圈, 转个不停);
     // 向左转, 转身, 转给 stay zhuǎn.
+    // Turning without end is zhuàn even where the split took a word ending in 转 (风中|转个不停:
+    // not 中转 "transfer").
+    ContextRule{u'转', "zhuan4", Place::AloneOrLast, u"", u"个不停|了一圈|了几圈|来转去", u"", u""},
     ContextRule{u'转', "zhuan4", Place::AloneOrLast, u"",
                 u"$|圈|个不停|了一圈|了几圈|了两圈|了半天|来转去|着|得", u"左|右|向|回|后|掉|好|扭|反|逆|倒|旋|运|流|周|公|自|打|中|外|内|婉|辗|移",
                 u""},
@@ -193,6 +251,18 @@ bool endsBefore(std::span<const Syllable> phrase, size_t k, std::u16string_view 
     return anyOf(list, [&](std::u16string_view text) {
         if (text == u"^")
             return k == 0;
+        if (!text.empty() && text.front() == u'…') {
+            // "…把": 把 anywhere before the character in the phrase.
+            text.remove_prefix(1);
+            for (size_t start = 0; start + text.size() <= k; ++start) {
+                size_t i = 0;
+                while (i < text.size() && phrase[start + i].ch == text[i])
+                    ++i;
+                if (!text.empty() && i == text.size())
+                    return true;
+            }
+            return false;
+        }
         if (text.empty() || text.size() > k)
             return false;
         for (size_t i = 0; i < text.size(); ++i) {
@@ -245,6 +315,10 @@ bool placeFits(std::span<const Syllable> phrase, size_t k, Place place)
         return y.wordStart && k >= 2 && phrase[k - 1].ch == phrase[k - 2].ch;
     case Place::FirstAfterWord:
         return y.wordStart && !y.wordEnd && wordBefore(phrase, k) >= 2;
+    case Place::FirstAfterChar:
+        return y.wordStart && !y.wordEnd && k >= 1 && wordBefore(phrase, k) == 1;
+    case Place::AfterParticleDe:
+        return k >= 1 && phrase[k - 1].ch == u'得' && phrase[k - 1].tone == '5' && phrase[k - 1].wordStart;
     case Place::Anywhere:
         return true;
     }

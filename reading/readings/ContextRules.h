@@ -3,8 +3,10 @@
 // reads whole everyday sentences right: the particles (地 after an adverbial word is de, 得 after a
 // verb is de, after a subject děi), 为 "for" before a person, 重 and 薄 after 很/太/好, the verbs
 // 盛, 倒, 数, 卷, 调, 还, 转 and the handful of characters that have one reading standing alone
-// (都 dōu, 没 méi, 了 le, 差 chà, 塞 sāi). All of them in one table (ContextRules.cpp), each row
-// with the contexts it fires in and those it must not.
+// (都 dōu, 没 méi, 了 le, 差 chà, 塞 sāi), and what a verb's complement decides (走得了 liǎo, 睡不着
+// zháo, 长高 zhǎng). All of them in one table (ContextRules.cpp), each row with the contexts it
+// fires in and those it must not; a few look further back in the phrase (把 before 落 là, 从
+// before 调 diào).
 //
 // A rule looks at the phrase (a run of Chinese characters) as the word table split it: most rows
 // fire only on a character that stands alone in the split, so that a word of the table (成为, 地上,

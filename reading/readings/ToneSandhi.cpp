@@ -31,8 +31,8 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         const Syllable &prev = phrase[k - 1];
         if (prev.ch == u'第' || isDigitWord(prev.ch))
             return true;
-        if (prev.ch == next.ch)
-            return true; // 看一看: between a doubled verb
+        if (prev.ch == next.ch && !(k >= 2 && phrase[k - 2].ch == kYi))
+            return true; // 看一看: between a doubled verb; 一闪一闪 changes both
     }
     if (isDigitWord(next.ch))
         return true; // 一二三, 一十

@@ -157,6 +157,63 @@ TEST(MandarinContextRules, CharactersTheirNeighboursDecide)
     });
 }
 
+// Rows that look further than the next character, or through a word the table took: 把 anywhere
+// before 落 and 从 before 调, 得 starting a table word after a one-character verb, 转 inside 中转.
+TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
+{
+    expectReadings({
+        {u"国王[为]女儿举行了婚礼", "wei4"},
+        {u"他[为]难民捐了很多钱", "wei4"},
+        {u"她被选[为]老师代表", "wei2"},
+        {u"他把钥匙[落]在家里了", "la4"},
+        {u"我把伞[落]在出租车上了", "la4"},
+        {u"路上车太多，堵[得]走不动", "de5"},
+        {u"他急[得]哭了起来", "de5"},
+        {u"风车在风中[转]个不停", "zhuan4"},
+        {u"衣服已经[干]了", "gan1"},
+        {u"他从上海[调]到了广州", "diao4"},
+        {u"她把头发[扎]了起来", "za1"},
+        {u"她把头发[扎]成马尾", "za1"},
+        {u"[朝]阳从东方升起", "zhao1"},
+        {u"明天你走得[了]吗", "liao3"},
+        {u"这么多菜我吃[得]了吗", "de5"},
+        {u"我晚上总是睡不[着]", "zhao2"},
+        {u"你够得[着]那个箱子吗", "zhao2"},
+        {u"他最近[长]胖了", "zhang3"},
+        {u"树上[长]出了新叶", "zhang3"},
+        {u"大家都[累]得不行", "lei4"},
+        {u"窗户中间有一道[缝]", "feng4"},
+        {u"你先把衣服[缝]好", "feng2"},
+        {u"这棵树[结]了很多果子", "jie1"},
+        {u"这件事你别[露]了馅", "lou4"},
+        {u"这双鞋很[称]脚", "chen4"},
+        {u"妈妈给我[缝]了一个扣子", "feng2"},
+        // must not fire: no 把 before 落, a look that lands; 得 after a subject or before what is
+        // got; 中转 a transfer; the doer before 已经干了; a setting turned from one value to another;
+        // a needle; the district
+        {u"树叶[落]在地上", "luo4"},
+        {u"他把目光[落]在我身上", "luo4"},
+        {u"我[得]走了", "dei3"},
+        {u"他[得]奖了", "de2"},
+        {u"我们在上海中[转]", "zhuan3"},
+        {u"这活我已经[干]了", "gan4"},
+        {u"把温度从二十度[调]到二十六度", "tiao2"},
+        {u"他从小就把空调[调]到最低", "tiao2"},
+        {u"护士给他[扎]针", "zha1"},
+        {u"他住在[朝]阳区", "chao2"},
+        // 得了 with its subject and what was got, 着 as the particle, 长 the length, 积累 lěi
+        {u"他[得]了一百分", "de2"},
+        {u"他得[了]一百分", "le5"},
+        {u"他看[着]窗外", "zhe5"},
+        {u"这条路很[长]", "chang2"},
+        {u"知识要慢慢积[累]", "lei3"},
+        {u"他[累]年在外", "lei3"},
+        {u"他们[结]了婚就搬走了", "jie2"},
+        {u"早上的草地上全是[露]水", "lu4"},
+        {u"大家都[称]他老师", "cheng1"},
+    });
+}
+
 TEST(MandarinContextRules, YiInADateAndAScoreKeepsItsTone)
 {
     expectReadings({

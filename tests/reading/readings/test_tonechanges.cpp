@@ -61,6 +61,16 @@ TEST(ToneChanges, YiThatCountsOrdersOrEndsKeepsItsTone)
     });
 }
 
+TEST(ToneChanges, YiBeforeEachOfADoubledVerbChanges)
+{
+    expectEngineTexts({
+        {u"星星一闪一闪", u"xing1 xing5 yi4闪yi4闪"},
+        {u"一跳一跳", u"yi2跳yi2跳"},
+        // must not fire: between the doubled verb
+        {u"看一看", u"看一看"},
+    });
+}
+
 TEST(ToneChanges, BuChangesOnlyBeforeAFourthTone)
 {
     expectEngineTexts({
