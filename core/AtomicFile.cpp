@@ -21,14 +21,6 @@ const QString kSuffix = QStringLiteral(".velmora-new");
 // Room for the dot, the random part and the suffix within the usual 255-byte name limit.
 constexpr qsizetype kMaxNameBytes = 200;
 
-QByteArray randomPart()
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray out(6, '\0');
-    for (char &c : out)
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-    return out;
-}
 
 // A symbolic link is replaced through: its target gets the new bytes, the link itself stays.
 QString resolveTarget(const QString &path)
@@ -81,6 +73,15 @@ bool syncTemporary(int ours, const QByteArray &path)
 
 } // namespace
 
+QByteArray randomNamePart()
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(6, '\0');
+    for (char &c : out)
+        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return out;
+}
+
 AtomicFile::AtomicFile(const QString &path)
     : m_target(resolveTarget(path))
 {
@@ -130,7 +131,7 @@ bool AtomicFile::open()
     }
     const QByteArray suffix = QFile::encodeName(kSuffix);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QByteArray candidate = folder + '.' + name + '.' + randomPart() + suffix;
+        const QByteArray candidate = folder + '.' + name + '.' + randomNamePart() + suffix;
         // Private until it is complete; the old file's permissions are given once it exists.
         const int fd = ::open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                               keepMode ? 0600 : mode);

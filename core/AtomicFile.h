@@ -11,6 +11,9 @@
 
 namespace velmora {
 
+// Six random letters and digits, for the name of a new file that must not meet an existing one.
+QByteArray randomNamePart();
+
 class AtomicFile {
 public:
     // The file to replace. A symbolic link is followed: its target is replaced, the link stays.

@@ -1,8 +1,9 @@
 #include "core/HeldFiles.h"
 
+#include "core/AtomicFile.h"
+
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,14 +17,6 @@ namespace {
 
 constexpr int kAttempts = 100;
 
-QByteArray randomPart()
-{
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray out(6, '\0');
-    for (char &c : out)
-        c = letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
-    return out;
-}
 
 int openNoFollow(const QByteArray &path, bool folder)
 {
@@ -55,7 +48,7 @@ bool hold(int fd, const QByteArray &path)
 
 QByteArray entryPath(const QString &folder, const QString &prefix, const QString &suffix)
 {
-    return QFile::encodeName(QDir(folder).filePath(prefix)) + randomPart() + QFile::encodeName(suffix);
+    return QFile::encodeName(QDir(folder).filePath(prefix)) + randomNamePart() + QFile::encodeName(suffix);
 }
 
 } // namespace

@@ -56,6 +56,9 @@ struct EspeakVoice::Private {
 
     // --- with mutex held ---
     void enqueueLocked(Job job);
+    // Queues the job; unless async, waits (releasing lock meanwhile) until it has run, and says
+    // whether it went well.
+    bool submitLocked(std::unique_lock<std::mutex> &lock, Job job, bool async);
     void purgeLocked();
     bool speechQueuedLocked() const;
 
@@ -117,6 +120,20 @@ void EspeakVoice::Private::enqueueLocked(Job job)
         scheduled = true;
         engine->post([this] { pump(); });
     }
+}
+
+bool EspeakVoice::Private::submitLocked(std::unique_lock<std::mutex> &lock, Job job, bool async)
+{
+    std::shared_ptr<Completion> done;
+    if (!async) {
+        done = std::make_shared<Completion>();
+        job.done = done;
+    }
+    enqueueLocked(std::move(job));
+    if (async)
+        return true;
+    changed.wait(lock, [&] { return done->finished; });
+    return done->ok;
 }
 
 void EspeakVoice::Private::purgeLocked()
@@ -515,16 +532,7 @@ bool EspeakVoice::speak(const QString &text, int flags)
     job.epoch = d->epoch.load();
     job.segments = std::move(segments);
     job.origins = std::move(origins);
-    std::shared_ptr<Completion> done;
-    if (!async) {
-        done = std::make_shared<Completion>();
-        job.done = done;
-    }
-    d->enqueueLocked(std::move(job));
-    if (async)
-        return true;
-    d->changed.wait(lock, [&] { return done->finished; });
-    return done->ok;
+    return d->submitLocked(lock, std::move(job), async);
 }
 
 bool EspeakVoice::speakSilence(int ms, int flags)
@@ -538,17 +546,7 @@ bool EspeakVoice::speakSilence(int ms, int flags)
     job.markStart = flags & SpeakMarkStart;
     job.epoch = d->epoch.load();
     job.silentSamples = qint64(ms) * kSampleRate / 1000;
-    const bool async = flags & SpeakAsync;
-    std::shared_ptr<Completion> done;
-    if (!async) {
-        done = std::make_shared<Completion>();
-        job.done = done;
-    }
-    d->enqueueLocked(std::move(job));
-    if (async)
-        return true;
-    d->changed.wait(lock, [&] { return done->finished; });
-    return done->ok;
+    return d->submitLocked(lock, std::move(job), flags & SpeakAsync);
 }
 
 bool EspeakVoice::waitUntilDone(int timeoutMs)
