@@ -19,6 +19,7 @@ namespace velmora {
 class AudioLibrary;
 class Clock;
 class DesktopOpener;
+class ExportActivity;
 class FileDialogs;
 class FontColorDialogs;
 class ReadingState;
@@ -52,6 +53,8 @@ struct AppContext {
     AudioLibrary &audio;
     SpeechVoice &voice;
     ReadingState &state;
+    // Its exports' beginning and end, as signals.
+    ExportActivity &exports;
     SpeechMarkup &markup;
     FileDialogs &fileDialogs;
     FontColorDialogs &fontColorDialogs;

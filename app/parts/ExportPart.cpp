@@ -2,6 +2,7 @@
 
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/Tf_vocarn.h"
+#include "reading/engine/ExportActivity.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "core/ChineseConvert.h"
 #include "core/CommandGuard.h"
@@ -216,13 +217,13 @@ void ExportPart::startExport(const ExportRequest &request)
     m_progress->setLabelText(QStringLiteral("正在生成声音文件……"));
     m_progress->setValue(0);
     m_progress->show();
-    m_context.state.beginExport();
+    m_context.exports.begin();
     // The voice speaks into the file: no reading can start until it has ended, and the buttons
     // say so, as during a reading.
     m_stoppedByStop = false;
     m_context.window.btn_disable();
     if (!m_export->start(request)) {
-        m_context.state.endExport();
+        m_context.exports.end();
         m_context.window.btn_enable();
         m_progress->hide();
     }
@@ -230,7 +231,7 @@ void ExportPart::startExport(const ExportRequest &request)
 
 void ExportPart::exportFinished(int outcome, const QString &file, const QString &error)
 {
-    m_context.state.endExport();
+    m_context.exports.end();
     m_context.window.btn_enable();
     if (m_progress)
         m_progress->hide();

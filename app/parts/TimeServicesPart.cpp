@@ -5,6 +5,7 @@
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
 #include "documents/files/TextFile.h"
+#include "reading/engine/ExportActivity.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechInterlude.h"
@@ -49,18 +50,15 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
         if (!interlude.say(phrase, reading.voice()))
             throw std::runtime_error("The speech engine could not speak the time.");
     };
-    m_afterExport = std::make_unique<QTimer>();
-    m_afterExport->setInterval(250);
-    QObject::connect(m_afterExport.get(), &QTimer::timeout, &window, [this, say] {
-        if (m_context.state.isExporting())
+    // A phrase due during an export waits for its end: it would go into the file being written.
+    QObject::connect(&context.exports, &ExportActivity::ended, &window, [this, say] {
+        if (m_pendingPhrase.isEmpty())
             return;
-        m_afterExport->stop();
         runCommand([&] { say(std::exchange(m_pendingPhrase, QString())); });
     });
     announcing.say = [this, say](const QString &phrase) {
-        if (m_context.state.isExporting()) {
+        if (m_context.exports.running()) {
             m_pendingPhrase = phrase; // a later time replaces one that is still waiting
-            m_afterExport->start();
             return;
         }
         say(phrase);

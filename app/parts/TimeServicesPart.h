@@ -7,7 +7,6 @@
 #include "app/ui/views/TimeView.h"
 
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -72,7 +71,6 @@ private:
     std::unique_ptr<TerminationSignal> m_termination;
     // A phrase due while a sound file is exported waits for the export's end, so that it is
     // neither written into the file nor spoken in the export's voice.
-    std::unique_ptr<QTimer> m_afterExport;
     QString m_pendingPhrase;
 };
 

@@ -36,6 +36,7 @@
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/ReadingCommands.h"
+#include "reading/engine/ExportActivity.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
 
@@ -118,10 +119,11 @@ bool AppController::start()
     m_voice = m_platform.makeVoice(*m_audio);
     m_state = std::make_unique<ReadingState>();
     m_markup = std::make_unique<SpeechMarkup>();
+    m_exports = std::make_unique<ExportActivity>(*m_state);
     FontConfigWarmUp::wait();
     createWindow();
 
-    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_markup,
+    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_exports, *m_markup,
                                    *m_platform.fileDialogs, *m_platform.fontColorDialogs, *m_platform.opener,
                                    *m_platform.clock, IniFile::program(), {}, false});
     m_power = m_platform.makePowerControl();

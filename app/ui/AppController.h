@@ -63,6 +63,7 @@ public:
     ReadingService &reading();
     SpeechMarkup &markup() { return *m_markup; }
     ReadingState &state() { return *m_state; }
+    ExportActivity &exports() { return *m_exports; }
     AudioLibrary &audio() { return *m_audio; }
     DocumentFiles &documents();
     // The current document's file name; empty while the document is untitled.
@@ -105,6 +106,7 @@ private:
     std::unique_ptr<SpeechVoice> m_voice;
     std::unique_ptr<ReadingState> m_state;
     std::unique_ptr<SpeechMarkup> m_markup;
+    std::unique_ptr<ExportActivity> m_exports;
     std::unique_ptr<Tf_vocarn> m_window;
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<PowerControl> m_power;

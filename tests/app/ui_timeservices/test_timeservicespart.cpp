@@ -5,6 +5,7 @@
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/ui/AppController.h"
+#include "reading/engine/ExportActivity.h"
 #include "app/ui/Tf_vocarn.h"
 #include "core/IniFile.h"
 #include "reading/engine/ReadingCommands.h"
@@ -131,7 +132,7 @@ TEST_F(TimeServices, StartShowsTheClockAndTheAnnouncementSpeaksInTheListedVoice)
 TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
 {
     ASSERT_TRUE(start());
-    app->state().beginExport();
+    app->exports().begin();
     setClock(QTime(9, 59, 59, 900));
     part().announcer().telltimeTimer();
     clock.advance(200);
@@ -139,7 +140,7 @@ TEST_F(TimeServices, ThePhraseWaitsForASoundFileExportToEnd)
     // The chime plays; the phrase would go into the file being written, so it waits.
     QTest::qWait(1800);
     EXPECT_EQ(voice->speakCount(), 0);
-    app->state().endExport();
+    app->exports().end();
     ASSERT_TRUE(waitUntil([&] { return voice->speakCount() > 0; }, 4000));
     EXPECT_EQ(voice->spoken().last().text, QStringLiteral("现在是北京时间10:00正"));
 }
