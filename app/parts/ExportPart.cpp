@@ -104,8 +104,7 @@ void ExportPart::outsoundfile(const QString &text, bool cantonese)
     // The voice is the reading's too: a reading in progress ends before the file is spoken.
     if (m_context.state.isActive() || m_context.state.isThreadReading())
         m_reading.stop();
-    m_reading.useChosenVoice();
-    m_context.voice.setRate(m_reading.rate());
+    m_reading.voiceForExport();
     const int index = m_reading.voice();
     const QList<VoiceInfo> voices = m_context.voice.voices();
     const VoiceInfo *voice = index >= 0 && index < voices.size() ? &voices[index] : nullptr;
@@ -235,9 +234,7 @@ void ExportPart::exportFinished(int outcome, const QString &file, const QString 
     m_context.window.btn_enable();
     if (m_progress)
         m_progress->hide();
-    // Back to the sound device, with the chosen voice, rate and volume.
-    m_context.voice.reconnect();
-    m_reading.restoreVoice();
+    m_reading.voiceBackFromExport();
     if (outcome == SoundExport::Done)
         ShowInformation(QStringLiteral("文本已成功转换为声音文件,并存放在") + file);
     else if (outcome == SoundExport::Failed)

@@ -177,6 +177,18 @@ bool ReadingService::useChosenVoice()
     return m_speech.setVoice(voice());
 }
 
+void ReadingService::voiceForExport()
+{
+    useChosenVoice();
+    m_speech.setRate(rate());
+}
+
+void ReadingService::voiceBackFromExport()
+{
+    m_speech.reconnect();
+    restoreVoice();
+}
+
 void ReadingService::restoreVoice()
 {
     useChosenVoice();

@@ -71,6 +71,11 @@ public:
     void restoreVoice();
     // Makes the chosen voice the speaking one; false when there is none or the engine refused it.
     bool useChosenVoice();
+    // An export is about to speak into a file: the chosen voice at the chosen rate.
+    void voiceForExport();
+    // The export has ended: the voice back on the sound device, with the chosen voice, rate and
+    // volume.
+    void voiceBackFromExport();
 
     ReadingCommands &commands() { return *m_commands; }
     ReadingState &state() { return m_state; }
