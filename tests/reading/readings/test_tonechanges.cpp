@@ -61,6 +61,18 @@ TEST(ToneChanges, YiThatCountsOrdersOrEndsKeepsItsTone)
     });
 }
 
+TEST(ToneChanges, YiOfAFloorOrAnOfferKeepsItsTone)
+{
+    expectEngineTexts({
+        {u"收银台在一楼", u"收银台在一楼"},
+        {u"一楼是超市", u"一楼是超市"},
+        {u"请到一楼服务台", u"请到一楼fu2 wu4 tai2"},
+        {u"商品买一送一", u"商品买一送一"},
+        // must not fire: a building counted
+        {u"这里有一楼", u"这里有yi4楼"},
+    });
+}
+
 TEST(ToneChanges, YiBeforeEachOfADoubledVerbChanges)
 {
     expectEngineTexts({
