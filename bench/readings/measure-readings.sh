@@ -18,4 +18,5 @@ echo "pypinyin: no Debian 12 package, not measured beside the program"
 "$build/bench/readings/measure_readings" "$dev" "$here/../../tests/reading/readings/everyday-phrases.tsv" \
     "$here/everyday/tuning.tsv" "$here/everyday/heldout.tsv" "$here/everyday/heldout-2.tsv" \
     "$here/everyday/heldout-3.tsv" "$here/everyday/heldout-4.tsv" \
-    "$here/everyday/heldout-5.tsv" "$here/everyday/heldout-6.tsv" "$here/everyday/heldout-7.tsv"
+    "$here/everyday/heldout-5.tsv" "$here/everyday/heldout-6.tsv" "$here/everyday/heldout-7.tsv" \
+    "$here/everyday/heldout-8.tsv" "$here/everyday/heldout-9.tsv"

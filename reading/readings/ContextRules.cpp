@@ -218,6 +218,49 @@ constexpr std::array kRules{
     ContextRule{u'转', "zhuan4", Place::AloneOrLast, u"",
                 u"$|圈|个不停|了一圈|了几圈|了两圈|了半天|来转去|着|得", u"左|右|向|回|后|掉|好|扭|反|逆|倒|旋|运|流|周|公|自|打|中|外|内|婉|辗|移",
                 u""},
+    // 应 standing alone before what should be done is yīng "should" (本品应放在阴凉处, 应从楼梯撤离,
+    // 应多喝水); 应该, 应当, 答应, 反应, 应用 are words, and 应 "answer" after who answers or before
+    // an invitation stays yìng.
+    ContextRule{u'应', "ying1", Place::Alone, u"", u"", u"必|响|呼|答|相|回|照|反|供|适|顺|感",
+                u"邀|聘|征|召|声|战|运|试|考|付|急|酬|变|允|承|和|接|届"},
+    // and before where one should go from, where the table took 应从 "comply" (应从楼梯撤离).
+    ContextRule{u'应', "ying1", Place::Anywhere, u"", u"从", u"必|响|呼|答|相|回|照|反|供|适|顺|感", u""},
+    // 长 zhǎng before the 长 it grows to (头发长长了: zhǎng cháng), and that second 长 cháng; 长长的
+    // stays cháng cháng. 长 cháng before a stretch of time or way (长时间, 长距离).
+    ContextRule{u'长', "zhang3", Place::Anywhere, u"", u"长了", u"", u""},
+    ContextRule{u'长', "chang2", Place::Anywhere, u"长", u"了", u"", u""},
+    ContextRule{u'长', "chang2", Place::Anywhere, u"", u"时间|距离|时段|篇|句子|途", u"", u""},
+    // the second 数 of 数了数 and 数一数 is the verb as well (数了数口袋里的硬币).
+    ContextRule{u'数', "shu3", Place::Anywhere, u"数了|数一", u"", u"", u""},
+    // 藏 the verb cáng before where or how it is hidden (藏在心里, 藏起来, 藏好了); 西藏, 宝藏 are
+    // words (zàng).
+    ContextRule{u'藏', "cang2", Place::Alone, u"", u"在|起|着|了|好|进|到|住|得|不", u"西|宝|矿|道|经|库|青", u""},
+    // 少 standing alone is shǎo (比往年少了三成, 少放点盐); 少年, 少女, 少爷 are words (shào).
+    ContextRule{u'少', "shao3", Place::Alone, u"", u"", u"", u"年|女|爷|妇|将|校|尉|帅|林|壮"},
+    // 背 the verb bēi before what is carried or where to (背着一个大包, 背起书包, 背上行李, 背回家);
+    // 背后, 后背 are words, and 背着手, 背着他 "behind his back" stay bèi.
+    ContextRule{u'背', "bei1", Place::Alone, u"",
+                u"着一|着个|着大|着小|着包|着书包|着行李|着孩子|着柴|着背包|着沉|着重|着篓|着筐|起|上行李|上书包|上背包|"
+                u"上包|上孩子|上柴|包|书包|行李|孩子|不动|得动|到|回",
+                u"", u""},
+    // and where the table took 背着 as a word, which the row splits; the 着 after a carrying verb
+    // is then the particle.
+    ContextRule{u'背', "bei1", Place::Anywhere, u"",
+                u"着一|着个|着大|着小|着包|着书包|着行李|着孩子|着柴|着背包|着沉|着重|着篓|着筐", u"", u""},
+    ContextRule{u'着', "zhe5", Place::Alone, u"背|扛|抱|提|牵|举|拎|挑|端|捧", u"", u"", u""},
+    // 和 huó "knead" where flour and water are worked (和面, 面和好了, 把面粉和水和在一起); 和平,
+    // 暖和 are words, and 我和面包店 (和|面包) stays hé.
+    ContextRule{u'和', "huo2", Place::Alone, u"", u"面$|面了|面团|面时|在一起|匀了|匀$", u"", u""},
+    ContextRule{u'和', "huo2", Place::Anywhere, u"面|粉|泥", u"好|匀|成", u"", u""},
+    // 划 huá "row" before a boat or an oar (划着小船, 划桨); 计划, 划分 are words.
+    ContextRule{u'划', "hua2", Place::Alone, u"", u"着小|着船|着木|着独|着皮|船|桨|小船|龙舟", u"", u""},
+    // 结 jiē the tree that bears (树上结满了桃子); 结了冰, 结了婚 stay jié.
+    ContextRule{u'结', "jie1", Place::Anywhere, u"树上|枝头|枝上|树", u"满|了|出", u"", u"了婚|了冰|满了冰|出了冰|冰"},
+    // 地 the particle after a measure counted over (一颗一颗地放进去, 一步步地走); 一块地 the land stays dì.
+    ContextRule{u'地', "de5", Place::Alone,
+                u"一个一个|一颗一颗|一步一步|一口一口|一点一点|一天一天|一页一页|一遍一遍|一件一件|一块一块|一张一张|"
+                u"一句一句|一粒一粒|一滴一滴|一次次|一遍遍|一步步|一点点|一天天|一个个|一颗颗|一口口|一件件",
+                u"", u"", u""},
 };
 
 bool isRuleCharacter(char16_t c)

@@ -44,6 +44,16 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         return true; // a date's day (五月一日), as 一号
     if (next.ch == u'比' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))
         return true; // a score or a ratio read as numbers (一比一)
+    if ((next.ch == u'送' || next.ch == u'赠') && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))
+        return true; // an offer read as numbers (买一送一)
+    if (next.ch == u'楼' || next.ch == u'层') {
+        // A floor (在一楼, 地下一层, 一楼是超市); a layer (一层灰, 盖了一层被子) changes.
+        if (k == 0)
+            return next.ch == u'楼';
+        const std::u16string_view floorBefore(u"在到去回住从下是往至");
+        if (floorBefore.find(phrase[k - 1].ch) != std::u16string_view::npos)
+            return true;
+    }
     const Syllable &self = phrase[k];
     return (self.wordEnd && !self.wordStart) || self.endsInnerWord;
 }

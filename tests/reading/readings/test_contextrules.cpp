@@ -214,6 +214,48 @@ TEST(MandarinContextRules, ContextsBeyondTheNeighbourAndInsideATableWord)
     });
 }
 
+// Verbs and auxiliaries the phrase around them decides in instructions and stories: 应 "should",
+// 背 "carry", 和 "knead", 藏 "hide", 划 "row", 长 grown long, the second 数 of 数了数.
+TEST(MandarinContextRules, VerbsInInstructionsAndStories)
+{
+    expectReadings({
+        {u"本品[应]放在阴凉处", "ying1"},
+        {u"发生火灾时，[应]从楼梯撤离", "ying1"},
+        {u"孩子发烧时，[应]多喝水", "ying1"},
+        {u"他[背]着一个大包走进了村子", "bei1"},
+        {u"他背[着]一个大包", "zhe5"},
+        {u"他每天都[背]着柴火去卖", "bei1"},
+        {u"他[背]上行李走了", "bei1"},
+        {u"把面粉和水[和]在一起", "huo2"},
+        {u"面[和]好以后盖上湿布", "huo2"},
+        {u"妈妈在厨房[和]面", "huo2"},
+        {u"她把这件事[藏]在心里", "cang2"},
+        {u"他们[划]着小船靠近了小岛", "hua2"},
+        {u"她的头发[长]长了", "zhang3"},
+        {u"她的头发长[长]了", "chang2"},
+        {u"请勿在阳光下[长]时间暴晒", "chang2"},
+        {u"她数了[数]口袋里的硬币", "shu3"},
+        {u"今年的降水量比往年[少]了三成", "shao3"},
+        {u"树上[结]满了桃子", "jie1"},
+        {u"它把石子一颗一颗[地]放进瓶子里", "de5"},
+        // must not fire: 应 in its words and answering, 背 the back and behind one's back, 和 "and",
+        // 西藏, 计划, 长长的 the length, 数 the number, 少年, ice that forms
+        {u"你[应]该早点睡", "ying1"},
+        {u"他答[应]了我的要求", "ying5"},
+        {u"他[应]邀参加了会议", "ying4"},
+        {u"他的后[背]很疼", "bei4"},
+        {u"他[背]着手走来走去", "bei4"},
+        {u"我[和]面包店的老板很熟", "he2"},
+        {u"面包[和]牛奶都买好了", "he2"},
+        {u"他去过西[藏]", "zang4"},
+        {u"这个计[划]很好", "hua4"},
+        {u"她有一头[长]长的头发", "chang2"},
+        {u"他数了三遍[数]字", "shu4"},
+        {u"那个[少]年跑得很快", "shao4"},
+        {u"河面上[结]了一层冰", "jie2"},
+    });
+}
+
 TEST(MandarinContextRules, YiInADateAndAScoreKeepsItsTone)
 {
     expectReadings({

@@ -61,6 +61,21 @@ TEST(ToneChanges, YiThatCountsOrdersOrEndsKeepsItsTone)
     });
 }
 
+TEST(ToneChanges, YiOfAFloorOrAnOfferKeepsItsTone)
+{
+    expectEngineTexts({
+        {u"收银台在一楼", u"收银台在一楼"},
+        {u"一楼是超市", u"一楼是超市"},
+        {u"停车场位于地下一层", u"停车场位于di4 xia4一层"},
+        {u"请到一楼服务台", u"请到一楼fu2 wu4 tai2"},
+        {u"商品买一送一", u"商品买一送一"},
+        // must not fire: a layer and a building counted
+        {u"桌上有一层灰", u"桌上有yi4层灰"},
+        {u"盖了一层被子", u"盖了yi4层被子"},
+        {u"这里有一楼", u"这里有yi4楼"},
+    });
+}
+
 TEST(ToneChanges, YiBeforeEachOfADoubledVerbChanges)
 {
     expectEngineTexts({
