@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for tests: a private program folder, waiting with events flowing.
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -37,6 +38,12 @@ public:
 private:
     QByteArray m_path;
 };
+
+// The environment for starting the program itself (build/velmora) from a test: the offscreen
+// platform, the test's program folder and runtime folder, and home at home, so that whatever the
+// program or its libraries write stays in the test's folders; and a sound server that does not
+// exist, so that it plays nothing.
+QProcessEnvironment privateProgramEnvironment(const QString &home);
 
 // Delivers events until pred() holds or timeoutMs passes; returns pred().
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);

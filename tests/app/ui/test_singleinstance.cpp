@@ -178,18 +178,9 @@ protected:
         const QString db = test::buildDir() + QStringLiteral("/draft.dat");
         if (QFileInfo::exists(db))
             QFile::copy(db, folder.file(QStringLiteral("draft.dat")));
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("VELMORA_HOME"), qEnvironmentVariable("VELMORA_HOME"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
         // Whatever else the copies or their libraries write stays in the test's folder, and they
-        // play no sound: their sound server does not exist.
-        const QString home = userHome.path();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home + QStringLiteral("/no-sound-server"));
+        // play no sound.
+        env = test::privateProgramEnvironment(userHome.path());
         lockPath = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Velmora.lock");
     }
 

@@ -233,16 +233,7 @@ protected:
             GTEST_SKIP() << "no program at " << program.toStdString();
         if (test::copyDeliveredDatabase(folder).isEmpty())
             GTEST_SKIP() << "the build made no draft.dat";
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("VELMORA_HOME"), qEnvironmentVariable("VELMORA_HOME"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), qEnvironmentVariable("XDG_RUNTIME_DIR"));
-        const QString home = userHome.path();
-        env.insert(QStringLiteral("HOME"), home);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home + QStringLiteral("/no-sound-server"));
+        env = test::privateProgramEnvironment(userHome.path());
     }
 
     void TearDown() override
