@@ -1,5 +1,8 @@
 # Every include and every link points down the layers: core → audio → reading → documents,
-# timeservices, dialogs → app. A header of a layer above (or of a sibling among the three on rank 3)
+# timeservices, dialogs → app. Inside app the same holds: the desktop adapters (app/desktop) → what
+# the parts see of the window (app/ui: views, the window's narrow interface, the editor) → the
+# parts (app/parts) → the window itself (app/window) → the composition (app/); so no part can see
+# the window. The command-line program (app/say) stands beside the desktop adapters. A header of a layer above (or of a sibling among the three on rank 3)
 # may not be included, however the include is spelt ("layer/…", <layer/…>, "../../layer/…"), and a
 # library of a layer may not link a library of a layer above it or of a sibling. Configuring fails
 # and names the offending line or link. The check proves on every configure, on a small tree of its
@@ -11,7 +14,12 @@ set(_velmora_rank_reading 2)
 set(_velmora_rank_documents 3)
 set(_velmora_rank_timeservices 3)
 set(_velmora_rank_dialogs 3)
-set(_velmora_rank_app 4)
+set(_velmora_rank_app/desktop 4)
+set(_velmora_rank_app/say 4)
+set(_velmora_rank_app/ui 5)
+set(_velmora_rank_app/parts 6)
+set(_velmora_rank_app/window 7)
+set(_velmora_rank_app 8)
 
 # The layer a path inside root belongs to (its first folder), or "" outside every layer.
 function(_velmora_layer_of root path out)
@@ -22,7 +30,10 @@ function(_velmora_layer_of root path out)
   endif()
   file(RELATIVE_PATH rel "${root}" "${path}")
   string(REGEX MATCH "^[^/]+" first "${rel}")
-  if(first AND DEFINED _velmora_rank_${first})
+  string(REGEX MATCH "^[^/]+/[^/]+" second "${rel}")
+  if(second AND DEFINED _velmora_rank_${second} AND IS_DIRECTORY "${root}/${second}")
+    set(${out} ${second} PARENT_SCOPE)
+  elseif(first AND DEFINED _velmora_rank_${first})
     set(${out} ${first} PARENT_SCOPE)
   endif()
 endfunction()
@@ -57,6 +68,7 @@ function(velmora_include_problems root out)
   foreach(layer IN LISTS VELMORA_LAYERS)
     file(GLOB_RECURSE sources ${root}/${layer}/*.h ${root}/${layer}/*.cpp)
     foreach(source IN LISTS sources)
+      _velmora_layer_of("${root}" "${source}" from)
       file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]+[>\"]")
       foreach(line IN LISTS includes)
         string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"].*$" "\\1" included "${line}")
@@ -64,7 +76,7 @@ function(velmora_include_problems root out)
         if(NOT target)
           continue()
         endif()
-        _velmora_below(${layer} ${target} ok)
+        _velmora_below(${from} ${target} ok)
         if(NOT ok)
           file(RELATIVE_PATH rel ${root} ${source})
           list(APPEND problems "${rel}: ${line}")
@@ -140,8 +152,13 @@ function(_velmora_layer_check_selftest)
   file(WRITE ${tree}/reading/Fine.cpp
     "#include \"core/Base.h\"\n#include <QString>\n#include \"Plain.h\"\n#include \"../core/Base.h\"\n")
   file(WRITE ${tree}/documents/Sibling.cpp "#include <dialogs/Box.h>\n")
+  # Inside app: a part may see the views, never the window.
+  file(WRITE ${tree}/app/window/Window.h "#pragma once\n")
+  file(WRITE ${tree}/app/ui/View.h "#pragma once\n")
+  file(WRITE ${tree}/app/parts/Part.cpp "#include \"app/ui/View.h\"\n#include \"../window/Window.h\"\n")
   velmora_include_problems(${tree} found)
-  set(expected "reading/deep/Relative.cpp" "reading/Angle.cpp" "reading/Plain.h" "documents/Sibling.cpp")
+  set(expected "reading/deep/Relative.cpp" "reading/Angle.cpp" "reading/Plain.h" "documents/Sibling.cpp"
+    "app/parts/Part.cpp")
   list(LENGTH found count)
   list(LENGTH expected wanted)
   if(NOT count EQUAL wanted)

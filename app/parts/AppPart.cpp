@@ -1,14 +1,13 @@
 #include "app/parts/AppPart.h"
 
-#include <algorithm>
-
 namespace velmora {
 
-bool StartSteps::run(const std::function<bool()> &stopped)
+bool runStartPhase(const std::vector<std::unique_ptr<AppPart>> &parts, StartPhase phase, AppContext &context,
+                   const std::function<bool()> &ended)
 {
-    std::stable_sort(m_steps.begin(), m_steps.end(), [](const Step &a, const Step &b) { return a.order < b.order; });
-    for (const Step &step : m_steps) {
-        if (!step.run() || (stopped && stopped()))
+    for (const auto &part : parts) {
+        ((*part).*phase)(context);
+        if (ended && ended())
             return false;
     }
     return true;

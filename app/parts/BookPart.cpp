@@ -1,6 +1,6 @@
 #include "app/parts/BookPart.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "core/ChineseConvert.h"
 #include "core/CommandGuard.h"
@@ -26,7 +26,7 @@ BookPart::BookPart(AppContext &context, const BookView &view, ReadingService &re
     , m_reading(reading)
     , m_documents(documents)
 {
-    QObject::connect(view.Book1, &QAction::triggered, &context.window, guarded([this] { Book1Click(); }));
+    QObject::connect(view.Book1, &QAction::triggered, context.window.widget(), guarded([this] { Book1Click(); }));
 }
 
 BookPart::~BookPart() = default;
@@ -93,7 +93,7 @@ void BookPart::Book1Click()
         return;
     }
     delete m_dialog;
-    m_dialog = new BookDialog(m_context.fileDialogs, defaults, prepare, &m_context.window);
+    m_dialog = new BookDialog(m_context.fileDialogs, defaults, prepare, m_context.window.widget());
     const QString current = m_documents.currentFileName();
     if (!current.isEmpty() && QFileInfo(current).isFile())
         m_dialog->loadBook(current);

@@ -1,7 +1,7 @@
 #include "app/parts/DocumentsPart.h"
 
 #include "app/ui/StartupSteps.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "documents/files/BackgroundWork.h"
 #include "documents/files/DocumentCommands.h"
@@ -61,44 +61,44 @@ DocumentsPart::~DocumentsPart() = default;
 DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
     : m_view(view)
 {
-    Tf_vocarn &window = context.window;
+    MainWindow &main = context.window;
+    QWidget *window = main.widget();
     const DocumentsView &c = m_view;
     m_history = std::make_unique<HistoryStore>(context.dm);
     m_text = std::make_unique<MemoText>(c.Memo1);
     ReadingState *state = &context.state;
     m_files = std::make_unique<DocumentFiles>(DocumentServices{*m_text, context.fileDialogs, [state] { state->requestStop(); }});
     DocumentFiles *files = m_files.get();
-    QObject::connect(c.SB_save, &QToolButton::clicked, &window, guarded([files] { files->SB_saveClick(); }));
-    QObject::connect(c.N12, &QAction::triggered, &window, guarded([files] { files->N12Click(); }));
-    QObject::connect(c.N21, &QAction::triggered, &window, guarded([files] { files->N21Click(); }));
+    QObject::connect(c.SB_save, &QToolButton::clicked, window, guarded([files] { files->SB_saveClick(); }));
+    QObject::connect(c.N12, &QAction::triggered, window, guarded([files] { files->N12Click(); }));
+    QObject::connect(c.N21, &QAction::triggered, window, guarded([files] { files->N21Click(); }));
 
     m_converter = std::make_unique<WordConverter>();
-    m_work = std::make_unique<BusyIndicatorWork>(&window);
+    m_work = std::make_unique<BusyIndicatorWork>(window);
     OpenServices open{*m_files, *m_text, context.fileDialogs, *m_history, *m_converter, *m_work,
                       [state] { state->requestStop(); }, [state] { return state->isActive(); },
-                      [&window](const QString &name) { window.setStatusText(2, name); }};
+                      [&main](const QString &name) { main.setStatusText(2, name); }};
     m_commands = std::make_unique<DocumentCommands>(std::move(open));
     DocumentCommands *commands = m_commands.get();
-    QObject::connect(c.SB_new, &QToolButton::clicked, &window, guarded([commands] { commands->N35Click(); }));
-    QObject::connect(c.N35, &QAction::triggered, &window, guarded([commands] { commands->N35Click(); }));
-    QObject::connect(c.SB_open, &QToolButton::clicked, &window, guarded([commands] { commands->SB_openClick(); }));
-    QObject::connect(c.N11, &QAction::triggered, &window, guarded([commands] { commands->N11Click(); }));
+    QObject::connect(c.SB_new, &QToolButton::clicked, window, guarded([commands] { commands->N35Click(); }));
+    QObject::connect(c.N35, &QAction::triggered, window, guarded([commands] { commands->N35Click(); }));
+    QObject::connect(c.SB_open, &QToolButton::clicked, window, guarded([commands] { commands->SB_openClick(); }));
+    QObject::connect(c.N11, &QAction::triggered, window, guarded([commands] { commands->N11Click(); }));
     wireHistoryList(context);
+}
 
-    // Exit, "要保存吗" answered Yes: the program ends only when the text was written, not when the
-    // save dialog was cancelled or the write failed.
-    window.hooks().save = [files] {
-        bool saved = false;
-        runCommand([&] { saved = files->N12Click(); });
-        return saved;
-    };
+bool DocumentsPart::saveForExit()
+{
+    bool saved = false;
+    runCommand([&] { saved = m_files->N12Click(); });
+    return saved;
 }
 
 void DocumentsPart::shutdown() { m_work->abandon(); }
 
 void DocumentsPart::wireHistoryList(AppContext &context)
 {
-    Tf_vocarn &window = context.window;
+    QWidget *window = context.window.widget();
     QListWidget *list = m_view.ListBox1;
     DocumentCommands *commands = m_commands.get();
     const auto selected = [list]() -> std::optional<QString> {
@@ -108,9 +108,9 @@ void DocumentsPart::wireHistoryList(AppContext &context)
         return item->text();
     };
     const auto open = guarded([commands, selected] { commands->openFromHistory(selected()); });
-    QObject::connect(list, &QListWidget::itemDoubleClicked, &window, [open] { open(); });
-    QObject::connect(m_view.O1, &QAction::triggered, &window, open);
-    QObject::connect(m_view.D2, &QAction::triggered, &window, guarded([commands, list, selected] {
+    QObject::connect(list, &QListWidget::itemDoubleClicked, window, [open] { open(); });
+    QObject::connect(m_view.O1, &QAction::triggered, window, open);
+    QObject::connect(m_view.D2, &QAction::triggered, window, guarded([commands, list, selected] {
                          const std::optional<QString> name = selected();
                          if (!name)
                              return;
@@ -118,22 +118,21 @@ void DocumentsPart::wireHistoryList(AppContext &context)
                          commands->deleteHistoryRecord(*name);
                      }));
     // The full path as the pointer's hint; the entry may be wider than the list.
-    QObject::connect(list, &QListWidget::itemClicked, &window, [list](QListWidgetItem *item) {
+    QObject::connect(list, &QListWidget::itemClicked, window, [list](QListWidgetItem *item) {
         if (item)
             list->setToolTip(item->text());
     });
 }
 
-void DocumentsPart::addStartSteps(StartSteps &steps, AppContext &context)
+void DocumentsPart::readSettings(AppContext &context)
 {
-    steps.add(4, [this, &context] {
-        runCommand([&] { m_files->setNameOfUnloadedFile(recordFirstRunDocument(context.settings(), *m_history)); });
-        return true;
-    });
-    steps.add(9, [this] {
-        runCommand([&] { fillHistoryList(m_view.ListBox1, m_history->historyFileNames()); });
-        return true;
-    });
+    runCommand([&] { m_files->setNameOfUnloadedFile(recordFirstRunDocument(context.settings(), *m_history)); });
+}
+
+void DocumentsPart::fillLists(AppContext &context)
+{
+    (void)context;
+    runCommand([&] { fillHistoryList(m_view.ListBox1, m_history->historyFileNames()); });
 }
 
 } // namespace velmora

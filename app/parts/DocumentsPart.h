@@ -21,7 +21,11 @@ public:
     DocumentsPart(AppContext &context, const DocumentsView &view);
     ~DocumentsPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void readSettings(AppContext &context) override;
+    void fillLists(AppContext &context) override;
+    // The exit's "要保存吗" answered Yes: true only when the text was written, not when the save
+    // dialog was cancelled or the write failed (the program then stays).
+    bool saveForExit();
     // A file still loading or converting: its work ends (a converter is ended) and the open is dropped.
     void shutdown() override;
 

@@ -1,6 +1,6 @@
 #include "app/parts/DraftsPart.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
 #include "documents/drafts/DraftStore.h"
@@ -56,15 +56,15 @@ DraftsPart::DraftsPart(AppContext &context, const DraftsView &view, DocumentComm
     , m_documents(documents)
     , m_rateWindow(rateWindow)
 {
-    Tf_vocarn &window = context.window;
+    QWidget *window = context.window.widget();
     const DraftsView &c = m_view;
     m_store = std::make_unique<DraftStore>(context.dm);
-    QObject::connect(c.N42, &QAction::triggered, &window, guarded([this] { N42Click(); }));
-    QObject::connect(c.N43, &QAction::triggered, &window, guarded([this] { N43Click(); }));
-    QObject::connect(c.SGrid1, &QAbstractItemView::doubleClicked, &window, guarded([this] { N43Click(); }));
+    QObject::connect(c.N42, &QAction::triggered, window, guarded([this] { N42Click(); }));
+    QObject::connect(c.N43, &QAction::triggered, window, guarded([this] { N43Click(); }));
+    QObject::connect(c.SGrid1, &QAbstractItemView::doubleClicked, window, guarded([this] { N43Click(); }));
     c.SGrid1->installEventFilter(new OpenKeys(c.SGrid1, guarded([this] { N43Click(); })));
     // Every change of the box, also by a screen reader's toggle action, which is no click.
-    QObject::connect(c.chk_showgrid, &QCheckBox::toggled, &window, guarded([this] { chk_showgridClick(); }));
+    QObject::connect(c.chk_showgrid, &QCheckBox::toggled, window, guarded([this] { chk_showgridClick(); }));
 }
 
 TFadddraft &DraftsPart::dialog()
@@ -73,23 +73,21 @@ TFadddraft &DraftsPart::dialog()
         AppContext &context = m_context;
         m_dialog = std::make_unique<TFadddraft>(DraftDialogServices{*m_store, context.fileDialogs, context.markup,
                                                                     m_rateWindow, context.settingsFile},
-                                                &context.window);
+                                                context.window.widget());
     }
     return *m_dialog;
 }
 
-void DraftsPart::addStartSteps(StartSteps &steps, AppContext &context)
+void DraftsPart::applySettings(AppContext &context)
 {
-    // The grid shows as the settings say (after the controller's own step 7).
-    steps.add(7, [this, &context] {
-        m_view.SGrid1->setVisible(context.startup.showGrid);
-        m_view.chk_showgrid->setChecked(context.startup.showGrid);
-        return true;
-    });
-    steps.add(14, [this] {
-        runCommand([this] { FillDraftGrid(); });
-        return true;
-    });
+    m_view.SGrid1->setVisible(context.startup.showGrid);
+    m_view.chk_showgrid->setChecked(context.startup.showGrid);
+}
+
+void DraftsPart::fillLists(AppContext &context)
+{
+    (void)context;
+    runCommand([this] { FillDraftGrid(); });
 }
 
 void DraftsPart::FillDraftGrid() { fillDraftGrid(m_view.SGrid1, m_store->draftsByOrder()); }

@@ -20,7 +20,8 @@ public:
     DraftsPart(AppContext &context, const DraftsView &view, DocumentCommands &documents, TFinsertrate &rateWindow);
     ~DraftsPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void applySettings(AppContext &context) override;
+    void fillLists(AppContext &context) override;
 
     // The list editor, made on first need.
     TFadddraft &dialog();

@@ -1,6 +1,6 @@
 #include "app/parts/EditorToolsPart.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "core/Clock.h"
 #include "core/CommandGuard.h"
 #include "documents/texttools/DateFormatHolder.h"
@@ -36,12 +36,12 @@ EditorToolsPart::~EditorToolsPart() = default;
 
 EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
 {
-    Tf_vocarn &window = context.window;
+    QWidget *window = context.window.widget();
     m_tools = std::make_unique<EditorTools>(c.Memo1, context.fontColorDialogs, context.settingsFile);
     m_tools->setAlignmentActions(c.N27, c.N28, c.N29);
     EditorTools *tools = m_tools.get();
-    const auto wire = [&window, tools](QAction *item, void (EditorTools::*command)()) {
-        QObject::connect(item, &QAction::triggered, &window, guarded([tools, command] { (tools->*command)(); }));
+    const auto wire = [window, tools](QAction *item, void (EditorTools::*command)()) {
+        QObject::connect(item, &QAction::triggered, window, guarded([tools, command] { (tools->*command)(); }));
     };
     wire(c.N23, &EditorTools::N23Click);
     wire(c.N25, &EditorTools::N25Click);
@@ -67,7 +67,7 @@ EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
         *m_dateFormat, context.settingsFile, [memo](const QString &text) { inserttime(memo, text); }, context.clock,
         [timeButton] { return Tfdateformat::placeBelowToolBar(timeButton); });
     Tfdateformat *dateWindow = m_dateWindow.get();
-    QObject::connect(c.SB_time, &QToolButton::clicked, &window, guarded([dateWindow] { dateWindow->open(); }));
+    QObject::connect(c.SB_time, &QToolButton::clicked, window, guarded([dateWindow] { dateWindow->open(); }));
 }
 
 } // namespace velmora

@@ -1,7 +1,7 @@
 #include "app/parts/ExportPart.h"
 
 #include "app/ui/EditorAdapter.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "reading/engine/ExportActivity.h"
 #include "audio/encoder/Mp3Encoder.h"
 #include "core/ChineseConvert.h"
@@ -48,32 +48,25 @@ ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingServi
 {
     const ExportView &c = m_view;
     m_export = std::make_unique<SoundExport>(context.voice, &context.state.readingLock);
-    QObject::connect(m_export.get(), &SoundExport::finished, &context.window,
+    QObject::connect(m_export.get(), &SoundExport::finished, context.window.widget(),
                      [this](int outcome, const QString &file, const QString &error) {
                          exportFinished(outcome, file, error);
                      });
-    QObject::connect(c.SB_outwav, &QToolButton::clicked, &context.window, guarded([this] { SB_outwavClick(); }));
+    QObject::connect(c.SB_outwav, &QToolButton::clicked, context.window.widget(), guarded([this] { SB_outwavClick(); }));
     // The menu item stays enabled during a reading, while the tool button is not: it runs the
     // command itself, which stops the reading first.
-    QObject::connect(c.WAV1, &QAction::triggered, &context.window, guarded([this] { SB_outwavClick(); }));
+    QObject::connect(c.WAV1, &QAction::triggered, context.window.widget(), guarded([this] { SB_outwavClick(); }));
     // Stop (F11, the tool button, the scheduled stop) during an export is the export's cancel.
     context.state.setExportCanceller([this] {
         m_stoppedByStop = true;
         m_export->cancel();
     });
-    QObject::connect(c.N14, &QAction::triggered, &context.window, guarded([this] { N14Click(); }));
+    QObject::connect(c.N14, &QAction::triggered, context.window.widget(), guarded([this] { N14Click(); }));
 }
 
 ExportPart::~ExportPart() = default;
 
-void ExportPart::addStartSteps(StartSteps &steps, AppContext &context)
-{
-    // After the settings were read (the controller's own step 7).
-    steps.add(7, [this, &context] {
-        setFormatIndex(context.startup.yinping);
-        return true;
-    });
-}
+void ExportPart::applySettings(AppContext &context) { setFormatIndex(context.startup.yinping); }
 
 void ExportPart::setFormatIndex(int index)
 {
@@ -95,7 +88,7 @@ void ExportPart::SB_outwavClick()
     outsoundfile(m_view.Memo1->toPlainText(), isCantoneseVoice(m_reading.voiceLabel()));
 }
 
-void ExportPart::N14Click() { outsoundfile(m_context.window.editor().selectedText(), false); }
+void ExportPart::N14Click() { outsoundfile(m_context.editor.selectedText(), false); }
 
 void ExportPart::outsoundfile(const QString &text, bool cantonese)
 {
@@ -200,7 +193,7 @@ bool ExportPart::askReplacements(ExportRequest *request, const QString &chosen)
 void ExportPart::startExport(const ExportRequest &request)
 {
     if (!m_progress) {
-        m_progress = new QProgressDialog(&m_context.window);
+        m_progress = new QProgressDialog(m_context.window.widget());
         m_progress->setObjectName(QStringLiteral("ExportProgress"));
         m_progress->setWindowTitle(QStringLiteral("导出声音文件"));
         m_progress->setCancelButtonText(QStringLiteral("取消"));
@@ -220,10 +213,10 @@ void ExportPart::startExport(const ExportRequest &request)
     // The voice speaks into the file: no reading can start until it has ended, and the buttons
     // say so, as during a reading.
     m_stoppedByStop = false;
-    m_context.window.btn_disable();
+    m_context.window.disableCommands();
     if (!m_export->start(request)) {
         m_context.exports.end();
-        m_context.window.btn_enable();
+        m_context.window.enableCommands();
         m_progress->hide();
     }
 }
@@ -231,7 +224,7 @@ void ExportPart::startExport(const ExportRequest &request)
 void ExportPart::exportFinished(int outcome, const QString &file, const QString &error)
 {
     m_context.exports.end();
-    m_context.window.btn_enable();
+    m_context.window.enableCommands();
     if (m_progress)
         m_progress->hide();
     m_reading.voiceBackFromExport();

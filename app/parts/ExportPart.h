@@ -26,7 +26,7 @@ public:
     ExportPart(AppContext &context, const ExportView &view, ReadingService &reading, DocumentFiles &documents);
     ~ExportPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void applySettings(AppContext &context) override;
     void shutdown() override;
 
     // The WAV format of the files (an index of the format list); the settings dialog sets it.

@@ -1,6 +1,6 @@
 #include "app/parts/MarkupInsertPart.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "reading/ui/MarkupInsertCommands.h"
 #include "reading/ui/TFinsertrate.h"
@@ -14,16 +14,16 @@ MarkupInsertPart::~MarkupInsertPart() = default;
 
 MarkupInsertPart::MarkupInsertPart(AppContext &context, const EditorToolsView &c)
 {
-    Tf_vocarn &window = context.window;
-    m_rateWindow = std::make_unique<TFinsertrate>(&window);
+    QWidget *window = context.window.widget();
+    m_rateWindow = std::make_unique<TFinsertrate>(window);
     m_inserts = std::make_unique<MarkupInsertCommands>(c.Memo1, *m_rateWindow);
     MarkupInsertCommands *inserts = m_inserts.get();
-    QObject::connect(c.Y1, &QAction::triggered, &window, guarded([inserts] { inserts->Y1Click(); }));
+    QObject::connect(c.Y1, &QAction::triggered, window, guarded([inserts] { inserts->Y1Click(); }));
     for (int role = 1; role <= c.Nreader.size(); ++role) {
-        QObject::connect(c.Nreader.at(role - 1), &QAction::triggered, &window,
+        QObject::connect(c.Nreader.at(role - 1), &QAction::triggered, window,
                          guarded([inserts, role] { inserts->NreaderClick(role); }));
     }
-    QObject::connect(c.N46, &QAction::triggered, &window, guarded([inserts] { inserts->N46Click(); }));
+    QObject::connect(c.N46, &QAction::triggered, window, guarded([inserts] { inserts->N46Click(); }));
 }
 
 } // namespace velmora

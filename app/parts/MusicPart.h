@@ -22,7 +22,7 @@ public:
     MusicPart(AppContext &context, const MusicGroupView &view, ReadingService &reading);
     ~MusicPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void applySettings(AppContext &context) override;
     void shutdown() override;
     void exitSettings(ExitSettings &settings) override;
 

@@ -1,10 +1,9 @@
 #include "app/parts/ReadingPart.h"
 
 #include "app/ui/EditorAdapter.h"
-#include "app/ui/FirstPaintQueue.h"
 #include "app/ui/ReadingWiring.h"
 #include "app/ui/StartupSteps.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/WordMarkOverlay.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
@@ -49,19 +48,19 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     : m_context(context)
     , m_view(view)
 {
-    Tf_vocarn &window = context.window;
+    QWidget *window = context.window.widget();
     m_pauses = std::make_unique<PauseStore>(context.dm);
-    m_invoker = std::make_unique<UiThreadInvoker>(&window);
-    m_controls = std::make_unique<WindowReadingControls>(window, view);
+    m_invoker = std::make_unique<UiThreadInvoker>(window);
+    m_controls = std::make_unique<WindowReadingControls>(context.window, view);
     m_cycleTimer = std::make_unique<QtCycleTimer>(view.readcycled);
-    ReadingServices services{context.state, context.markup, window.editor(), context.voice,
+    ReadingServices services{context.state, context.markup, context.editor,  context.voice,
                              *m_controls,   *m_cycleTimer,  *m_invoker,     context.clock};
     services.settingsFile = context.settingsFile;
     m_interlude = std::make_unique<SpeechInterlude>(context.voice);
     services.interlude = m_interlude.get();
     // Said once the reading has ended, on the user-interface thread: the reading thread never
     // waits for a box. The threads end before the window goes (shutdown).
-    services.tagStopped = [w = &window](const QString &message) {
+    services.tagStopped = [w = window](const QString &message) {
         QMetaObject::invokeMethod(w, [message] { ShowWarning(message); }, Qt::QueuedConnection);
     };
     m_follower = std::make_unique<WordFollower>([&voice = context.voice] { return voice.playedFrames(); });
@@ -69,10 +68,10 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     m_service = std::make_unique<ReadingService>(services);
     // The word mark is asked for as often as a screen shows a change of it, only while reading.
     m_wordMark = new WordMarkOverlay(view.Memo1);
-    m_wordMarkTimer = new QTimer(&window);
+    m_wordMarkTimer = new QTimer(window);
     m_wordMarkTimer->setInterval(15);
-    QObject::connect(m_wordMarkTimer, &QTimer::timeout, &window, [this] { showWordMark(); });
-    QObject::connect(m_service.get(), &ReadingService::busyChanged, &window, [this](bool busy) {
+    QObject::connect(m_wordMarkTimer, &QTimer::timeout, window, [this] { showWordMark(); });
+    QObject::connect(m_service.get(), &ReadingService::busyChanged, window, [this](bool busy) {
         if (busy && m_follower->enabled()) {
             m_wordMarkTimer->start();
         } else {
@@ -83,9 +82,9 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     bindReadingControls(view, *m_service);
     wireReadingCommands(window, view, m_service->commands(), *m_controls);
     ReadingService *service = m_service.get();
-    const auto onIntent = [&window](auto *control, auto signal, void (ReadingService::*intent)(), ReadingService *s) {
+    const auto onIntent = [window](auto *control, auto signal, void (ReadingService::*intent)(), ReadingService *s) {
         if (control)
-            QObject::connect(control, signal, &window, [s, intent] { runCommand([s, intent] { (s->*intent)(); }); });
+            QObject::connect(control, signal, window, [s, intent] { runCommand([s, intent] { (s->*intent)(); }); });
     };
     onIntent(view.SB_pause, &QToolButton::clicked, &ReadingService::pauseOrResume, service);
     onIntent(view.Npause, &QAction::triggered, &ReadingService::pauseOrResume, service);
@@ -97,7 +96,7 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
 
     // Bad lines of the user's pronunciation list are told once, on the user-interface thread,
     // whichever thread read the list.
-    readings::MandarinReadings::shared().setProblemReporter([target = QPointer<QObject>(&window)](const QString &text) {
+    readings::MandarinReadings::shared().setProblemReporter([target = QPointer<QObject>(window)](const QString &text) {
         if (target)
             QMetaObject::invokeMethod(target.data(), [text] { ShowWarning(text); }, Qt::QueuedConnection);
     });
@@ -127,7 +126,7 @@ void ReadingPart::showWordMark()
         m_wordMark->clearMark();
         return;
     }
-    const EditorAdapter &editor = m_context.window.editor();
+    const EditorAdapter &editor = m_context.editor;
     const int from = editor.positionOfByte(mark->offset);
     m_wordMark->setMark(from, editor.positionOfByte(mark->offset + mark->length) - from);
 }
@@ -137,44 +136,41 @@ bool ReadingPart::loadPauseTable()
     return runCommand([this] { m_context.markup.getdelaystring(delayRecordsOf(m_pauses->delayTimes())); });
 }
 
-void ReadingPart::addStartSteps(StartSteps &steps, AppContext &context)
+void ReadingPart::applySettings(AppContext &context)
 {
-    steps.add(7, [this, &context] {
-        applyStartupReading(*m_service, m_view, context.startup);
-        context.markup.setDateFormat(context.startup.datetimeType);
-        context.markup.setDelaySymbolMs(context.startup.delay2);
-        m_follower->setEnabled(context.settings().markWords());
-        m_wordMark->setAnnounce(context.settings().announceWords());
-        return true;
-    });
-    steps.add(10, [this, &context] {
-        m_view.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
-        QStringList descriptions;
-        for (const VoiceInfo &v : context.voice.voices())
-            descriptions.append(v.description);
-        const VoiceLists lists = buildVoiceLists(descriptions);
-        m_service->setVoiceList(lists.raw, lists.shown);
-        m_service->setVoice(selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
-        return true;
-    });
-    // A table that cannot be read ends only this step: the reading then has no pause symbols.
-    steps.add(13, [this] {
-        loadPauseTable();
-        return true;
-    });
-    // The role bindings need the started sound layer (its voices are those of the bindings).
-    steps.add(16, [this, &context] {
-        if (context.audioStarted)
-            runCommand([&] { showRoleCaptions(context.markup.getreader(context.settingsFile)); });
-        return true;
-    });
+    applyStartupReading(*m_service, m_view, context.startup);
+    context.markup.setDateFormat(context.startup.datetimeType);
+    context.markup.setDelaySymbolMs(context.startup.delay2);
+    m_follower->setEnabled(context.settings().markWords());
+    m_wordMark->setAnnounce(context.settings().announceWords());
 }
 
-void ReadingPart::shown(AppContext &context)
+void ReadingPart::fillLists(AppContext &context)
 {
+    m_view.Memo_yyk->setPlainText(friendlyNameTable().join(QLatin1Char('\n')));
+    QStringList descriptions;
+    for (const VoiceInfo &v : context.voice.voices())
+        descriptions.append(v.description);
+    const VoiceLists lists = buildVoiceLists(descriptions);
+    m_service->setVoiceList(lists.raw, lists.shown);
+    m_service->setVoice(selectedVoiceIndex(context.settings().vocarn(), int(lists.raw.size())));
+    // A table that cannot be read costs only the pause symbols.
+    loadPauseTable();
+}
+
+void ReadingPart::startServices(AppContext &context)
+{
+    // The role bindings need the started sound layer (its voices are those of the bindings).
+    if (context.audioStarted)
+        runCommand([&] { showRoleCaptions(context.markup.getreader(context.settingsFile)); });
+}
+
+void ReadingPart::afterFirstPaint(AppContext &context)
+{
+    (void)context;
     // The word table waits for the first reading; the user's own list is read now, so that its
     // bad lines are told at start as before.
-    FirstPaintQueue::of(context.window).add([] { readings::MandarinReadings::shared().checkUserList(); });
+    readings::MandarinReadings::shared().checkUserList();
 }
 
 void ReadingPart::showRoleCaptions(const QStringList &captions) { setRoleCaptions(m_view.Nreader, captions); }

@@ -27,8 +27,10 @@ public:
     ReadingPart(AppContext &context, const ReadingView &view);
     ~ReadingPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
-    void shown(AppContext &context) override;
+    void applySettings(AppContext &context) override;
+    void fillLists(AppContext &context) override;
+    void startServices(AppContext &context) override;
+    void afterFirstPaint(AppContext &context) override;
     void shutdown() override;
     void exitSettings(ExitSettings &settings) override;
     // The role items' captions with the roles' voices.

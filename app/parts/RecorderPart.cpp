@@ -1,6 +1,6 @@
 #include "app/parts/RecorderPart.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "audio/music/MusicPlayer.h"
 #include "audio/ui/TFrecunit1.h"
 #include "core/CommandGuard.h"
@@ -17,7 +17,7 @@ RecorderPart::RecorderPart(AppContext &context, const RecorderView &view, Readin
     , m_reading(reading)
     , m_music(music)
 {
-    QObject::connect(view.SB_outwav2, &QToolButton::clicked, &context.window,
+    QObject::connect(view.SB_outwav2, &QToolButton::clicked, context.window.widget(),
                      guarded([this] { SB_outwav2Click(); }));
 }
 
@@ -38,7 +38,7 @@ void RecorderPart::SB_outwav2Click()
         hooks.playMusic = [this] { m_music.play(); };
         m_recorder = std::make_unique<TFrecunit1>(m_context.audio, AppDir() + QStringLiteral("Temp.wav"),
                                                   m_context.fileDialogs, m_context.opener, std::move(hooks),
-                                                  &m_context.window);
+                                                  m_context.window.widget());
     }
     if (!m_recorder)
         return;

@@ -3,7 +3,7 @@
 #include "app/parts/ExportPart.h"
 #include "app/parts/ReadingPart.h"
 #include "app/ui/StartupSteps.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "dialogs/AnnouncementTable.h"
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFdelaytime.h"
@@ -11,7 +11,9 @@
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/SpeechMarkup.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QToolButton>
 
 namespace velmora {
 
@@ -41,7 +43,7 @@ SettingsDialogPart::~SettingsDialogPart()
     m_dialog.reset();
 }
 
-SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter,
+SettingsDialogPart::SettingsDialogPart(AppContext &context, const SettingsView &view, ReadingPart &reading, ExportPart &exporter,
                                        TellTimeMirror &announcements, HotKeyCommands &hotKeys)
     : m_context(context)
     , m_reading(reading)
@@ -53,7 +55,9 @@ SettingsDialogPart::SettingsDialogPart(AppContext &context, ReadingPart &reading
     m_tellTimes = std::make_unique<TellTimeSource>(context.dm);
     m_pauseModel = std::make_unique<PauseTableModel>(*m_pauses);
     m_announcementModel = std::make_unique<AnnouncementTableModel>(*m_tellTimes);
-    context.window.hooks().showSettingsDialog = [this] { showDialog(); };
+    QWidget *window = context.window.widget();
+    QObject::connect(view.sb_delay, &QToolButton::clicked, window, [this] { sb_delayClick(); });
+    QObject::connect(view.N40, &QAction::triggered, window, [this] { N40Click(); });
 }
 
 TFdelaytime &SettingsDialogPart::dialog()

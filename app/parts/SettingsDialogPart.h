@@ -4,6 +4,7 @@
 // list and the hidden announcement table.
 
 #include "app/parts/AppPart.h"
+#include "app/ui/views/SettingsView.h"
 #include "timeservices/TellTimeStore.h"
 
 #include <QList>
@@ -30,13 +31,16 @@ public:
     // announcement page is saved.
     // exporter: the WAV format chosen on the dialog.
     // hotKeys: registers the keys that the hot-key page saves.
-    SettingsDialogPart(AppContext &context, ReadingPart &reading, ExportPart &exporter, TellTimeMirror &announcements,
-                       HotKeyCommands &hotKeys);
+    // view: "系统设置" of the tool bar and of the menu.
+    SettingsDialogPart(AppContext &context, const SettingsView &view, ReadingPart &reading, ExportPart &exporter,
+                       TellTimeMirror &announcements, HotKeyCommands &hotKeys);
     ~SettingsDialogPart() override;
 
     // Made on first need: a program that is only opened keeps no hidden dialog in memory.
     TFdelaytime &dialog();
     void showDialog();
+    void sb_delayClick() { showDialog(); }
+    void N40Click() { showDialog(); }
 
 private:
     AppContext &m_context;

@@ -1,7 +1,7 @@
 #include "app/parts/TimeServicesPart.h"
 
-#include "app/ui/TerminationSignal.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/desktop/TerminationSignal.h"
+#include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
 #include "documents/files/TextFile.h"
@@ -36,14 +36,15 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
                                    SpeechInterlude &interlude, PowerControl &power)
     : m_context(context)
 {
-    Tf_vocarn &window = context.window;
+    MainWindow &main = context.window;
+    QWidget *window = main.widget();
     const Clock &clock = context.clock;
 
     m_store = std::make_unique<TellTimeStore>(context.dm);
     m_mirror = std::make_unique<TellTimeMirror>();
     m_chime = std::make_unique<AudioChime>(context.audio);
     AnnouncerServices announcing{clock, *m_mirror, {}, {}, {}};
-    announcing.showClock = [&window](const QString &text) { window.setStatusText(1, text); };
+    announcing.showClock = [&main](const QString &text) { main.setStatusText(1, text); };
     announcing.playChime = [this] { m_chime->play(); };
     const auto say = [&reading, &interlude](const QString &phrase) {
         // The chosen voice, handed to the phrase alone: a reading keeps its own.
@@ -51,7 +52,7 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
             throw std::runtime_error("The speech engine could not speak the time.");
     };
     // A phrase due during an export waits for its end: it would go into the file being written.
-    QObject::connect(&context.exports, &ExportActivity::ended, &window, [this, say] {
+    QObject::connect(&context.exports, &ExportActivity::ended, window, [this, say] {
         if (m_pendingPhrase.isEmpty())
             return;
         runCommand([&] { say(std::exchange(m_pendingPhrase, QString())); });
@@ -71,7 +72,7 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
     QPlainTextEdit *memo = c.Memo1;
     m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
         power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
-        [memo] { return memo->toPlainText(); }, [&window] { window.endProgram(); },
+        [memo] { return memo->toPlainText(); }, [&main] { main.endProgram(); },
         [this] {
             if (m_prompt)
                 m_prompt->close(); // "关机提醒" no longer says something that will not happen
@@ -79,23 +80,23 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
 
     TaskServices tasks{clock, {}, {}, {}};
     tasks.stopReading = [&reading] { reading.stop(); };
-    tasks.showWarning = [this, &window](const QString &taskTime) {
+    tasks.showWarning = [this, window](const QString &taskTime) {
         if (!m_prompt)
-            m_prompt = std::make_unique<Tf_shutprompt>(&window);
+            m_prompt = std::make_unique<Tf_shutprompt>(window);
         m_prompt->showFor(taskTime);
     };
     tasks.shutDown = [this] { m_unattended->shutDown(); };
     m_task = std::make_unique<ScheduledTask>(tasks);
-    QObject::connect(c.SB_schedule, &QToolButton::clicked, &window, guarded([this] { taskDialog().showTask(); }));
+    QObject::connect(c.SB_schedule, &QToolButton::clicked, window, guarded([this] { taskDialog().showTask(); }));
 
     // The end of the desktop session, however it is told: the session manager's request, SIGTERM,
     // or the event loop ending without the exit command.
     if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, &window,
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, window,
                          [this](QSessionManager &) { endSession(); }, Qt::DirectConnection);
     }
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &window, [this, &window] {
-        if (!window.exiting())
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window, [this, &main] {
+        if (!main.exiting())
             endSession();
     });
     m_termination = std::make_unique<TerminationSignal>([this] { endSession(); });
@@ -104,7 +105,7 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
 Tf_sch &TimeServicesPart::taskDialog()
 {
     if (!m_dialog)
-        m_dialog = std::make_unique<Tf_sch>(*m_task, &m_context.window);
+        m_dialog = std::make_unique<Tf_sch>(*m_task, m_context.window.widget());
     return *m_dialog;
 }
 
@@ -113,17 +114,14 @@ bool TimeServicesPart::refillTellTimeMirror()
     return runCommand([this] { m_mirror->fill(*m_store); });
 }
 
-void TimeServicesPart::addStartSteps(StartSteps &steps, AppContext &context)
+void TimeServicesPart::startServices(AppContext &context)
 {
     (void)context;
-    // After the main window: the announcement table as the settings dialog's creation fills it,
-    // and the clock from then on. A table that cannot be read leaves only the clock.
-    steps.add(17, [this] {
-        refillTellTimeMirror();
-        m_announcer->start();
-        m_announcer->telltimeTimer();
-        return true;
-    });
+    // The announcement table as the settings dialog's creation fills it, and the clock from then
+    // on. A table that cannot be read leaves only the clock.
+    refillTellTimeMirror();
+    m_announcer->start();
+    m_announcer->telltimeTimer();
 }
 
 void TimeServicesPart::shown(AppContext &context)

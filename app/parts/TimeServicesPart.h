@@ -37,7 +37,7 @@ public:
                      PowerControl &power);
     ~TimeServicesPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void startServices(AppContext &context) override;
     void shown(AppContext &context) override;
     void shutdown() override;
 

@@ -26,15 +26,12 @@ TrayHotKeysPart::TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, M
 
 TrayHotKeysPart::~TrayHotKeysPart() = default;
 
-void TrayHotKeysPart::addStartSteps(StartSteps &steps, AppContext &context)
+void TrayHotKeysPart::applySettings(AppContext &context)
 {
-    steps.add(12, [this, &context] {
-        const StartupSettings &s = context.startup;
-        HotKeyFlags flags{s.hotKeyF5, s.hotKeyF7, s.hotKeyF9, s.hotKeyF11};
-        flags.f12 = s.hotKeyF12;
-        m_commands->registerKeys(flags);
-        return true;
-    });
+    const StartupSettings &s = context.startup;
+    HotKeyFlags flags{s.hotKeyF5, s.hotKeyF7, s.hotKeyF9, s.hotKeyF11};
+    flags.f12 = s.hotKeyF12;
+    m_commands->registerKeys(flags);
 }
 
 } // namespace velmora

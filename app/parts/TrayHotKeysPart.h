@@ -21,7 +21,7 @@ public:
     TrayHotKeysPart(GlobalHotKeys &keys, ReadingService &reading, MusicPlayer &music);
     ~TrayHotKeysPart() override;
 
-    void addStartSteps(StartSteps &steps, AppContext &context) override;
+    void applySettings(AppContext &context) override;
 
     HotKeyCommands &commands() { return *m_commands; }
 

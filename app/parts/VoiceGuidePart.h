@@ -15,7 +15,7 @@ class VoiceGuidePart final : public AppPart {
 public:
     // item: "语音信息".
     VoiceGuidePart(AppContext &context, QAction *item);
-    void shown(AppContext &context) override;
+    void afterFirstPaint(AppContext &context) override;
 
     // "语音信息": a new guide, shown non-modally.
     TFttsinstall *N44Click();

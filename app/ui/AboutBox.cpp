@@ -1,7 +1,7 @@
 #include "app/ui/AboutBox.h"
 
-#include "app/ui/Icons.h"
-#include "app/ui/ProcessMemory.h"
+#include "app/desktop/Icons.h"
+#include "app/desktop/ProcessMemory.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -15,19 +15,8 @@ constexpr int kUnpaintedWaitMs = 500;
 
 } // namespace
 
-FirstPaintQueue &FirstPaintQueue::of(QWidget &window)
-{
-    static const QString name = QStringLiteral("FirstPaintQueue");
-    if (auto *queue = window.findChild<FirstPaintQueue *>(name, Qt::FindDirectChildrenOnly))
-        return *queue;
-    auto *queue = new FirstPaintQueue(window);
-    queue->setObjectName(name);
-    return *queue;
-}
-
 FirstPaintQueue::FirstPaintQueue(QWidget &window)
-    : QObject(&window)
-    , m_window(&window)
+    : m_window(&window)
 {
     window.installEventFilter(this);
 }
@@ -76,6 +65,11 @@ void FirstPaintQueue::runSoon()
 void FirstPaintQueue::run()
 {
     m_ran = true;
+    // Work for a window that has gone is dropped with it.
+    if (!m_window) {
+        m_tasks.clear();
+        return;
+    }
     // Work that queues more work sees it run after itself, as it would have at start.
     std::vector<std::function<void()>> tasks;
     tasks.swap(m_tasks);

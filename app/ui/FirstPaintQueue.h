@@ -18,9 +18,9 @@ namespace velmora {
 
 class FirstPaintQueue final : public QObject {
 public:
-    // The window's queue, made on first use; it goes with the window, and work still waiting then
-    // is dropped.
-    static FirstPaintQueue &of(QWidget &window);
+    // The window's queue, owned by whoever owns the window and destroyed before it; work still
+    // waiting then is dropped.
+    explicit FirstPaintQueue(QWidget &window);
 
     // Once the queue has run, new work runs on the next turn of the event loop.
     void add(std::function<void()> task);
@@ -32,7 +32,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit FirstPaintQueue(QWidget &window);
     void runSoon();
     void run();
 

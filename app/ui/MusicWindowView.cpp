@@ -1,6 +1,6 @@
 #include "app/ui/MusicWindowView.h"
 
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -16,7 +16,7 @@ constexpr int kPathPanel = 3;
 constexpr int kNoteMs = 10000;
 } // namespace
 
-MusicWindowView::MusicWindowView(Tf_vocarn &window, const MusicGroupView &controls, QTimer *positionTimer,
+MusicWindowView::MusicWindowView(MainWindow &window, const MusicGroupView &controls, QTimer *positionTimer,
                                  QTimer *rampTimer)
     : m_window(window)
     , m_controls(controls)
@@ -80,6 +80,6 @@ void MusicWindowView::setReadingVolumeField(int value)
 }
 
 // Over the panels for a while; the path of the file playing is there again afterwards.
-void MusicWindowView::showNote(const QString &text) { m_window.statusBar()->showMessage(text, kNoteMs); }
+void MusicWindowView::showNote(const QString &text) { m_window.showNote(text, kNoteMs); }
 
 } // namespace velmora

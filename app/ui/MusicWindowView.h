@@ -8,11 +8,11 @@ class QTimer;
 
 namespace velmora {
 
-class Tf_vocarn;
+class MainWindow;
 
 class MusicWindowView final : public MusicView {
 public:
-    MusicWindowView(Tf_vocarn &window, const MusicGroupView &controls, QTimer *positionTimer, QTimer *rampTimer);
+    MusicWindowView(MainWindow &window, const MusicGroupView &controls, QTimer *positionTimer, QTimer *rampTimer);
 
     void setFiles(const QStringList &names) override;
     int selectedEntry() const override;
@@ -26,7 +26,7 @@ public:
     void showNote(const QString &text) override;
 
 private:
-    Tf_vocarn &m_window;
+    MainWindow &m_window;
     MusicGroupView m_controls;
     QTimer *m_positionTimer;
     QTimer *m_rampTimer;

@@ -1,7 +1,7 @@
 #include "app/ui/ReadingWiring.h"
 
 #include "core/CommandGuard.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/ui/MainWindow.h"
 #include "app/ui/views/ReadingView.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/voices/VoiceNames.h"
@@ -20,21 +20,20 @@
 
 namespace velmora {
 
-WindowReadingControls::WindowReadingControls(Tf_vocarn &window, const ReadingView &view)
+WindowReadingControls::WindowReadingControls(MainWindow &window, const ReadingView &view)
     : m_window(window)
     , m_count(view.SpinEdit1)
     , m_interval(view.SpinEdit2)
 {
 }
 
-void WindowReadingControls::btn_enable() { m_window.btn_enable(); }
-void WindowReadingControls::btn_disable() { m_window.btn_disable(); }
+void WindowReadingControls::btn_enable() { m_window.enableCommands(); }
+void WindowReadingControls::btn_disable() { m_window.disableCommands(); }
 // The display follows the caret once per pass of the event loop; a command given right after the
 // caret moved reads where it is now.
 QString WindowReadingControls::caretDisplay() const
 {
-    m_window.ShowCaretPos();
-    return m_window.statusText(0);
+    return m_window.caretDisplay();
 }
 int WindowReadingControls::cycleCountValue() const { return m_count->value(); }
 int WindowReadingControls::cycleIntervalValue() const { return m_interval->value(); }
@@ -108,7 +107,7 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading)
                &ReadingService::volumeChanged);
 }
 
-void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommands &commands,
+void wireReadingCommands(QWidget *window, const ReadingView &c, ReadingCommands &commands,
                          ReadingControls &controls)
 {
     ReadingCommands *r = &commands;
@@ -116,10 +115,10 @@ void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommand
         return [r, command] { runCommand([r, command] { (r->*command)(); }); };
     };
     const auto onButton = [&](QToolButton *button, void (ReadingCommands::*command)()) {
-        QObject::connect(button, &QToolButton::clicked, &window, guarded(command));
+        QObject::connect(button, &QToolButton::clicked, window, guarded(command));
     };
     const auto onItem = [&](QAction *item, void (ReadingCommands::*command)()) {
-        QObject::connect(item, &QAction::triggered, &window, guarded(command));
+        QObject::connect(item, &QAction::triggered, window, guarded(command));
     };
 
     onButton(c.SB_play, &ReadingCommands::ToolButton9Click);
@@ -136,10 +135,10 @@ void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommand
     onItem(c.N3, &ReadingCommands::N3Click);
     onItem(c.N41, &ReadingCommands::N41Click);
 
-    QObject::connect(c.btn_ok, &QPushButton::clicked, &window, guarded(&ReadingCommands::SpeedButton5Click));
-    QObject::connect(c.readcycled, &QTimer::timeout, &window, guarded(&ReadingCommands::readcycledTimer));
+    QObject::connect(c.btn_ok, &QPushButton::clicked, window, guarded(&ReadingCommands::SpeedButton5Click));
+    QObject::connect(c.readcycled, &QTimer::timeout, window, guarded(&ReadingCommands::readcycledTimer));
     ReadingControls *controlsPtr = &controls;
-    QObject::connect(c.conv_yy, &QPushButton::clicked, &window, [controlsPtr] { controlsPtr->conv_yyClick(); });
+    QObject::connect(c.conv_yy, &QPushButton::clicked, window, [controlsPtr] { controlsPtr->conv_yyClick(); });
 }
 
 } // namespace velmora

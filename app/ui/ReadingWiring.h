@@ -5,17 +5,18 @@
 #include "reading/engine/ReadingCommands.h"
 
 class QSpinBox;
+class QWidget;
 class QTimer;
 
 namespace velmora {
 
 class ReadingService;
-class Tf_vocarn;
+class MainWindow;
 struct ReadingView;
 
 class WindowReadingControls final : public ReadingControls {
 public:
-    WindowReadingControls(Tf_vocarn &window, const ReadingView &view);
+    WindowReadingControls(MainWindow &window, const ReadingView &view);
 
     void btn_enable() override;
     void btn_disable() override;
@@ -25,7 +26,7 @@ public:
     void conv_yyClick() override;
 
 private:
-    Tf_vocarn &m_window;
+    MainWindow &m_window;
     QSpinBox *m_count;
     QSpinBox *m_interval;
 };
@@ -47,7 +48,7 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading);
 
 // Tool buttons, menu items, the option bar's "设为默认", the hidden "Yue" and the timer
 // readcycled to their reading commands.
-void wireReadingCommands(Tf_vocarn &window, const ReadingView &c, ReadingCommands &commands,
+void wireReadingCommands(QWidget *window, const ReadingView &c, ReadingCommands &commands,
                          ReadingControls &controls);
 
 } // namespace velmora

@@ -2,11 +2,11 @@
 // speaks: the assembled program with its real X11 key grabs and a recording voice. Each sample runs
 // from starting xdotool, so it is an upper bound of the key's way. Bar: under 100 ms.
 
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
-#include "app/ui/Tf_vocarn.h"
-#include "app/ui/X11GlobalHotKeys.h"
+#include "app/window/Tf_vocarn.h"
+#include "app/desktop/X11GlobalHotKeys.h"
 #include "core/FunctionUnit.h"
 #include "core/Settings.h"
 #include "reading/engine/ReadingCommands.h"

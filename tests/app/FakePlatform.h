@@ -5,7 +5,7 @@
 // replaces the services it means to run for real, and reaches the fakes the program made through
 // the pointers below.
 
-#include "app/ui/AppPlatform.h"
+#include "app/AppPlatform.h"
 #include "core/Clock.h"
 #include "tests/app/ui/FakeWindowServices.h"
 #include "tests/doubles/FakeAudioLibrary.h"

@@ -1,7 +1,7 @@
 // The audiobook command in the assembled program: 导出有声书… opens the book dialog on the open
 // document, with the voice and rate of the window; reading is not held back meanwhile.
-#include "app/ui/AppController.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/AppController.h"
+#include "app/window/Tf_vocarn.h"
 #include "documents/book/ui/BookDialog.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"

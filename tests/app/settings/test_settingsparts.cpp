@@ -7,9 +7,9 @@
 #include "tests/app/WindowControls.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "app/ui/FirstPaintQueue.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "core/Settings.h"
 #include "dialogs/PauseTableModel.h"
 #include "dialogs/ui/TFaddbiaodian.h"
@@ -234,7 +234,7 @@ TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
 {
     ASSERT_TRUE(start());
     // It comes once the main window has been painted.
-    ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->window().firstPaint().ran(); }));
     TFttsinstall *guide = app->voiceGuide().lastGuide();
     ASSERT_NE(guide, nullptr);
     EXPECT_TRUE(guide->isVisible());
@@ -244,7 +244,7 @@ TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
     app.reset();
 
     ASSERT_TRUE(start());
-    ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->window().firstPaint().ran(); }));
     EXPECT_EQ(app->voiceGuide().lastGuide(), nullptr);
     ui().N44->trigger();
     guide = app->voiceGuide().lastGuide();
@@ -258,7 +258,7 @@ TEST_F(Assembled, TheGuideShowsAtStartUnlessToldNotTo)
 TEST_F(Assembled, TheEditorHasTheKeyboardAtStartAndAgainWhenTheGuideCloses)
 {
     ASSERT_TRUE(start());
-    ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
+    ASSERT_TRUE(waitUntil([&] { return app->window().firstPaint().ran(); }));
     // Behind the guide the window keeps the editor as the control its keyboard goes to.
     EXPECT_EQ(app->window().focusWidget(), ui().Memo1);
     TFttsinstall *guide = app->voiceGuide().lastGuide();

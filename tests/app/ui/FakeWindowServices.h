@@ -2,7 +2,7 @@
 // Doubles of the window-side services: the tray icon and the font and colour dialogs.
 
 #include "documents/ui/FontColorDialogs.h"
-#include "app/ui/TrayIcon.h"
+#include "app/desktop/TrayIcon.h"
 
 #include <QList>
 

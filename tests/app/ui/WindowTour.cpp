@@ -1,8 +1,8 @@
 #include "tests/app/ui/WindowTour.h"
 
-#include "app/ui/DesktopPlatform.h"
-#include "app/ui/QtMessageBoxes.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/DesktopPlatform.h"
+#include "app/desktop/QtMessageBoxes.h"
+#include "app/window/Tf_vocarn.h"
 #include "core/FunctionUnit.h"
 #include "tests/app/WindowControls.h"
 #include "tests/doubles/FakeAudioLibrary.h"
@@ -96,8 +96,7 @@ void tourWindows(AppController &program, const std::function<void(const QString 
     c.Image2->click();
     QApplication::processEvents();
 
-    if (main.hooks().showSettingsDialog)
-        main.hooks().showSettingsDialog();
+    c.sb_delay->click(); // 系统设置
     if (QWidget *settings = topLevel("Fdelaytime")) {
         settle(settings);
         auto *pages = settings->findChild<QTabWidget *>(QStringLiteral("PageControl1"));

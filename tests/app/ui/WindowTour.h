@@ -4,7 +4,7 @@
 // audiobook dialog and a message box. Used by the check that no caption is cut off and by the
 // screenshot tool.
 
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 
 #include <QString>
 #include <QWidget>

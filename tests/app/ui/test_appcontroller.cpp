@@ -5,9 +5,9 @@
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
 #include "app/parts/ReadingPart.h"
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "app/ui/WordMarkOverlay.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
 #include "reading/engine/SpeechMarkup.h"
@@ -78,10 +78,9 @@ protected:
             voice = v.get();
             return v;
         };
+        parts.quit = [this] { ++quits; };
         app = std::make_unique<AppController>(parts);
         const bool ok = app->start();
-        if (ok)
-            app->window().hooks().quit = [this] { ++quits; };
         return ok;
     }
 

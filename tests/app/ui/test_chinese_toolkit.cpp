@@ -3,9 +3,9 @@
 // the open dialog and the editors' context menu. CTest runs it under LANG=C.UTF-8 and
 // LANG=zh_CN.UTF-8.
 
-#include "app/ui/AppController.h"
-#include "app/ui/DesktopPlatform.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/AppController.h"
+#include "app/DesktopPlatform.h"
+#include "app/window/Tf_vocarn.h"
 #include "core/ToolkitTranslation.h"
 #include "tests/doubles/DeliveredDatabase.h"
 #include "tests/app/WindowControls.h"
@@ -122,6 +122,7 @@ protected:
         parts.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
         parts.makePowerControl = [] { return std::make_unique<test::FakePowerControl>(); };
         parts.makeHotKeys = [] { return std::make_unique<test::FakeGlobalHotKeys>(); };
+        parts.quit = [this] { ++quits; };
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
     }
@@ -139,6 +140,7 @@ protected:
     QTranslator *translator = nullptr;
     DesktopPlatform desktop;
     std::unique_ptr<AppController> app;
+    int quits = 0;
 };
 
 TEST_F(ChineseToolkit, AQuestionBoxAnswersWithChineseButtons)
@@ -164,8 +166,7 @@ TEST_F(ChineseToolkit, AQuestionBoxAnswersWithChineseButtons)
 TEST_F(ChineseToolkit, EscapeAtASaveQuestionKeepsTheTextAndTheProgram)
 {
     const test::WindowControls c(app->window());
-    int quits = 0;
-    app->window().hooks().quit = [&quits] { ++quits; };
+    quits = 0;
     const struct {
         const char *what;
         std::function<void()> command;

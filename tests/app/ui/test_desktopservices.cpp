@@ -1,9 +1,9 @@
 // The small pieces behind the desktop services: filter positions of the file dialogs, the memory
 // figures of the about box, and the message boxes' stock titles.
 
-#include "app/ui/ProcessMemory.h"
-#include "app/ui/QtDialogs.h"
-#include "app/ui/QtMessageBoxes.h"
+#include "app/desktop/ProcessMemory.h"
+#include "app/desktop/QtDialogs.h"
+#include "app/desktop/QtMessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -44,8 +44,10 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(200, 100);
         window->installEventFilter(&paints);
+        m_queue = std::make_unique<FirstPaintQueue>(*window);
     }
-    FirstPaintQueue &queue() { return FirstPaintQueue::of(*window); }
+    void TearDown() override { m_queue.reset(); }
+    FirstPaintQueue &queue() { return *m_queue; }
     void addTask(const QString &name)
     {
         queue().add([this, name] { log.append(name); });
@@ -54,6 +56,7 @@ protected:
     QStringList log;
     PaintLog paints{log};
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<FirstPaintQueue> m_queue;
 };
 
 } // namespace
@@ -68,7 +71,6 @@ TEST_F(Queue, RunsInOrderAfterTheFirstPaintOnceReleased)
     ASSERT_TRUE(waitUntil([&] { return queue().ran(); }));
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log.mid(0, 3), (QStringList{QStringLiteral("paint"), QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_EQ(&queue(), &FirstPaintQueue::of(*window)) << "one queue per window";
 
     // Work added later runs on the next turn of the event loop.
     log.clear();

@@ -1,7 +1,7 @@
 // The socket between a second start and the running copy, with real sockets in a private folder:
 // what arrives, and that no peer, however it behaves, stops the running copy from listening.
 
-#include "app/ui/InstanceMessenger.h"
+#include "app/desktop/InstanceMessenger.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 // the next arrow, and the key typed after Stop replaces nothing.
 
 #include "app/parts/SettingsDialogPart.h"
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "app/ui/FirstPaintQueue.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "reading/engine/ReadingCommands.h"
 #include "dialogs/ui/TFdelaytime.h"
 #include "documents/drafts/ui/DraftGrid.h"
@@ -68,7 +68,7 @@ protected:
         };
         app = std::make_unique<AppController>(platform);
         ASSERT_TRUE(app->start());
-        ASSERT_TRUE(waitUntil([&] { return FirstPaintQueue::of(app->window()).ran(); }));
+        ASSERT_TRUE(waitUntil([&] { return app->window().firstPaint().ran(); }));
         app->window().activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == ui().Memo1; }))
             << "the editor has the keyboard from the start";

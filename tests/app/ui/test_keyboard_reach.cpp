@@ -6,8 +6,8 @@
 
 #include "app/parts/SettingsDialogPart.h"
 #include "app/parts/VoiceGuidePart.h"
-#include "app/ui/AppController.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/AppController.h"
+#include "app/window/Tf_vocarn.h"
 #include "core/Settings.h"
 #include "dialogs/ui/TFdelaytime.h"
 #include "dialogs/ui/TFttsinstall.h"

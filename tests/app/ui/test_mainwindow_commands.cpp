@@ -6,7 +6,7 @@
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/ReadingWiring.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "tests/app/ui/FakeWindowServices.h"
 #include "tests/doubles/FakeDesktopServices.h"
@@ -51,15 +51,7 @@ protected:
         services.tray = &tray;
         services.opener = &opener;
         window = std::make_unique<Tf_vocarn>(services);
-        VocarnHooks &h = window->hooks();
-        h.requestStop = [this] { calls << QStringLiteral("stop"); };
-        h.save = [this] {
-            calls << QStringLiteral("save");
-            return saveSucceeds;
-        };
-        h.writeExitSettings = [this] { calls << QStringLiteral("settings"); };
-        h.showSettingsDialog = [this] { calls << QStringLiteral("dialog"); };
-        h.quit = [this] { calls << QStringLiteral("quit"); };
+        window->setOwner(&owner);
         tray.onLeftClick = [this] { window->iconclick(); };
         tray.add();
         window->resize(1000, 700);
@@ -81,8 +73,22 @@ protected:
     test::FakeSpeechVoice voice;
     std::unique_ptr<Tf_vocarn> window;
     QPlainTextEdit *memo = nullptr;
-    QStringList calls;
-    bool saveSucceeds = true;
+    // What the exit asks of the program, as it asks it.
+    struct Owner final : WindowOwner {
+        QStringList calls;
+        bool saveSucceeds = true;
+        void requestStop() override { calls << QStringLiteral("stop"); }
+        bool saveDocument() override
+        {
+            calls << QStringLiteral("save");
+            return saveSucceeds;
+        }
+        bool canExit() override { return true; }
+        void writeExitSettings() override { calls << QStringLiteral("settings"); }
+        void quit() override { calls << QStringLiteral("quit"); }
+    } owner;
+    QStringList &calls = owner.calls;
+    bool &saveSucceeds = owner.saveSucceeds;
 };
 
 } // namespace
@@ -319,13 +325,6 @@ TEST_F(MainWindowCommands, PanelTogglesAndTheOptionBarsCloseButton)
     EXPECT_FALSE(c.Panel9->isVisible());
     c.SpeedButton1->click(); // hidden, the button cannot bring it back
     EXPECT_FALSE(c.Panel9->isVisible());
-}
-
-TEST_F(MainWindowCommands, SettingsCommandsShowTheSettingsDialog)
-{
-    test::WindowControls(*window).sb_delay->click();
-    test::WindowControls(*window).N40->trigger();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("dialog"), QStringLiteral("dialog")}));
 }
 
 TEST_F(MainWindowCommands, HelpOpensTheProgramsHelpPageAndSaysWhenItIsMissing)

@@ -2,7 +2,7 @@
 // its object name, with its caption or hint as its accessible name.
 
 #include "app/ui/FirstPaintQueue.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "tests/doubles/TestSupport.h"
 
@@ -84,7 +84,7 @@ TEST_F(MainWindowLayout, WindowCaptionAndDesignSize)
     auto fresh = std::make_unique<Tf_vocarn>();
     EXPECT_EQ(fresh->size(), QSize(1126, 737));
     // The icon comes once the window has been painted.
-    FirstPaintQueue::of(*window).release();
+    window->firstPaint().release();
     window->show();
     EXPECT_TRUE(test::waitUntil([&] { return !window->windowIcon().isNull(); }));
 }

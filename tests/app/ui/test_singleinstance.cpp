@@ -1,6 +1,6 @@
 // One copy per user: the lock itself, and two real copies of the program started side by side.
 
-#include "app/ui/SingleInstanceLock.h"
+#include "app/desktop/SingleInstanceLock.h"
 #include "tests/doubles/TestSupport.h"
 
 #include <QCoreApplication>

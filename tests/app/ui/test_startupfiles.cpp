@@ -2,8 +2,8 @@
 // the session while a box of the start waits for the user: the assembled controller with its
 // doubles, and the program itself.
 
-#include "app/ui/AppController.h"
-#include "app/ui/QtMessageBoxes.h"
+#include "app/AppController.h"
+#include "app/desktop/QtMessageBoxes.h"
 #include "core/IniFile.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/doubles/DeliveredDatabase.h"

@@ -2,8 +2,8 @@
 // as its text needs), the find strip opening within the window's height, message boxes as wide as
 // their title.
 
-#include "app/ui/QtMessageBoxes.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/desktop/QtMessageBoxes.h"
+#include "app/window/Tf_vocarn.h"
 #include "tests/app/ui/WindowTour.h"
 #include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/TestSupport.h"

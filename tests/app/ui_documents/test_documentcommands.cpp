@@ -1,10 +1,10 @@
 // The whole program with answering dialogs and boxes: the editor's markup insertions from the
 // context menu, and Save, Save as and exit's save from their controls.
 
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
 #include "reading/engine/ReadingCommands.h"
 #include "reading/engine/ReadingState.h"
@@ -47,9 +47,9 @@ protected:
         parts.fileDialogs = &dialogs;
         parts.makeAudio = [] { return std::make_unique<test::FakeAudioLibrary>(); };
         parts.makeVoice = [](AudioLibrary &) { return std::make_unique<test::FakeSpeechVoice>(); };
+        parts.quit = [this] { ++quits; };
         app = std::make_unique<AppController>(parts);
         ASSERT_TRUE(app->start());
-        app->window().hooks().quit = [this] { ++quits; };
         memo = test::WindowControls(app->window()).Memo1;
     }
 

@@ -1,10 +1,10 @@
 // The whole program with answering dialogs and boxes: the history list, the draft grid under the
 // editor and the find strip of the side panel, each through its own controls.
 
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "documents/files/DocumentFiles.h"
 #include "tests/doubles/DeliveredDatabase.h"
 #include "tests/doubles/FakeAudioLibrary.h"

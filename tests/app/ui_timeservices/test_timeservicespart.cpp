@@ -4,9 +4,9 @@
 #include "app/parts/TimeServicesPart.h"
 #include "tests/app/FakePlatform.h"
 #include "tests/app/WindowControls.h"
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 #include "reading/engine/ExportActivity.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 #include "core/IniFile.h"
 #include "reading/engine/ReadingCommands.h"
 #include "timeservices/Chime.h"
@@ -71,11 +71,9 @@ protected:
             power = p.get();
             return p;
         };
+        platform.quit = [this] { ++quits; };
         app = std::make_unique<AppController>(platform);
-        const bool ok = app->start();
-        if (ok)
-            app->window().hooks().quit = [this] { ++quits; };
-        return ok;
+        return app->start();
     }
     TimeServicesPart &part() { return app->timeServices(); }
     test::WindowControls ui() { return test::WindowControls(app->window()); }

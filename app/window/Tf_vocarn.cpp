@@ -1,14 +1,14 @@
-#include "app/ui/Tf_vocarn.h"
+#include "app/window/Tf_vocarn.h"
 
 #include "core/DesktopServices.h"
 #include "core/FunctionUnit.h"
 #include "app/ui/AboutBox.h"
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/FirstPaintQueue.h"
-#include "app/ui/Icons.h"
+#include "app/desktop/Icons.h"
 #include "app/ui/StartupSteps.h"
-#include "app/ui/WindowLayout.h"
-#include "app/ui/TrayIcon.h"
+#include "app/window/WindowLayout.h"
+#include "app/desktop/TrayIcon.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "documents/ui/KeyboardLeave.h"
 
@@ -60,7 +60,8 @@ Tf_vocarn::Tf_vocarn(const VocarnServices &services, QWidget *parent)
     setObjectName(QStringLiteral("f_vocarn"));
     setWindowTitle(QStringLiteral("Velmora(专业版)"));
     // Drawn for the window manager at several sizes: once the window has been painted.
-    FirstPaintQueue::of(*this).add([this] { setWindowIcon(programIcon()); });
+    m_firstPaint = std::make_unique<FirstPaintQueue>(*this);
+    m_firstPaint->add([this] { setWindowIcon(programIcon()); });
     resize(1126, 737);
 
     buildMenus(this, m_ui);
@@ -106,8 +107,6 @@ void Tf_vocarn::wireOwnCommands()
     connect(c.C1, &QAction::triggered, this, &Tf_vocarn::SB_closeClick);
     connect(c.SB_panel, &QToolButton::clicked, this, &Tf_vocarn::SB_panelClick);
     connect(c.SpeedButton1, &QToolButton::clicked, this, &Tf_vocarn::SpeedButton1Click);
-    connect(c.sb_delay, &QToolButton::clicked, this, &Tf_vocarn::sb_delayClick);
-    connect(c.N40, &QAction::triggered, this, &Tf_vocarn::N40Click);
     connect(c.SB_top, &QToolButton::clicked, this, &Tf_vocarn::SB_topClick);
     connect(c.SB_bott, &QToolButton::clicked, this, &Tf_vocarn::SB_bottClick);
     connect(c.N31, &QAction::triggered, this, &Tf_vocarn::N31Click);
@@ -148,6 +147,14 @@ void Tf_vocarn::setStatusText(int panel, const QString &text)
 {
     if (QLabel *label = m_ui.statusPanels.value(panel))
         label->setText(text);
+}
+
+void Tf_vocarn::showNote(const QString &text, int ms) { statusBar()->showMessage(text, ms); }
+
+QString Tf_vocarn::caretDisplay()
+{
+    ShowCaretPos();
+    return statusText(0);
 }
 
 ReadingView Tf_vocarn::readingView() const
@@ -217,6 +224,8 @@ QAction *Tf_vocarn::voiceGuideItem() const { return m_ui.N44; }
 
 QMenu *Tf_vocarn::trayMenu() const { return m_ui.PopupMenu4; }
 
+SettingsView Tf_vocarn::settingsView() const { return SettingsView{m_ui.sb_delay, m_ui.N40}; }
+
 void Tf_vocarn::applyStartupSettings(const StartupSettings &s)
 {
     m_ui.Chk_prompt->setChecked(s.promptTone);
@@ -279,8 +288,8 @@ void Tf_vocarn::scheduleCaretDisplay()
 
 void Tf_vocarn::SB_closeClick()
 {
-    if (m_hooks.requestStop)
-        m_hooks.requestStop();
+    if (m_owner)
+        m_owner->requestStop();
     if (m_ui.Memo1->document()->isModified()) {
         switch (AskYesNoCancel(QStringLiteral("文章已被修改，要保存吗？"))) {
         case MessageBoxes::Choice::Cancel:
@@ -290,12 +299,12 @@ void Tf_vocarn::SB_closeClick()
         case MessageBoxes::Choice::Yes:
             // The user wants the text kept: when it could not be written, the program stays, so
             // that the text is not lost with it.
-            if (m_hooks.save && !m_hooks.save())
+            if (m_owner && !m_owner->saveDocument())
                 return;
             break;
         }
     }
-    if (m_hooks.canExit && !m_hooks.canExit())
+    if (m_owner && !m_owner->canExit())
         return;
     finishExit();
 }
@@ -304,8 +313,8 @@ void Tf_vocarn::endProgram()
 {
     if (m_exiting)
         return;
-    if (m_hooks.requestStop)
-        m_hooks.requestStop();
+    if (m_owner)
+        m_owner->requestStop();
     finishExit();
 }
 
@@ -313,11 +322,11 @@ void Tf_vocarn::finishExit()
 {
     if (m_services.tray)
         m_services.tray->remove();
-    if (m_hooks.writeExitSettings)
-        m_hooks.writeExitSettings();
+    if (m_owner)
+        m_owner->writeExitSettings();
     m_exiting = true;
-    if (m_hooks.quit)
-        m_hooks.quit();
+    if (m_owner)
+        m_owner->quit();
     else
         QCoreApplication::quit();
 }
@@ -359,13 +368,6 @@ void Tf_vocarn::SB_panelClick() { m_ui.Panel2->setVisible(!m_ui.Panel2->isVisibl
 
 void Tf_vocarn::SpeedButton1Click() { m_ui.Panel9->hide(); }
 
-void Tf_vocarn::sb_delayClick()
-{
-    if (m_hooks.showSettingsDialog)
-        m_hooks.showSettingsDialog();
-}
-
-void Tf_vocarn::N40Click() { sb_delayClick(); }
 
 void Tf_vocarn::SB_topClick()
 {

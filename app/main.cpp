@@ -1,14 +1,14 @@
 // Entry point: one copy per user, then the application's objects in their order.
 
-#include "app/ui/AppController.h"
-#include "app/ui/DesktopPlatform.h"
+#include "app/AppController.h"
+#include "app/DesktopPlatform.h"
 #include "app/ui/FirstPaintQueue.h"
-#include "app/ui/FontConfigWarmUp.h"
-#include "app/ui/InstanceMessenger.h"
-#include "app/ui/PluginPreload.h"
-#include "app/ui/QtMessageBoxes.h"
-#include "app/ui/SingleInstanceLock.h"
-#include "app/ui/Tf_vocarn.h"
+#include "app/desktop/FontConfigWarmUp.h"
+#include "app/desktop/InstanceMessenger.h"
+#include "app/desktop/PluginPreload.h"
+#include "app/desktop/QtMessageBoxes.h"
+#include "app/desktop/SingleInstanceLock.h"
+#include "app/window/Tf_vocarn.h"
 #include "core/AtomicFile.h"
 #include "core/FunctionUnit.h"
 #include "core/ToolkitTranslation.h"
@@ -63,7 +63,7 @@ int main(int argc, char **argv)
             return controller.endedDuringStart() ? 0 : 1;
         messenger.listen([&controller](const QStringList &received) { controller.openFiles(received); });
         // Behind the start-up work that waits for the window's first paint.
-        velmora::FirstPaintQueue &afterPaint = velmora::FirstPaintQueue::of(controller.window());
+        velmora::FirstPaintQueue &afterPaint = controller.window().firstPaint();
         if (!files.isEmpty())
             afterPaint.add([&controller, files] { controller.openFiles(files); });
         // For checks of an installed copy: start, show the window, end.

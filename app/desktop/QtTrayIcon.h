@@ -3,7 +3,7 @@
 // made when the icon is first added: finding the notification area asks the session bus and the
 // display, which the start-up need not wait for.
 
-#include "app/ui/TrayIcon.h"
+#include "app/desktop/TrayIcon.h"
 
 #include <QIcon>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "app/ui/QtDesktopOpener.h"
+#include "app/desktop/QtDesktopOpener.h"
 
 #include <QDesktopServices>
 

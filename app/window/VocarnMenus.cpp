@@ -3,7 +3,7 @@
 // the exception: its keys are function keys and combinations the editor does not use, so that a
 // user without a mouse starts and stops every reading from anywhere in the window.
 
-#include "app/ui/WindowLayout.h"
+#include "app/window/WindowLayout.h"
 
 #include <QAction>
 #include <QMainWindow>

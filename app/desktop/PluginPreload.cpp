@@ -1,4 +1,4 @@
-#include "app/ui/PluginPreload.h"
+#include "app/desktop/PluginPreload.h"
 
 #include <QDir>
 #include <QLibraryInfo>

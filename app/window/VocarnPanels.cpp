@@ -2,8 +2,8 @@
 // controls that are never shown but used from code.
 
 #include "app/ui/AnnouncementLabel.h"
-#include "app/ui/Icons.h"
-#include "app/ui/WindowLayout.h"
+#include "app/desktop/Icons.h"
+#include "app/window/WindowLayout.h"
 #include "core/AccessibleText.h"
 #include "documents/drafts/ui/DraftGrid.h"
 #include "documents/ui/HistoryList.h"

@@ -1,8 +1,9 @@
 #pragma once
 // The main window: lays the controls out and runs the few commands that belong to the window
 // itself (exit, panel toggles, caret moves, caret display, help, about, the command states). Its
-// controls are its own; each subsystem's part receives the view of that subsystem's controls. Everything else is a subsystem's command that the wiring code connects to
-// the controls.
+// controls are its own; each subsystem's part receives the view of that subsystem's controls and
+// sees the window only as MainWindow. Everything else is a subsystem's command that its part
+// connects to the controls.
 
 #include "app/ui/views/DocumentsView.h"
 #include "app/ui/views/DraftsView.h"
@@ -14,12 +15,13 @@
 #include "app/ui/views/ReadingMenuView.h"
 #include "app/ui/views/ReadingView.h"
 #include "app/ui/views/RecorderView.h"
+#include "app/ui/views/SettingsView.h"
 #include "app/ui/views/TimeView.h"
+#include "app/ui/MainWindow.h"
 #include "core/Settings.h"
 
 #include <QMainWindow>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -30,6 +32,7 @@ namespace velmora {
 
 class DesktopOpener;
 class EditorAdapter;
+class FirstPaintQueue;
 class Tf_about;
 class TrayIcon;
 struct WindowLayout;
@@ -43,23 +46,30 @@ struct VocarnServices {
     QString helpPage;
 };
 
-// Commands of other subsystems that the window's own commands run at their place.
-struct VocarnHooks {
-    std::function<void()> requestStop;        // exit: tell a running reading to stop
-    std::function<bool()> save;               // exit: the document's save command; false: nothing written
-    std::function<bool()> canExit;            // exit: every part agrees; false keeps the program open
-    std::function<void()> writeExitSettings;  // exit: voice, rate, volume, music settings
-    std::function<void()> showSettingsDialog; // sb_delay, N40
-    std::function<void()> quit;               // exit: end the program (default: the event loop)
+// What the window's exit asks of the program that owns it. Without an owner the exit asks nothing
+// and ends the event loop.
+class WindowOwner {
+public:
+    virtual void requestStop() = 0;      // tell a running reading to stop
+    virtual bool saveDocument() = 0;     // "要保存吗" answered Yes; false: nothing written
+    virtual bool canExit() = 0;          // every part agrees; false keeps the program open
+    virtual void writeExitSettings() = 0; // voice, rate, volume, music settings
+    virtual void quit() = 0;             // end the program
+
+protected:
+    ~WindowOwner() = default;
 };
 
-class Tf_vocarn final : public QMainWindow {
+class Tf_vocarn final : public QMainWindow, public MainWindow {
     Q_OBJECT
 public:
     explicit Tf_vocarn(const VocarnServices &services = {}, QWidget *parent = nullptr);
     ~Tf_vocarn() override;
 
+    // The editor's adapter: made with the window, handed to whoever works on the text.
     EditorAdapter &editor() { return *m_editor; }
+    // Work that waits for the window's first paint and the end of the start (release()).
+    FirstPaintQueue &firstPaint() { return *m_firstPaint; }
 
     // The views of the subsystems' controls.
     ReadingView readingView() const;
@@ -75,17 +85,24 @@ public:
     EditorToolsView editorToolsView() const;
     QAction *voiceGuideItem() const; // N44 "语音信息"
     QMenu *trayMenu() const;         // PopupMenu4
+    SettingsView settingsView() const;
 
     // The settings of the window's own controls: the prompt tone, the editor's colours and font.
     void applyStartupSettings(const StartupSettings &settings);
     bool promptTone() const;
     void setPromptTone(bool on);
-    VocarnHooks &hooks() { return m_hooks; }
+    void setOwner(WindowOwner *owner) { m_owner = owner; }
     void setServices(const VocarnServices &services) { m_services = services; }
     const VocarnServices &services() const { return m_services; }
 
-    QString statusText(int panel) const;
-    void setStatusText(int panel, const QString &text);
+    // MainWindow
+    QWidget *widget() override { return this; }
+    QString statusText(int panel) const override;
+    void setStatusText(int panel, const QString &text) override;
+    void showNote(const QString &text, int ms) override;
+    QString caretDisplay() override;
+    void disableCommands() override { btn_disable(); }
+    void enableCommands() override { btn_enable(); }
 
     // Steps of the window's creation and first show that are the window's own.
     void showStartDate(const QDate &date);          // status panel 1
@@ -93,19 +110,17 @@ public:
     void setupDraftGridHeader();                    // "No", "主题", "简述", a hidden fourth column
     void fitDraftGridToWindow();                    // column 2 takes the window's width less 460
     // The keyboard goes to the editor: when the window first shows and when a window over it closes.
-    void focusEditor();
+    void focusEditor() override;
 
     // The exit's last steps without its questions (a shutdown task, the end of the session): stop
     // the reading, remove the tray icon, write the exit settings, end the event loop. Once only.
-    void endProgram();
-    bool exiting() const { return m_exiting; }
+    void endProgram() override;
+    bool exiting() const override { return m_exiting; }
 
 public Q_SLOTS:
     void SB_closeClick();
     void SB_panelClick();
     void SpeedButton1Click();
-    void sb_delayClick();
-    void N40Click();
     void SB_topClick();
     void SB_bottClick();
     void Memo1Change();
@@ -137,8 +152,9 @@ private:
     std::unique_ptr<WindowLayout> m_layout;
     WindowLayout &m_ui;
     VocarnServices m_services;
-    VocarnHooks m_hooks;
+    WindowOwner *m_owner = nullptr;
     std::unique_ptr<EditorAdapter> m_editor;
+    std::unique_ptr<FirstPaintQueue> m_firstPaint;
     Tf_about *m_about = nullptr;
     bool m_exiting = false;
     bool m_gridPlaced = false;

@@ -1,4 +1,4 @@
-#include "app/ui/Icons.h"
+#include "app/desktop/Icons.h"
 
 // The resources sit in a static library; referencing their initialiser keeps the linker from
 // dropping them. Q_INIT_RESOURCE must be used outside any namespace.

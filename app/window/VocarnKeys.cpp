@@ -2,7 +2,7 @@
 // the focused control's menu (the editor's, the history's, the draft table's, the music list's), F6 and Shift+F6 move between the tool bar, the editor, the draft table, the
 // option bar and the side panel.
 
-#include "app/ui/WindowLayout.h"
+#include "app/window/WindowLayout.h"
 #include "documents/drafts/ui/DraftGrid.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "app/ui/AppController.h"
+#include "app/AppController.h"
 
 #include "app/parts/DocumentsPart.h"
 #include "app/parts/DraftsPart.h"
@@ -15,13 +15,13 @@
 #include "app/parts/SettingsDialogPart.h"
 #include "app/parts/TrayHotKeysPart.h"
 #include "app/parts/VoiceGuidePart.h"
+#include "app/ui/EditorAdapter.h"
 #include "app/ui/FirstPaintQueue.h"
-#include "app/ui/FontConfigWarmUp.h"
-#include "app/ui/Icons.h"
+#include "app/desktop/FontConfigWarmUp.h"
+#include "app/desktop/Icons.h"
 #include "app/ui/StartupSteps.h"
-#include "app/ui/StartupThreadLimit.h"
-#include "app/ui/Tf_vocarn.h"
-#include "app/ui/TrayIcon.h"
+#include "app/desktop/StartupThreadLimit.h"
+#include "app/desktop/TrayIcon.h"
 #include "core/GlobalHotKeys.h"
 #include "core/PowerControl.h"
 #include "reading/speech/SpeechVoice.h"
@@ -123,20 +123,16 @@ bool AppController::start()
     FontConfigWarmUp::wait();
     createWindow();
 
-    m_context.reset(new AppContext{*m_window, *m_dm, *m_audio, *m_voice, *m_state, *m_exports, *m_markup,
-                                   *m_platform.fileDialogs, *m_platform.fontColorDialogs, *m_platform.opener,
+    m_context.reset(new AppContext{*m_window, m_window->editor(), *m_dm, *m_audio, *m_voice, *m_state,
+                                   *m_exports, *m_markup, *m_platform.fileDialogs, *m_platform.fontColorDialogs, *m_platform.opener,
                                    *m_platform.clock, IniFile::program(), {}, false});
     m_power = m_platform.makePowerControl();
     m_hotKeyService = m_platform.makeHotKeys();
     makeParts();
 
-    StartSteps steps;
-    addOwnSteps(steps);
-    for (const auto &part : m_parts)
-        part->addStartSteps(steps, *m_context);
-    if (!steps.run([this] { return m_endedDuringStart; }))
+    if (!runStart())
         return false;
-    m_stepsDone = true;
+    m_phasesDone = true;
 
     m_window->showMaximized();
     // What the user types first goes into the text, without a click into it.
@@ -145,12 +141,11 @@ bool AppController::start()
     m_window->fitDraftGridToWindow();
     // The caret display is there from the first moment, not only after a click or a key.
     m_window->ShowCaretPos();
-    for (const auto &part : m_parts)
-        part->shown(*m_context);
-    if (m_endedDuringStart)
+    if (!phase(&AppPart::shown))
         return false;
     m_started = true;
-    FirstPaintQueue &afterPaint = FirstPaintQueue::of(*m_window);
+    FirstPaintQueue &afterPaint = m_window->firstPaint();
+    afterPaint.add([this] { phase(&AppPart::afterFirstPaint); });
     afterPaint.add([this] { m_threadLimit->end(); });
     // The notification area is asked for once the window is there.
     afterPaint.add([this] { m_tray->add(); });
@@ -170,26 +165,37 @@ void AppController::createWindow()
     services.opener = m_platform.opener;
     m_window->setServices(services);
 
-    VocarnHooks &hooks = m_window->hooks();
-    hooks.requestStop = [this] { m_state->requestStop(); };
-    hooks.canExit = [this] {
-        for (const auto &part : m_parts) {
-            if (!part->canExit())
-                return false;
-        }
-        return true;
-    };
-    hooks.writeExitSettings = [this] {
-        // Until the start has applied them, the controls hold their design values, not the user's.
-        if (m_stepsDone)
-            exitSettings();
-    };
-    hooks.quit = [this] {
-        if (m_started)
-            QCoreApplication::quit();
-        else
-            endDuringStart();
-    };
+    m_window->setOwner(this);
+}
+
+void AppController::requestStop() { m_state->requestStop(); }
+
+bool AppController::saveDocument() { return m_documents->saveForExit(); }
+
+bool AppController::canExit()
+{
+    for (const auto &part : m_parts) {
+        if (!part->canExit())
+            return false;
+    }
+    return true;
+}
+
+void AppController::writeExitSettings()
+{
+    // Until the start has applied them, the controls hold their design values, not the user's.
+    if (m_phasesDone)
+        exitSettings();
+}
+
+void AppController::quit()
+{
+    if (!m_started)
+        endDuringStart();
+    else if (m_platform.quit)
+        m_platform.quit();
+    else
+        QCoreApplication::quit();
 }
 
 // The application's quit does nothing before its event loop runs, and a box of the start would
@@ -226,55 +232,58 @@ void AppController::makeParts()
     m_music = &add<MusicPart>(context, w.musicView(), reading);
     m_recorder = &add<RecorderPart>(context, w.recorderView(), reading, m_music->player());
     m_hotKeys = &add<TrayHotKeysPart>(*m_hotKeyService, reading, m_music->player());
-    m_settingsDialog = &add<SettingsDialogPart>(context, *m_reading, *m_export, m_time->tellTimeMirror(),
-                                                m_hotKeys->commands());
+    m_settingsDialog = &add<SettingsDialogPart>(context, w.settingsView(), *m_reading, *m_export,
+                                                m_time->tellTimeMirror(), m_hotKeys->commands());
     m_voiceGuide = &add<VoiceGuidePart>(context, w.voiceGuideItem());
 }
 
-// The window's own creation steps; the parts add theirs between them.
-void AppController::addOwnSteps(StartSteps &steps)
+bool AppController::phase(StartPhase phase)
 {
-    steps.add(5, [this] {
-        m_window->showStartDate(m_platform.clock->now().date());
-        return true;
-    });
-    // A settings file that cannot be read or written ends the program, after saying why.
-    steps.add(7, [this] {
-        try {
-            Settings settings(m_context->settingsFile);
-            m_context->startup = readStartupSettings(settings);
-            m_window->applyStartupSettings(m_context->startup);
-            return true;
-        } catch (const std::exception &e) {
-            // Also on the error stream, for whoever started the program from a terminal or a script.
-            std::fprintf(stderr, "%s\n", e.what());
-            std::fflush(stderr);
-            showStandardError(QString::fromUtf8(e.what()));
-            return false;
-        }
-    });
-    steps.add(11, [this] {
-        m_window->collapseFindStrip();
-        return true;
-    });
-    steps.add(14, [this] {
-        m_window->setupDraftGridHeader();
-        return true;
-    });
-    steps.add(15, [this] { return startAudio(); });
+    return runStartPhase(m_parts, phase, *m_context, [this] { return m_endedDuringStart; });
 }
 
-bool AppController::startAudio()
+// The list of parts is the order within each phase; the controller's own share of a phase comes
+// first, but for the settings' reading. A box of the start that the session's end closed stops it after the part that opened it.
+bool AppController::runStart()
+{
+    // The parts first: the start values' reading writes the settings file, after which the run
+    // is no longer the first.
+    if (!phase(&AppPart::readSettings) || !readSettings())
+        return false;
+    if (!phase(&AppPart::applySettings))
+        return false;
+    m_window->collapseFindStrip();
+    m_window->setupDraftGridHeader();
+    if (!phase(&AppPart::fillLists))
+        return false;
+    startAudio();
+    return phase(&AppPart::startServices);
+}
+
+// A settings file that cannot be read or written ends the program, after saying why.
+bool AppController::readSettings()
+{
+    m_window->showStartDate(m_platform.clock->now().date());
+    try {
+        Settings settings(m_context->settingsFile);
+        m_context->startup = readStartupSettings(settings);
+        m_window->applyStartupSettings(m_context->startup);
+    } catch (const std::exception &e) {
+        // Also on the error stream, for whoever started the program from a terminal or a script.
+        std::fprintf(stderr, "%s\n", e.what());
+        std::fflush(stderr);
+        showStandardError(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return !m_endedDuringStart;
+}
+
+void AppController::startAudio()
 {
     // A sound server that is not there now may come later: the layer stays ready to connect (it
     // connects anew on the next stream or recording); only free() at the end switches it off.
-    if (!m_audio->init(-1, 44100))
-        return true;
     // Speech plays through the same output: without recording only the roles stay unbound.
-    if (!m_audio->recordInit(-1))
-        return true;
-    m_context->audioStarted = true;
-    return true;
+    m_context->audioStarted = m_audio->init(-1, 44100) && m_audio->recordInit(-1);
 }
 
 void AppController::exitSettings()
@@ -285,7 +294,7 @@ void AppController::exitSettings()
     e.promptTone = m_window->promptTone();
     for (const auto &part : m_parts)
         part->exitSettings(e);
-    runCommand([&] { writeExitSettings(settings, e); });
+    runCommand([&] { velmora::writeExitSettings(settings, e); });
 }
 
 } // namespace velmora

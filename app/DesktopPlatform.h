@@ -2,7 +2,7 @@
 // The real platform services: PulseAudio, espeak-ng, the login manager's power-off, X11 key grabs,
 // the notification area, Qt's boxes and dialogs, the desktop's opener and the system clock.
 
-#include "app/ui/AppPlatform.h"
+#include "app/AppPlatform.h"
 
 #include <memory>
 

@@ -33,6 +33,9 @@ struct AppPlatform {
     FontColorDialogs *fontColorDialogs = nullptr;
     DesktopOpener *opener = nullptr; // files and addresses in the desktop's programs
     Clock *clock = nullptr;          // the status-bar clock, announcements, tasks, history dates
+    // The end of the program once its event loop runs; empty: the application's quit. A test
+    // counts it instead.
+    std::function<void()> quit;
 
     // Whether every service is there.
     bool complete() const

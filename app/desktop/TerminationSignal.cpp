@@ -1,4 +1,4 @@
-#include "app/ui/TerminationSignal.h"
+#include "app/desktop/TerminationSignal.h"
 
 #include <QSocketNotifier>
 

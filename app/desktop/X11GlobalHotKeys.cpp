@@ -1,4 +1,4 @@
-#include "app/ui/X11GlobalHotKeys.h"
+#include "app/desktop/X11GlobalHotKeys.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>

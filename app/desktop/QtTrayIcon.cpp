@@ -1,4 +1,4 @@
-#include "app/ui/QtTrayIcon.h"
+#include "app/desktop/QtTrayIcon.h"
 
 #include <QIcon>
 #include <QMenu>

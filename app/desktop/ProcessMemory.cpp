@@ -1,4 +1,4 @@
-#include "app/ui/ProcessMemory.h"
+#include "app/desktop/ProcessMemory.h"
 
 #include <QFile>
 #include <QList>

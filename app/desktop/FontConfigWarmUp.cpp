@@ -1,4 +1,4 @@
-#include "app/ui/FontConfigWarmUp.h"
+#include "app/desktop/FontConfigWarmUp.h"
 
 #include <fontconfig/fontconfig.h>
 

@@ -1,4 +1,4 @@
-#include "app/ui/SingleInstanceLock.h"
+#include "app/desktop/SingleInstanceLock.h"
 
 #include "core/FunctionUnit.h"
 #include "core/SystemErrorText.h"

@@ -1,4 +1,4 @@
-#include "app/ui/QtMessageBoxes.h"
+#include "app/desktop/QtMessageBoxes.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "app/ui/InstanceMessenger.h"
+#include "app/desktop/InstanceMessenger.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The tool bar: eighteen buttons with their hints, thin separators between them and wider gaps
 // between the groups.
 
-#include "app/ui/Icons.h"
-#include "app/ui/WindowLayout.h"
+#include "app/desktop/Icons.h"
+#include "app/window/WindowLayout.h"
 #include "core/AccessibleText.h"
 
 #include <QFrame>

@@ -4,7 +4,8 @@
 // destroyed in the reverse order.
 
 #include "app/parts/AppPart.h"
-#include "app/ui/AppPlatform.h"
+#include "app/AppPlatform.h"
+#include "app/window/Tf_vocarn.h"
 
 #include <QObject>
 #include <QString>
@@ -37,11 +38,10 @@ class SpeechMarkup;
 class SpeechVoice;
 class TDM;
 class TrayIcon;
-class Tf_vocarn;
 class FileDialogs;
 class GlobalHotKeys;
 
-class AppController final : public QObject {
+class AppController final : public QObject, private WindowOwner {
     Q_OBJECT
 public:
     // platform: every service complete (DesktopPlatform, or a test's fakes).
@@ -84,8 +84,12 @@ public:
 
 private:
     void createWindow();
-    void addOwnSteps(StartSteps &steps);
     void makeParts();
+    // The start in its phases, each over the parts in their order; false when the program ends.
+    bool runStart();
+    // The controller's own share of the first phase: false when the settings cannot be read.
+    bool readSettings();
+    bool phase(StartPhase phase);
     // Adds a part at the end of the list: made now, destroyed in the reverse order.
     template <class P, class... Args>
     P &add(Args &&...args)
@@ -95,9 +99,16 @@ private:
         m_parts.push_back(std::move(part));
         return made;
     }
-    bool startAudio();
+    void startAudio();
     void exitSettings();
     void endDuringStart();
+
+    // WindowOwner: the window's exit.
+    void requestStop() override;
+    bool saveDocument() override;
+    bool canExit() override;
+    void writeExitSettings() override;
+    void quit() override;
 
     AppPlatform m_platform;
     std::unique_ptr<StartupThreadLimit> m_threadLimit;
@@ -122,7 +133,7 @@ private:
     TrayHotKeysPart *m_hotKeys = nullptr;
     SettingsDialogPart *m_settingsDialog = nullptr;
     VoiceGuidePart *m_voiceGuide = nullptr;
-    bool m_stepsDone = false;  // the settings are on the controls
+    bool m_phasesDone = false; // every phase of the start ran: the stored settings are on the controls
     bool m_started = false;    // start() returned true: the event loop runs from now on
     bool m_endedDuringStart = false;
 };
