@@ -220,11 +220,11 @@ void AppController::makeParts()
     Tf_vocarn &w = *m_window;
     m_reading = &add<ReadingPart>(context, w.readingView());
     ReadingService &reading = m_reading->service();
-    add<ReadingKeysPart>(w.readingMenuView(), reading);
+    add<ReadingKeysPart>(w.readingMenuView(), reading, w.editor());
     add<EditorToolsPart>(context, w.editorToolsView());
     m_documents = &add<DocumentsPart>(context, w.documentsView());
     MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
-    add<FindPart>(w.findView());
+    add<FindPart>(w.findView(), w.editor());
     add<DraftsPart>(context, w.draftsView(), m_documents->commands(), inserts.rateWindow());
     m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
     m_export = &add<ExportPart>(context, w.exportView(), reading, m_documents->files());

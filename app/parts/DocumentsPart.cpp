@@ -1,6 +1,7 @@
 #include "app/parts/DocumentsPart.h"
 
 #include "app/ui/StartupSteps.h"
+#include "app/ui/EditorAdapter.h"
 #include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "documents/files/BackgroundWork.h"
@@ -65,7 +66,7 @@ DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
     QWidget *window = main.widget();
     const DocumentsView &c = m_view;
     m_history = std::make_unique<HistoryStore>(context.dm);
-    m_text = std::make_unique<MemoText>(c.Memo1);
+    m_text = std::make_unique<MemoText>(context.editor.widget());
     ReadingState *state = &context.state;
     m_files = std::make_unique<DocumentFiles>(DocumentServices{*m_text, context.fileDialogs, [state] { state->requestStop(); }});
     DocumentFiles *files = m_files.get();

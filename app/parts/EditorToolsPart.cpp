@@ -1,5 +1,6 @@
 #include "app/parts/EditorToolsPart.h"
 
+#include "app/ui/EditorAdapter.h"
 #include "app/ui/MainWindow.h"
 #include "core/Clock.h"
 #include "core/CommandGuard.h"
@@ -37,7 +38,7 @@ EditorToolsPart::~EditorToolsPart() = default;
 EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
 {
     QWidget *window = context.window.widget();
-    m_tools = std::make_unique<EditorTools>(c.Memo1, context.fontColorDialogs, context.settingsFile);
+    m_tools = std::make_unique<EditorTools>(context.editor.widget(), context.fontColorDialogs, context.settingsFile);
     m_tools->setAlignmentActions(c.N27, c.N28, c.N29);
     EditorTools *tools = m_tools.get();
     const auto wire = [window, tools](QAction *item, void (EditorTools::*command)()) {
@@ -60,7 +61,7 @@ EditorToolsPart::EditorToolsPart(AppContext &context, const EditorToolsView &c)
     wire(c.ZCtrlZ2, &EditorTools::ZCtrlZ2Click);
     wire(c.N10, &EditorTools::N10Click);
 
-    QPlainTextEdit *memo = c.Memo1;
+    QPlainTextEdit *memo = context.editor.widget();
     QToolButton *timeButton = c.SB_time;
     m_dateFormat = std::make_unique<MarkupDateFormat>(context.markup);
     m_dateWindow = std::make_unique<Tfdateformat>(

@@ -57,7 +57,7 @@ ExportPart::ExportPart(AppContext &context, const ExportView &view, ReadingServi
     // command itself, which stops the reading first.
     QObject::connect(c.WAV1, &QAction::triggered, context.window.widget(), guarded([this] { SB_outwavClick(); }));
     // Stop (F11, the tool button, the scheduled stop) during an export is the export's cancel.
-    context.state.setExportCanceller([this] {
+    QObject::connect(&context.exports, &ExportActivity::cancelRequested, context.window.widget(), [this] {
         m_stoppedByStop = true;
         m_export->cancel();
     });
@@ -76,7 +76,6 @@ void ExportPart::setFormatIndex(int index)
 
 void ExportPart::shutdown()
 {
-    m_context.state.setExportCanceller({});
     if (m_export) {
         m_export->cancel();
         m_export->wait();
@@ -85,7 +84,7 @@ void ExportPart::shutdown()
 
 void ExportPart::SB_outwavClick()
 {
-    outsoundfile(m_view.Memo1->toPlainText(), isCantoneseVoice(m_reading.voiceLabel()));
+    outsoundfile(m_context.editor.widget()->toPlainText(), isCantoneseVoice(m_reading.voiceLabel()));
 }
 
 void ExportPart::N14Click() { outsoundfile(m_context.editor.selectedText(), false); }

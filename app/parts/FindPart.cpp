@@ -1,5 +1,7 @@
 #include "app/parts/FindPart.h"
 
+#include "app/ui/EditorAdapter.h"
+
 #include "documents/ui/FindStrip.h"
 
 #include <QFrame>
@@ -12,11 +14,12 @@
 
 namespace velmora {
 
-FindPart::FindPart(const FindView &view)
+FindPart::FindPart(const FindView &view, EditorAdapter &editor)
     : m_view(view)
+    , m_editor(editor.widget())
 {
     const FindView &c = m_view;
-    m_strip = new FindStrip(c.Memo1, c.Panel7);
+    m_strip = new FindStrip(m_editor, c.Panel7);
     auto *layout = new QVBoxLayout(c.Panel7);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_strip);
@@ -54,7 +57,7 @@ void FindPart::close()
 {
     if (!m_view.Panel7->isHidden())
         m_view.Image2->click();
-    m_view.Memo1->setFocus(Qt::ShortcutFocusReason);
+    m_editor->setFocus(Qt::ShortcutFocusReason);
 }
 
 // Ctrl+F opens the strip in 查找内容, F3 finds the next match from anywhere in the window (or
@@ -62,7 +65,7 @@ void FindPart::close()
 // closes it and gives the editor the focus back.
 void FindPart::wireKeys()
 {
-    QWidget *window = m_view.Memo1->window();
+    QWidget *window = m_editor->window();
     auto *openKey = new QShortcut(QKeySequence::Find, window);
     QObject::connect(openKey, &QShortcut::activated, window, [this] { open(); });
     auto *nextKey = new QShortcut(QKeySequence(Qt::Key_F3), window);

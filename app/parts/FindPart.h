@@ -5,13 +5,17 @@
 #include "app/parts/AppPart.h"
 #include "app/ui/views/FindView.h"
 
+class QPlainTextEdit;
+
 namespace velmora {
+
+class EditorAdapter;
 
 class FindStrip;
 
 class FindPart final : public AppPart {
 public:
-    explicit FindPart(const FindView &view);
+    FindPart(const FindView &view, EditorAdapter &editor);
 
     FindStrip *strip() const { return m_strip; }
     // The strip opened (with the side panel) and the focus in its pattern field.
@@ -24,6 +28,7 @@ private:
     void wireKeys();
 
     FindView m_view;
+    QPlainTextEdit *m_editor;
     FindStrip *m_strip = nullptr; // a child of the strip's body
 };
 

@@ -1,5 +1,6 @@
 #include "app/parts/MarkupInsertPart.h"
 
+#include "app/ui/EditorAdapter.h"
 #include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "reading/ui/MarkupInsertCommands.h"
@@ -16,7 +17,7 @@ MarkupInsertPart::MarkupInsertPart(AppContext &context, const EditorToolsView &c
 {
     QWidget *window = context.window.widget();
     m_rateWindow = std::make_unique<TFinsertrate>(window);
-    m_inserts = std::make_unique<MarkupInsertCommands>(c.Memo1, *m_rateWindow);
+    m_inserts = std::make_unique<MarkupInsertCommands>(context.editor.widget(), *m_rateWindow);
     MarkupInsertCommands *inserts = m_inserts.get();
     QObject::connect(c.Y1, &QAction::triggered, window, guarded([inserts] { inserts->Y1Click(); }));
     for (int role = 1; role <= c.Nreader.size(); ++role) {

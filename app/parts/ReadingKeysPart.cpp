@@ -1,5 +1,7 @@
 #include "app/parts/ReadingKeysPart.h"
 
+#include "app/ui/EditorAdapter.h"
+
 #include "app/ui/AnnouncementLabel.h"
 #include "core/CommandGuard.h"
 #include "reading/engine/ReadingAnnouncer.h"
@@ -24,12 +26,14 @@ namespace {
 // stopped it (a tool button, a key, a hot key).
 class ReadingKeys final : public QObject {
 public:
-    ReadingKeys(const ReadingMenuView &view, ReadingService &reading, ReadingAnnouncer &announcer)
+    ReadingKeys(const ReadingMenuView &view, ReadingService &reading, ReadingAnnouncer &announcer,
+                QPlainTextEdit *editor)
         : m_view(view)
+        , m_editor(editor)
         , m_reading(reading)
         , m_announcer(announcer)
     {
-        view.Memo1->installEventFilter(this);
+        editor->installEventFilter(this);
         m_followers = {{view.R_play, view.SB_play}, {view.R_bookmark, view.SB_play}, {view.R_cycleRange, view.SB_repeat}};
         for (const auto &[item, button] : m_followers) {
             button->installEventFilter(this);
@@ -42,7 +46,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_view.Memo1 && event->type() == QEvent::KeyPress) {
+        if (watched == m_editor && event->type() == QEvent::KeyPress) {
             const auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier && reading()) {
                 m_view.R_stop->trigger();
@@ -64,6 +68,7 @@ protected:
 
 private:
     ReadingMenuView m_view;
+    QPlainTextEdit *m_editor;
     ReadingService &m_reading;
     ReadingAnnouncer &m_announcer;
     std::vector<std::pair<QAction *, QToolButton *>> m_followers;
@@ -73,10 +78,10 @@ private:
 
 ReadingKeysPart::~ReadingKeysPart() = default;
 
-ReadingKeysPart::ReadingKeysPart(const ReadingMenuView &view, ReadingService &reading)
+ReadingKeysPart::ReadingKeysPart(const ReadingMenuView &view, ReadingService &reading, EditorAdapter &editor)
     : m_view(view)
     , m_announcer(std::make_unique<ReadingAnnouncer>(reading))
-    , m_keys(std::make_unique<ReadingKeys>(view, reading, *m_announcer))
+    , m_keys(std::make_unique<ReadingKeys>(view, reading, *m_announcer, editor.widget()))
 {
     ReadingService *r = &reading;
     ReadingCommands *commands = &reading.commands();

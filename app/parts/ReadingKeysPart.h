@@ -12,12 +12,14 @@ class QObject;
 
 namespace velmora {
 
+class EditorAdapter;
+
 class ReadingAnnouncer;
 class ReadingService;
 
 class ReadingKeysPart final : public AppPart {
 public:
-    ReadingKeysPart(const ReadingMenuView &view, ReadingService &reading);
+    ReadingKeysPart(const ReadingMenuView &view, ReadingService &reading, EditorAdapter &editor);
     ~ReadingKeysPart() override;
 
     ReadingAnnouncer &announcer() { return *m_announcer; }

@@ -65,9 +65,10 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
     };
     m_follower = std::make_unique<WordFollower>([&voice = context.voice] { return voice.playedFrames(); });
     services.follower = m_follower.get();
+    services.exports = &context.exports;
     m_service = std::make_unique<ReadingService>(services);
     // The word mark is asked for as often as a screen shows a change of it, only while reading.
-    m_wordMark = new WordMarkOverlay(view.Memo1);
+    m_wordMark = new WordMarkOverlay(context.editor.widget());
     m_wordMarkTimer = new QTimer(window);
     m_wordMarkTimer->setInterval(15);
     QObject::connect(m_wordMarkTimer, &QTimer::timeout, window, [this] { showWordMark(); });
@@ -79,7 +80,7 @@ ReadingPart::ReadingPart(AppContext &context, const ReadingView &view)
             m_wordMark->clearMark();
         }
     });
-    bindReadingControls(view, *m_service);
+    bindReadingControls(view, *m_service, context.editor.widget());
     wireReadingCommands(window, view, m_service->commands(), *m_controls);
     ReadingService *service = m_service.get();
     const auto onIntent = [window](auto *control, auto signal, void (ReadingService::*intent)(), ReadingService *s) {

@@ -1,6 +1,7 @@
 #include "app/parts/TimeServicesPart.h"
 
 #include "app/desktop/TerminationSignal.h"
+#include "app/ui/EditorAdapter.h"
 #include "app/ui/MainWindow.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
@@ -69,7 +70,7 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
     m_recovery = std::make_unique<RecoveryFile>(AppDir(), context.settingsFile, [](const QString &path, const QString &text) {
         writeFileAtomically(path, encodeTextFile(text, TextFileEncoding::Gb18030));
     });
-    QPlainTextEdit *memo = c.Memo1;
+    QPlainTextEdit *memo = context.editor.widget();
     m_unattended = std::make_unique<UnattendedExit>(UnattendedServices{
         power, *m_recovery, clock, [memo] { return memo->document()->isModified(); },
         [memo] { return memo->toPlainText(); }, [&main] { main.endProgram(); },

@@ -300,4 +300,6 @@ void EditorAdapter::scrollLineDown()
 
 void EditorAdapter::setFocus() { m_editor->setFocus(Qt::OtherFocusReason); }
 
+QPlainTextEdit *EditorAdapter::widget() const { return m_editor; }
+
 } // namespace velmora

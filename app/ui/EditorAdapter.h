@@ -22,6 +22,10 @@ public:
     // The editor must keep its document for the adapter's life.
     explicit EditorAdapter(QPlainTextEdit *editor, QObject *parent = nullptr);
 
+    // The editor itself, for the widgets that work on it directly (find, markup, word marks); the
+    // window's views do not carry it: this is its one way in.
+    QPlainTextEdit *widget() const;
+
     qint64 textLength() const override;
     QString textWindow(qint64 offset, qint64 maxBytes) const override;
     bool isBlank() const override;

@@ -50,7 +50,7 @@ void QtCycleTimer::start() { m_timer->start(); }
 void QtCycleTimer::stop() { m_timer->stop(); }
 bool QtCycleTimer::isActive() const { return m_timer->isActive(); }
 
-void bindReadingControls(const ReadingView &c, ReadingService &reading)
+void bindReadingControls(const ReadingView &c, ReadingService &reading, QPlainTextEdit *editor)
 {
     QComboBox *shown = c.flatComboBox1;
     QComboBox *raw = c.comb_temp;
@@ -85,7 +85,7 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading)
 
     // A slider's figure shows the service's value. Moved with the mouse it gives the editor the
     // keyboard back; moved with the arrow keys it keeps it, for the next step.
-    const auto bindSlider = [&c, &reading](QSlider *slider, QLabel *figure, void (ReadingService::*set)(int),
+    const auto bindSlider = [&reading, editor](QSlider *slider, QLabel *figure, void (ReadingService::*set)(int),
                                            int (ReadingService::*get)() const, auto changed) {
         const auto show = [slider, figure](int value) {
             const QSignalBlocker block(slider);
@@ -94,7 +94,7 @@ void bindReadingControls(const ReadingView &c, ReadingService &reading)
         };
         show((reading.*get)());
         QObject::connect(&reading, changed, slider, show);
-        QPlainTextEdit *memo = c.Memo1;
+        QPlainTextEdit *memo = editor;
         QObject::connect(slider, &QSlider::valueChanged, &reading, [&reading, set, memo](int value) {
             (reading.*set)(value);
             if (QGuiApplication::mouseButtons() != Qt::NoButton)

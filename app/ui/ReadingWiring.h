@@ -4,6 +4,7 @@
 
 #include "reading/engine/ReadingCommands.h"
 
+class QPlainTextEdit;
 class QSpinBox;
 class QWidget;
 class QTimer;
@@ -44,7 +45,8 @@ private:
 
 // The voice lists, the rate and the volume sliders with their figures follow the reading service,
 // and a user's change of one of them goes to it.
-void bindReadingControls(const ReadingView &c, ReadingService &reading);
+// editor: takes the keyboard back after a slider moved with the mouse.
+void bindReadingControls(const ReadingView &c, ReadingService &reading, QPlainTextEdit *editor);
 
 // Tool buttons, menu items, the option bar's "设为默认", the hidden "Yue" and the timer
 // readcycled to their reading commands.

@@ -160,7 +160,7 @@ QString Tf_vocarn::caretDisplay()
 ReadingView Tf_vocarn::readingView() const
 {
     const WindowLayout &c = m_ui;
-    ReadingView view{c.Memo1,      c.SB_play,     c.SB_jexu,     c.SB_stop,     c.SB_repeat1, c.SB_repeat,
+    ReadingView view{c.SB_play,     c.SB_jexu,     c.SB_stop,     c.SB_repeat1, c.SB_repeat,
                        c.N1,         c.L1,          c.N2,          c.N36,         c.N22,        c.N3,
                        c.N41,        c.Nreader,     c.flatComboBox1, c.comb_temp, c.TrackBar2,  c.TrackBar1,
                        c.StaticText6, c.StaticText9, c.SpinEdit1,  c.SpinEdit2,   c.btn_ok,     c.Memo_yyk,
@@ -178,24 +178,24 @@ ReadingView Tf_vocarn::readingView() const
 ReadingMenuView Tf_vocarn::readingMenuView() const
 {
     const WindowLayout &c = m_ui;
-    return ReadingMenuView{c.Memo1,   c.R_play,   c.R_top,     c.R_bookmark, c.R_line,  c.R_selection, c.R_cycleRange,
+    return ReadingMenuView{c.R_play,   c.R_top,     c.R_bookmark, c.R_line,  c.R_selection, c.R_cycleRange,
                            c.R_cycleAll, c.R_mark, c.R_stop,   c.SB_play,    c.SB_repeat, c.SB_stop,   c.StatusReading};
 }
 
 DocumentsView Tf_vocarn::documentsView() const
 {
     const WindowLayout &c = m_ui;
-    return DocumentsView{c.Memo1, c.SB_new, c.SB_open, c.SB_save, c.N35, c.N11, c.N12, c.N21, c.ListBox1, c.O1, c.D2};
+    return DocumentsView{c.SB_new, c.SB_open, c.SB_save, c.N35, c.N11, c.N12, c.N21, c.ListBox1, c.O1, c.D2};
 }
 
 DraftsView Tf_vocarn::draftsView() const
 {
-    return DraftsView{m_ui.Memo1, m_ui.SGrid1, m_ui.N42, m_ui.N43, m_ui.chk_showgrid};
+    return DraftsView{m_ui.SGrid1, m_ui.N42, m_ui.N43, m_ui.chk_showgrid};
 }
 
 FindView Tf_vocarn::findView() const
 {
-    return FindView{m_ui.Memo1, m_ui.Panel5, m_ui.Panel6, m_ui.Panel7, m_ui.Image1, m_ui.Image2};
+    return FindView{m_ui.Panel5, m_ui.Panel6, m_ui.Panel7, m_ui.Image1, m_ui.Image2};
 }
 
 MusicGroupView Tf_vocarn::musicView() const
@@ -207,15 +207,15 @@ MusicGroupView Tf_vocarn::musicView() const
 
 RecorderView Tf_vocarn::recorderView() const { return RecorderView{m_ui.SB_outwav2}; }
 
-ExportView Tf_vocarn::exportView() const { return ExportView{m_ui.Memo1, m_ui.SB_outwav, m_ui.WAV1, m_ui.N14, m_ui.ComboBox1}; }
+ExportView Tf_vocarn::exportView() const { return ExportView{m_ui.SB_outwav, m_ui.WAV1, m_ui.N14, m_ui.ComboBox1}; }
 BookView Tf_vocarn::bookView() const { return BookView{m_ui.Book1}; }
 
-TimeView Tf_vocarn::timeView() const { return TimeView{m_ui.Memo1, m_ui.SB_schedule}; }
+TimeView Tf_vocarn::timeView() const { return TimeView{m_ui.SB_schedule}; }
 
 EditorToolsView Tf_vocarn::editorToolsView() const
 {
     const WindowLayout &c = m_ui;
-    return EditorToolsView{c.Memo1,   c.N23,     c.N25,     c.N27,     c.N28,     c.N29,     c.CCtrlC2,
+    return EditorToolsView{c.N23,     c.N25,     c.N27,     c.N28,     c.N29,     c.CCtrlC2,
                            c.VCtrlV3, c.XCtrlX1, c.ZCtrlZ1, c.A1,      c.HCtrlH1, c.VCtrlV1, c.XCtrlX2,
                            c.DCtrlD1, c.ZCtrlZ2, c.N10,     c.SB_time, c.Y1,      c.N46,     c.Nreader};
 }

@@ -4,6 +4,7 @@
 #include "core/GbkText.h"
 #include "core/CommandGuard.h"
 #include "core/Settings.h"
+#include "reading/engine/ExportActivity.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/voices/VoiceList.h"
 
@@ -314,7 +315,8 @@ void ReadingCommands::SB_stopClick()
         // The voice is speaking into a sound file: Stop is that export's cancel. Reconnecting
         // would close the file under it and send the rest to the sound device; the export gives
         // the voice back itself when it has ended.
-        m_s.state.cancelExport();
+        if (m_s.exports)
+            m_s.exports->requestCancel();
         return;
     }
     // Back to the sound device with the chosen voice, rate and volume: a reading's markup may

@@ -21,6 +21,8 @@
 
 namespace velmora {
 
+class ExportActivity;
+
 // The parts of the main window the commands use besides the editor and the voice lists.
 class ReadingControls {
 public:
@@ -65,6 +67,8 @@ struct ReadingServices {
     std::function<void(const QString &message)> tagStopped = {};
     // Follows the words heard for the window's mark; none when not set.
     WordFollower *follower = nullptr;
+    // The sound-file exports, whose cancel Stop asks for while one has the voice; none when not set.
+    ExportActivity *exports = nullptr;
 };
 
 class ReadingService;

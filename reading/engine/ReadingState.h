@@ -48,14 +48,6 @@ public:
     // A sound-file export has the voice: no reading starts until it ends.
     void beginExport() { m_exporting.store(true); }
     void endExport() { m_exporting.store(false); }
-    // Set once by whoever runs the exports: ends the running export as its own cancel does, so
-    // that Stop during an export cancels it instead of taking the voice from under it.
-    void setExportCanceller(std::function<void()> cancel) { m_cancelExport = std::move(cancel); }
-    void cancelExport() const
-    {
-        if (m_cancelExport)
-            m_cancelExport();
-    }
 
     // --- What any thread may ask
 
@@ -121,7 +113,6 @@ private:
     std::atomic<int> m_skip{0};
 
     std::function<void(bool)> m_listener;
-    std::function<void()> m_cancelExport;
     mutable std::mutex m_mutex; // generation and lastReadingEnd against the starters
     quint64 m_generation = 0;
     ReadingEnd m_lastEnd;

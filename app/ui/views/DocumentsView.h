@@ -4,13 +4,11 @@
 
 class QAction;
 class QListWidget;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace velmora {
 
 struct DocumentsView {
-    QPlainTextEdit *Memo1 = nullptr;
     QToolButton *SB_new = nullptr, *SB_open = nullptr, *SB_save = nullptr;
     QAction *N35 = nullptr, *N11 = nullptr, *N12 = nullptr, *N21 = nullptr;
     QListWidget *ListBox1 = nullptr; // the history

@@ -4,14 +4,12 @@
 
 class QAction;
 class QCheckBox;
-class QPlainTextEdit;
 
 namespace velmora {
 
 class DraftGrid;
 
 struct DraftsView {
-    QPlainTextEdit *Memo1 = nullptr; // a draft opened replaces its text
     DraftGrid *SGrid1 = nullptr;
     QAction *N42 = nullptr, *N43 = nullptr;
     QCheckBox *chk_showgrid = nullptr;

@@ -6,13 +6,11 @@
 #include <QList>
 
 class QAction;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace velmora {
 
 struct EditorToolsView {
-    QPlainTextEdit *Memo1 = nullptr;
     QAction *N23 = nullptr, *N25 = nullptr, *N27 = nullptr, *N28 = nullptr, *N29 = nullptr;
     QAction *CCtrlC2 = nullptr, *VCtrlV3 = nullptr, *XCtrlX1 = nullptr, *ZCtrlZ1 = nullptr, *A1 = nullptr;
     QAction *HCtrlH1 = nullptr, *VCtrlV1 = nullptr, *XCtrlX2 = nullptr, *DCtrlD1 = nullptr, *ZCtrlZ2 = nullptr,

@@ -4,13 +4,11 @@
 
 class QAction;
 class QComboBox;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace velmora {
 
 struct ExportView {
-    QPlainTextEdit *Memo1 = nullptr;
     QToolButton *SB_outwav = nullptr;
     QAction *WAV1 = nullptr, *N14 = nullptr;
     QComboBox *ComboBox1 = nullptr; // hidden: the WAV format

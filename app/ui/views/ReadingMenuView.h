@@ -4,7 +4,6 @@
 // Handed to the reading keys' part only.
 
 class QAction;
-class QPlainTextEdit;
 class QToolButton;
 
 namespace velmora {
@@ -12,7 +11,6 @@ namespace velmora {
 class AnnouncementLabel;
 
 struct ReadingMenuView {
-    QPlainTextEdit *Memo1 = nullptr;
     QAction *R_play = nullptr, *R_top = nullptr, *R_bookmark = nullptr, *R_line = nullptr,
             *R_selection = nullptr, *R_cycleRange = nullptr, *R_cycleAll = nullptr, *R_mark = nullptr,
             *R_stop = nullptr;

@@ -18,7 +18,6 @@ class QToolButton;
 namespace velmora {
 
 struct ReadingView {
-    QPlainTextEdit *Memo1 = nullptr; // takes the focus back after a slider moved
     QToolButton *SB_play = nullptr, *SB_jexu = nullptr, *SB_stop = nullptr, *SB_repeat1 = nullptr,
                 *SB_repeat = nullptr;
     QAction *N1 = nullptr, *L1 = nullptr, *N2 = nullptr, *N36 = nullptr, *N22 = nullptr, *N3 = nullptr,

@@ -420,7 +420,7 @@ TEST_F(MainWindowCommands, SlidersSetRateAndVolume)
     QtCycleTimer timer(c.readcycled);
     UiThreadInvoker invoker(window.get());
     ReadingService reading(ReadingServices{state, markup, window->editor(), voice, controls, timer, invoker, systemClock()});
-    bindReadingControls(view, reading);
+    bindReadingControls(view, reading, window->editor().widget());
     window->activateWindow();
     struct Case {
         int rate;

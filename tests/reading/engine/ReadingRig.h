@@ -4,6 +4,7 @@
 // and their editor requests carried out on the test's thread.
 
 #include "core/UiThreadInvoker.h"
+#include "reading/engine/ExportActivity.h"
 #include "reading/engine/ReadingService.h"
 #include "reading/engine/WordFollower.h"
 #include "tests/doubles/FakeClock.h"
@@ -116,6 +117,7 @@ struct ReadingRig {
         };
         follower.setEnabled(false); // a test that follows the words turns it on
         services.follower = &follower;
+        services.exports = &exports;
         reading = std::make_unique<ReadingService>(services);
         reading->setVoiceList(fakeVoiceDescriptions(), fakeVoiceLabels());
         reading->setVoice(0);
@@ -144,6 +146,7 @@ struct ReadingRig {
     QObject uiContext;
     UiThreadInvoker invoker{&uiContext};
     ReadingState state;
+    ExportActivity exports{state};
     SpeechMarkup markup;
     FakeEditor editor;
     FakeSpeechVoice voice;

@@ -1,5 +1,5 @@
 // Stop during a sound-file export, without the window: the reading commands' Stop (F11, the tool
-// button and the scheduled stop all run it) reaches the export through the reading state and
+// button and the scheduled stop all run it) reaches the export through the exports' activity and
 // cancels it, instead of taking the voice from under it; the export ends as cancelled and leaves
 // none of its new files, whether it speaks here or in worker processes.
 #include "ReadingRig.h"
@@ -48,14 +48,15 @@ TEST(StopDuringAnExport, CancelsTheExportAndLeavesTheVoiceToIt)
         QObject::connect(
             &exporter, &SoundExport::finished, &exporter,
             [&outcome](int o, const QString &, const QString &) { outcome = o; }, Qt::DirectConnection);
-        rig.state.setExportCanceller([&exporter] { exporter.cancel(); });
+        QObject::connect(&rig.exports, &ExportActivity::cancelRequested, &exporter, [&exporter] { exporter.cancel(); },
+                         Qt::DirectConnection);
 
         ExportRequest request;
         request.text = QStringLiteral("今天天气很好。我们去公园散步吧！");
         request.stem = out.filePath(QStringLiteral("book"));
         request.jobs = c.jobs;
         request.worker = c.worker;
-        rig.state.beginExport();
+        rig.exports.begin();
         ASSERT_TRUE(exporter.start(request));
         ASSERT_TRUE(waitUntil([&] {
             return c.jobs == 1 ? rig.voice.isSpeaking() : !QDir(ready).entryList(QDir::Files).isEmpty();
@@ -69,7 +70,6 @@ TEST(StopDuringAnExport, CancelsTheExportAndLeavesTheVoiceToIt)
         EXPECT_TRUE(rig.controls.buttonsEnabled);
         EXPECT_TRUE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden).isEmpty())
             << QDir(out.path()).entryList(QDir::Files | QDir::Hidden).join(u' ').toStdString();
-        rig.state.endExport();
-        rig.state.setExportCanceller({});
+        rig.exports.end();
     }
 }
