@@ -24,6 +24,8 @@
 #include "app/desktop/TrayIcon.h"
 #include "core/GlobalHotKeys.h"
 #include "core/PowerControl.h"
+#include "core/SessionEnd.h"
+#include "documents/files/WordConverter.h"
 #include "reading/speech/SpeechVoice.h"
 #include "audio/AudioLibrary.h"
 #include "audio/music/MusicPlayer.h"
@@ -66,6 +68,8 @@ AppController::~AppController()
     while (!m_parts.empty())
         m_parts.pop_back();
     m_context.reset();
+    m_converter.reset();
+    m_sessionEnd.reset();
     m_hotKeyService.reset();
     m_power.reset();
     m_tray.reset(); // its menu belongs to the window
@@ -128,6 +132,8 @@ bool AppController::start()
                                    *m_platform.clock, IniFile::program(), {}, false});
     m_power = m_platform.makePowerControl();
     m_hotKeyService = m_platform.makeHotKeys();
+    m_sessionEnd = m_platform.makeSessionEnd();
+    m_converter = m_platform.makeWordConverter();
     makeParts();
 
     if (!runStart())
@@ -222,11 +228,12 @@ void AppController::makeParts()
     ReadingService &reading = m_reading->service();
     add<ReadingKeysPart>(w.readingMenuView(), reading, w.editor());
     add<EditorToolsPart>(context, w.editorToolsView());
-    m_documents = &add<DocumentsPart>(context, w.documentsView());
+    m_documents = &add<DocumentsPart>(context, w.documentsView(), *m_converter);
     MarkupInsertPart &inserts = add<MarkupInsertPart>(context, w.editorToolsView());
     add<FindPart>(w.findView(), w.editor());
     add<DraftsPart>(context, w.draftsView(), m_documents->commands(), inserts.rateWindow());
-    m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power);
+    m_time = &add<TimeServicesPart>(context, w.timeView(), reading, m_reading->interlude(), *m_power,
+                                    *m_sessionEnd);
     m_export = &add<ExportPart>(context, w.exportView(), reading, m_documents->files());
     add<BookPart>(context, w.bookView(), reading, m_documents->files());
     m_music = &add<MusicPart>(context, w.musicView(), reading);

@@ -26,6 +26,8 @@ class PowerControl;
 class ReadingPart;
 class ReadingService;
 class RecorderPart;
+class SessionEnd;
+class WordConverter;
 class StartupThreadLimit;
 class SettingsDialogPart;
 class TimeServicesPart;
@@ -122,6 +124,8 @@ private:
     std::unique_ptr<TrayIcon> m_tray;
     std::unique_ptr<PowerControl> m_power;
     std::unique_ptr<GlobalHotKeys> m_hotKeyService;
+    std::unique_ptr<SessionEnd> m_sessionEnd;
+    std::unique_ptr<WordConverter> m_converter;
     std::unique_ptr<AppContext> m_context;
     std::vector<std::unique_ptr<AppPart>> m_parts;
     ReadingPart *m_reading = nullptr;

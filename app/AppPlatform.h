@@ -18,8 +18,10 @@ class FontColorDialogs;
 class GlobalHotKeys;
 class MessageBoxes;
 class PowerControl;
+class SessionEnd;
 class SpeechVoice;
 class TrayIcon;
+class WordConverter;
 
 struct AppPlatform {
     std::function<std::unique_ptr<AudioLibrary>()> makeAudio;                   // sound
@@ -27,6 +29,8 @@ struct AppPlatform {
     std::function<std::unique_ptr<PowerControl>()> makePowerControl;            // power-off
     std::function<std::unique_ptr<GlobalHotKeys>()> makeHotKeys;                // keys while others have the focus
     std::function<std::unique_ptr<TrayIcon>(QMenu *menu)> makeTray;             // menu: the tray menu
+    std::function<std::unique_ptr<SessionEnd>()> makeSessionEnd;                 // the desktop session's end
+    std::function<std::unique_ptr<WordConverter>()> makeWordConverter;           // office documents to text
     // Used for the program's life; they outlive it.
     MessageBoxes *boxes = nullptr;
     FileDialogs *fileDialogs = nullptr;
@@ -40,8 +44,8 @@ struct AppPlatform {
     // Whether every service is there.
     bool complete() const
     {
-        return makeAudio && makeVoice && makePowerControl && makeHotKeys && makeTray && boxes && fileDialogs
-            && fontColorDialogs && opener && clock;
+        return makeAudio && makeVoice && makePowerControl && makeHotKeys && makeTray && makeSessionEnd
+            && makeWordConverter && boxes && fileDialogs && fontColorDialogs && opener && clock;
     }
 };
 

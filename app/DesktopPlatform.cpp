@@ -1,5 +1,6 @@
 #include "app/DesktopPlatform.h"
 
+#include "app/desktop/DesktopSessionEnd.h"
 #include "app/desktop/Icons.h"
 #include "app/desktop/QtDesktopOpener.h"
 #include "app/desktop/QtDialogs.h"
@@ -8,6 +9,7 @@
 #include "app/desktop/X11GlobalHotKeys.h"
 #include "audio/PulseAudioLibrary.h"
 #include "core/Clock.h"
+#include "documents/files/WordConverter.h"
 #include "reading/speech/EspeakVoice.h"
 #include "timeservices/LogindPowerControl.h"
 
@@ -29,6 +31,8 @@ DesktopPlatform::DesktopPlatform()
     m_services.makePowerControl = [] { return std::make_unique<LogindPowerControl>(); };
     m_services.makeHotKeys = [] { return std::make_unique<X11GlobalHotKeys>(); };
     m_services.makeTray = [](QMenu *menu) { return std::make_unique<QtTrayIcon>(programIcon(), menu); };
+    m_services.makeSessionEnd = [] { return std::make_unique<DesktopSessionEnd>(); };
+    m_services.makeWordConverter = [] { return std::make_unique<WordConverter>(); };
     m_services.boxes = m_boxes.get();
     m_services.fileDialogs = m_fileDialogs.get();
     m_services.fontColorDialogs = m_fontColorDialogs.get();

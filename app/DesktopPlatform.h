@@ -1,6 +1,7 @@
 #pragma once
 // The real platform services: PulseAudio, espeak-ng, the login manager's power-off, X11 key grabs,
-// the notification area, Qt's boxes and dialogs, the desktop's opener and the system clock.
+// the notification area, the session's end, the office converter, Qt's boxes and dialogs, the
+// desktop's opener and the system clock.
 
 #include "app/AppPlatform.h"
 

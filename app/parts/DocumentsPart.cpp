@@ -59,7 +59,7 @@ private:
 
 DocumentsPart::~DocumentsPart() = default;
 
-DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
+DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view, WordConverter &converter)
     : m_view(view)
 {
     MainWindow &main = context.window;
@@ -74,9 +74,8 @@ DocumentsPart::DocumentsPart(AppContext &context, const DocumentsView &view)
     QObject::connect(c.N12, &QAction::triggered, window, guarded([files] { files->N12Click(); }));
     QObject::connect(c.N21, &QAction::triggered, window, guarded([files] { files->N21Click(); }));
 
-    m_converter = std::make_unique<WordConverter>();
     m_work = std::make_unique<BusyIndicatorWork>(window);
-    OpenServices open{*m_files, *m_text, context.fileDialogs, *m_history, *m_converter, *m_work,
+    OpenServices open{*m_files, *m_text, context.fileDialogs, *m_history, converter, *m_work,
                       [state] { state->requestStop(); }, [state] { return state->isActive(); },
                       [&main](const QString &name) { main.setStatusText(2, name); }};
     m_commands = std::make_unique<DocumentCommands>(std::move(open));

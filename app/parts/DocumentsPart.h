@@ -18,7 +18,8 @@ class WordConverter;
 
 class DocumentsPart final : public AppPart {
 public:
-    DocumentsPart(AppContext &context, const DocumentsView &view);
+    // converter: the office documents' text, for Open.
+    DocumentsPart(AppContext &context, const DocumentsView &view, WordConverter &converter);
     ~DocumentsPart() override;
 
     void readSettings(AppContext &context) override;
@@ -41,7 +42,6 @@ private:
     std::unique_ptr<HistoryStore> m_history;
     std::unique_ptr<DocumentEditor> m_text;
     std::unique_ptr<DocumentFiles> m_files;
-    std::unique_ptr<WordConverter> m_converter;
     std::unique_ptr<BackgroundWork> m_work;
     std::unique_ptr<DocumentCommands> m_commands;
 };

@@ -1,8 +1,8 @@
 #include "app/parts/TimeServicesPart.h"
 
-#include "app/desktop/TerminationSignal.h"
 #include "app/ui/EditorAdapter.h"
 #include "app/ui/MainWindow.h"
+#include "core/SessionEnd.h"
 #include "core/CommandGuard.h"
 #include "core/FunctionUnit.h"
 #include "documents/files/TextFile.h"
@@ -20,9 +20,8 @@
 #include "timeservices/ui/Tf_sch.h"
 #include "timeservices/ui/Tf_shutprompt.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
 #include <QPlainTextEdit>
-#include <QSessionManager>
 #include <QTextDocument>
 #include <QToolButton>
 
@@ -34,8 +33,9 @@ namespace velmora {
 TimeServicesPart::~TimeServicesPart() = default;
 
 TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, ReadingService &reading,
-                                   SpeechInterlude &interlude, PowerControl &power)
+                                   SpeechInterlude &interlude, PowerControl &power, SessionEnd &sessionEnd)
     : m_context(context)
+    , m_sessionEnd(sessionEnd)
 {
     MainWindow &main = context.window;
     QWidget *window = main.widget();
@@ -92,15 +92,11 @@ TimeServicesPart::TimeServicesPart(AppContext &context, const TimeView &c, Readi
 
     // The end of the desktop session, however it is told: the session manager's request, SIGTERM,
     // or the event loop ending without the exit command.
-    if (auto *gui = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, window,
-                         [this](QSessionManager &) { endSession(); }, Qt::DirectConnection);
-    }
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, window, [this, &main] {
         if (!main.exiting())
             endSession();
     });
-    m_termination = std::make_unique<TerminationSignal>([this] { endSession(); });
+    sessionEnd.onEnded = [this] { endSession(); };
 }
 
 Tf_sch &TimeServicesPart::taskDialog()
@@ -144,7 +140,7 @@ void TimeServicesPart::endSession()
 
 void TimeServicesPart::shutdown()
 {
-    m_termination.reset();
+    m_sessionEnd.onEnded = {};
     if (m_announcer)
         m_announcer->stop();
     if (m_task)

@@ -23,7 +23,7 @@ class SpeechInterlude;
 class ScheduledTask;
 class TellTimeMirror;
 class TellTimeStore;
-class TerminationSignal;
+class SessionEnd;
 class Tf_sch;
 class Tf_shutprompt;
 class UnattendedExit;
@@ -34,7 +34,7 @@ public:
     // interlude: the announcements spoken between two chunks of a reading; power: the
     // scheduled task's power-off.
     TimeServicesPart(AppContext &context, const TimeView &view, ReadingService &reading, SpeechInterlude &interlude,
-                     PowerControl &power);
+                     PowerControl &power, SessionEnd &sessionEnd);
     ~TimeServicesPart() override;
 
     void startServices(AppContext &context) override;
@@ -68,7 +68,7 @@ private:
     std::unique_ptr<ScheduledTask> m_task;
     std::unique_ptr<Tf_sch> m_dialog;
     std::unique_ptr<Tf_shutprompt> m_prompt;
-    std::unique_ptr<TerminationSignal> m_termination;
+    SessionEnd &m_sessionEnd;
     // A phrase due while a sound file is exported waits for the export's end, so that it is
     // neither written into the file nor spoken in the export's voice.
     QString m_pendingPhrase;

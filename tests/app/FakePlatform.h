@@ -1,11 +1,15 @@
 #pragma once
 // Every platform service of the program as a fake, for the assembled program in tests: sound and
 // speech (FakeAudioLibrary, FakeSpeechVoice), power-off, hot keys, tray, message boxes, file and
-// font/colour dialogs, the opener, and the system clock unless a test gives its own. A test
+// font/colour dialogs, the opener, and the system clock unless a test gives its own. The session's
+// end (SIGTERM to the test's own process, which a test may send) and the office converter are the
+// real ones. A test
 // replaces the services it means to run for real, and reaches the fakes the program made through
 // the pointers below.
 
 #include "app/AppPlatform.h"
+#include "app/desktop/DesktopSessionEnd.h"
+#include "documents/files/WordConverter.h"
 #include "core/Clock.h"
 #include "tests/app/ui/FakeWindowServices.h"
 #include "tests/doubles/FakeAudioLibrary.h"
@@ -52,6 +56,8 @@ struct FakePlatform {
             tray = t.get();
             return t;
         };
+        p.makeSessionEnd = [] { return std::make_unique<DesktopSessionEnd>(); };
+        p.makeWordConverter = [] { return std::make_unique<WordConverter>(); };
         p.boxes = &boxes;
         p.fileDialogs = &fileDialogs;
         p.fontColorDialogs = &fontColorDialogs;
