@@ -20,4 +20,5 @@ echo "pypinyin: no Debian 12 package, not measured beside the program"
     "$here/everyday/heldout-3.tsv" "$here/everyday/heldout-4.tsv" \
     "$here/everyday/heldout-5.tsv" "$here/everyday/heldout-6.tsv" "$here/everyday/heldout-7.tsv" \
     "$here/everyday/heldout-8.tsv" "$here/everyday/heldout-9.tsv" "$here/everyday/heldout-10.tsv" \
-    "$here/everyday/heldout-11.tsv" "$here/everyday/heldout-12.tsv"
+    "$here/everyday/heldout-11.tsv" "$here/everyday/heldout-12.tsv" \
+    "$here/everyday/heldout-13.tsv" "$here/everyday/heldout-14.tsv"
