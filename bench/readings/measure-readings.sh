@@ -29,7 +29,9 @@ set -- \
     "$here/everyday/heldout-9.tsv" \
     "$here/everyday/heldout-10.tsv" \
     "$here/everyday/heldout-11.tsv" \
-    "$here/everyday/heldout-12.tsv"
+    "$here/everyday/heldout-12.tsv" \
+    "$here/everyday/heldout-13.tsv" \
+    "$here/everyday/heldout-14.tsv"
 "$build/bench/readings/measure_readings" "$dev" "$phrases" "$@"
 # Beside them, a widely used pinyin library on the same sentences, scored the same way (the most
 # used one is a Python library that cannot be fetched here, so the comparison uses pinyin-pro;
