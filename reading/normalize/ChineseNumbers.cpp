@@ -24,6 +24,13 @@ void appendDigitByDigit(Words &out, QStringView digits)
         *d++ = kDigits[c.unicode() - u'0'];
 }
 
+void appendPhoneDigits(Words &out, QStringView digits)
+{
+    char16_t *d = out.grow(digits.size());
+    for (QChar c : digits)
+        *d++ = c == u'1' ? u'幺' : kDigits[c.unicode() - u'0'];
+}
+
 QString digitByDigit(QStringView digits)
 {
     Words out;

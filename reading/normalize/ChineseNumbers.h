@@ -70,6 +70,9 @@ QString decimal(QStringView integerDigits, QStringView fractionDigits, Two two =
 // the temporaries of the functions above.
 void appendCardinal(Words &out, QStringView digits, Two two = Two::Er);
 void appendDigitByDigit(Words &out, QStringView digits);
+// The digits of a phone number as they are said on the telephone and in announcements: 1 is 幺
+// (138 → 幺三八), so that it is not taken for 七.
+void appendPhoneDigits(Words &out, QStringView digits);
 void appendDecimal(Words &out, QStringView integerDigits, QStringView fractionDigits, Two two = Two::Er);
 // A small non-negative value (a month, an hour): appendCardinal of its decimal digits.
 void appendCardinal(Words &out, int value, Two two = Two::Er);

@@ -34,14 +34,15 @@ DigitGroups groupsAt(const TextScanner &s, qsizetype pos, bool blanks)
     return g;
 }
 
-// The groups' digits one by one, as groupsAt found them.
-void appendGroupDigits(Words &out, const TextScanner &s, const DigitGroups &g)
+// The groups' digits one by one, as groupsAt found them; a phone number's with 幺.
+void appendGroupDigits(Words &out, const TextScanner &s, const DigitGroups &g, bool phone = false)
 {
+    const auto append = phone ? appendPhoneDigits : appendDigitByDigit;
     DigitRun run = s.digits(g.begin);
-    appendDigitByDigit(out, run.ascii);
+    append(out, run.ascii);
     while (run.end < g.end) {
         run = s.digits(run.end + 1);
-        appendDigitByDigit(out, run.ascii);
+        append(out, run.ascii);
     }
 }
 
@@ -56,7 +57,7 @@ bool countedAfter(const TextScanner &s, qsizetype end)
 
 } // namespace
 
-// 拨打12345 → 拨打一二三四五, 电话 010-12345678 → 零一零一二三四五六七八, 12345热线.
+// 拨打12345 → 拨打幺二三四五, 电话 010-12345678 → 零幺零幺二三四五六七八, 12345热线, 尾号1234 → 尾号一二三四.
 std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
 {
     // A quoted number named by 号 is a serial (“58017”号); so are a room's digits (1203房间).
@@ -71,8 +72,9 @@ std::optional<Match> keywordDigits(const TextScanner &s, qsizetype pos)
         return std::nullopt; // a decimal, a time or a fraction after all
     if (countedAfter(s, g.end))
         return std::nullopt;
+    const bool phone = wordBefore<kPhoneKeywords>(s, pos, kKeywordLinks) || wordAfter<kPhoneFollowers>(s, g.end);
     Match m{g.end, {}};
-    appendGroupDigits(m.spoken, s, g);
+    appendGroupDigits(m.spoken, s, g, phone);
     return m;
 }
 
@@ -104,7 +106,7 @@ std::optional<Match> serviceNumber(const TextScanner &s, qsizetype pos)
     return m;
 }
 
-// +86 13800138000, 0421-33441122, 400-820-8820: digit by digit, without the joins.
+// +86 13800138000, 0421-33441122, 400-820-8820: digit by digit, 1 said 幺, without the joins.
 std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
 {
     const char16_t c = s.folded(pos);
@@ -120,8 +122,8 @@ std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
         if (g.digitCount < 7)
             return std::nullopt;
         Match m{g.end, {}};
-        appendDigitByDigit(m.spoken, country.ascii);
-        appendGroupDigits(m.spoken, s, g);
+        appendPhoneDigits(m.spoken, country.ascii);
+        appendGroupDigits(m.spoken, s, g, true);
         return m;
     }
     if (!s.isDigit(pos))
@@ -132,11 +134,11 @@ std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
         && s.digits(pos).size() == 3 && s.folded(pos) == u'1' && s.folded(pos + 1) >= u'3' && !s.isDigit(pos - 1)) {
         Match m{spaced.end, {}};
         DigitRun run = s.digits(pos);
-        appendDigitByDigit(m.spoken, run.ascii);
+        appendPhoneDigits(m.spoken, run.ascii);
         while (run.end < spaced.end) {
             m.spoken += QChar(s.at(run.end));
             run = s.digits(run.end + 1);
-            appendDigitByDigit(m.spoken, run.ascii);
+            appendPhoneDigits(m.spoken, run.ascii);
         }
         return m;
     }
@@ -144,8 +146,11 @@ std::optional<Match> phoneNumber(const TextScanner &s, qsizetype pos)
     const bool areaCode = g.count == 2 && s.folded(pos) == u'0' && s.digits(pos).size() >= 3;
     if (g.count < 2 || (g.count == 2 && !areaCode && g.largest < 7))
         return std::nullopt;
+    // Groups of a code (2014-13-45) are read as digits too, but only a number of a phone's length
+    // or with an area code is said as on the telephone.
+    const bool phone = areaCode || g.largest >= 7 || g.digitCount >= 10;
     Match m{g.end, {}};
-    appendGroupDigits(m.spoken, s, g);
+    appendGroupDigits(m.spoken, s, g, phone);
     return m;
 }
 

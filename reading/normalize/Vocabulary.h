@@ -114,7 +114,7 @@ inline constexpr std::u16string_view kHourSigns = u"点點时時";
 inline constexpr std::u16string_view kRangeSigns = u"-~〜～";
 
 // Words after which the digits that follow are read one by one: phone, card, room and service
-// numbers (拨打12345 → 拨打一二三四五, 尾号0571 → 尾号零五七一).
+// numbers (拨打12345 → 拨打幺二三四五, 尾号0571 → 尾号零五七一).
 inline constexpr std::u16string_view kDigitStringKeywords[] = {
     u"电话", u"号码", u"拨打", u"拨", u"撥", u"致电", u"手机", u"手机号", u"尾号", u"卡号", u"编号", u"房间", u"房号",
     u"学号", u"工号", u"账号", u"帐号", u"单号", u"邮编", u"密码", u"验证码", u"热线", u"分机", u"座机",
@@ -125,6 +125,13 @@ inline constexpr std::u16string_view kDigitStringKeywords[] = {
 // Written between such a keyword and its digits: 电话：, 号码是, 尾号为.
 inline constexpr std::u16string_view kKeywordLinks = u" :：是为為";
 // Words after a number that make it a service number: 12345热线.
+// Of those, the keywords of a phone number, whose 1 is said 幺 (拨打12345 → 拨打幺二三四五); a
+// card's, a room's or an order's number keeps 一.
+inline constexpr std::u16string_view kPhoneKeywords[] = {
+    u"电话", u"拨打", u"拨", u"撥", u"致电", u"手机", u"手机号", u"手机号码", u"电话号码", u"热线", u"分机", u"座机",
+    u"传真", u"電話", u"撥打", u"手機", u"手機號碼", u"電話號碼", u"熱線", u"傳真",
+};
+inline constexpr std::u16string_view kPhoneFollowers[] = {u"热线", u"熱線", u"服务热线"};
 inline constexpr std::u16string_view kDigitStringFollowers[] = {u"热线", u"熱線", u"服务热线", u"房间", u"房間", u"号房"};
 // Words before a speed that say its "per hour" or "per second" already: 时速120km/h → 时速一百二十公里.
 inline constexpr std::u16string_view kHourRateWords[] = {u"时速", u"時速"};

@@ -186,7 +186,7 @@ TEST(NormalizeChinese, UnitsAndCurrencies)
 TEST(NormalizeChinese, CodesAreReadDigitByDigit)
 {
     expectAll({
-        {u"电话13800138000", u"电话一三八零零一三八零零零"},
+        {u"电话13800138000", u"电话幺三八零零幺三八零零零"},
         {u"1234567", u"一二三四五六七"},
         {u"123456", u"十二万三千四百五十六"},
         {u"1234567元", u"一百二十三万四千五百六十七元"},
@@ -195,7 +195,7 @@ TEST(NormalizeChinese, CodesAreReadDigitByDigit)
         {u"0571", u"零五七一"},
         {u"0", u"零"},
         {u"400-820-8820", u"四零零八二零八八二零"},
-        {u"010-12345678", u"零一零一二三四五六七八"},
+        {u"010-12345678", u"零幺零幺二三四五六七八"},
         {u"订单12345678号", u"订单一二三四五六七八号"},
     });
 }
