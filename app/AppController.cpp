@@ -118,7 +118,7 @@ bool AppController::start()
     if (!m_dm->open())
         return false;
 
-    // The shared voice belongs to the window's commands from the first step on.
+    // The shared voice belongs to the window's commands from the first phase on.
     m_audio = m_platform.makeAudio();
     m_voice = m_platform.makeVoice(*m_audio);
     m_state = std::make_unique<ReadingState>();
@@ -128,8 +128,8 @@ bool AppController::start()
     createWindow();
 
     m_context.reset(new AppContext{*m_window, m_window->editor(), *m_dm, *m_audio, *m_voice, *m_state,
-                                   *m_exports, *m_markup, *m_platform.fileDialogs, *m_platform.fontColorDialogs, *m_platform.opener,
-                                   *m_platform.clock, IniFile::program(), {}, false});
+                                   *m_exports, *m_markup, *m_platform.fileDialogs, *m_platform.fontColorDialogs,
+                                   *m_platform.opener, *m_platform.clock, IniFile::program(), {}, false});
     m_power = m_platform.makePowerControl();
     m_hotKeyService = m_platform.makeHotKeys();
     m_sessionEnd = m_platform.makeSessionEnd();
