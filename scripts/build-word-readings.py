@@ -68,8 +68,25 @@ SHADOWING = {"到了", "都会", "上都", "于都", "新都", "个中", "个把
              "地和", "一更", "内内", "得中", "得便", "得看", "得着", "得很"}
 
 
-def shadows_particle(word, reading, counted):
+# A counted word ending in a particle or in 都 that jieba finds hardly more often than its two
+# characters side by side (花都 "flower capital" against 花|都开了, 美的 against 很美|的, 故都, 帝都):
+# its count is that of the two words meeting, and the common parse wins. Kept where jieba counts it
+# at least SHADOW_RATIO times what its characters apart would give.
+SHADOW_ENDINGS = "的地得着都"
+SHADOW_RATIO = 2.718
+
+
+def shadows_by_count(word, reading, freq, total):
+    if reading.startswith("=") or len(word) != 2 or word[1] not in SHADOW_ENDINGS:
+        return False
+    f, a, b = freq.get(word, 0), freq.get(word[0], 0), freq.get(word[1], 0)
+    return f > 0 and a > 0 and b > 0 and f * total < SHADOW_RATIO * a * b
+
+
+def shadows_particle(word, reading, counted, freq=None, total=0):
     if word in SHADOWING:
+        return True
+    if freq is not None and shadows_by_count(word, reading, freq, total):
         return True
     if reading.startswith("=") or len(word) != 2 or word[1] not in PARTICLES:
         return False
@@ -236,6 +253,13 @@ def engine_tone(phonemes):
 def curate(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
+    freq, total = {}, 0
+    for line in lines:
+        parts = line.split("\t")
+        if line.startswith("#total"):
+            total = int(parts[1])
+        elif not line.startswith("#") and len(parts) > 2:
+            freq[parts[0]] = int(parts[2])
     out = []
     for line in lines:
         parts = line.split("\t")
@@ -243,7 +267,7 @@ def curate(path):
             out.append(line)
             continue
         word = parts[0]
-        if shadows_particle(word, parts[1], len(parts) > 2) and word not in CORRECTED and word not in everyday_words():
+        if shadows_particle(word, parts[1], len(parts) > 2, freq, total) and word not in CORRECTED and word not in everyday_words():
             continue
         wanted = CORRECTED.get(word, PREFERRED.get(word))
         if wanted and parts[1] != "=" + "".join(x[-1] for x in wanted.split()):
@@ -291,6 +315,10 @@ def main():
         else:
             field = readings[word]
             differing += 1
+        # (Judged on the field, as --curate judges it: a word the engine reads right stays.)
+        if shadows_by_count(word, field, freq, total) and word not in PREFERRED and word not in CORRECTED \
+                and word not in added:
+            continue
         lines.append((word, field))
     for ch, s in zip(chars, char_said):
         # The tone changes go by a character's own tone, which the engine drops in 个, 的, ...

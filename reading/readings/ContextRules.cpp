@@ -65,6 +65,13 @@ constexpr std::array kRules{
     ContextRule{u'为', "wei4", Place::Alone, u"", kPeople,
                 u"成|作|认|以|称|选|评|视|变|改|化|分|定|划|转|沦|更|尊|誉|封|立|推|奉|升|降|列|身|行|所|大|广|极|最|较|颇|甚",
                 u""},
+    // and after a verb or an adverb that says what is done for someone (决定为困难家庭发放补贴,
+    // 专门为老人设计, 将为市民提供); 为 "is" after what is counted (都为男性, 约为十亿) and before
+    // a number or 期 stays wéi.
+    ContextRule{u'为', "wei4", Place::Alone,
+                u"决定|专门|特意|特地|主动|积极|努力|免费|无偿|纷纷|共同|一起|正在|一直|默默|亲自|自愿|愿意|"
+                u"要|将|想|能|会|愿|应|该|得|可以|不断|继续|首次|再次",
+                u"", u"", u"零|一|二|两|三|四|五|六|七|八|九|十|百|千|万|期|止|主|首|准|例|由|伍|奇|患|之|数|重|荣|负|正"},
     // 地 after an adverbial word is the particle de; 土地, 地上 (在地上), 这个地方 keep dì.
     ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$"},
     ContextRule{u'地', "de5", Place::FirstAfterDoubled, u"", u"", u"", u""},
@@ -97,12 +104,12 @@ constexpr std::array kRules{
     // 二十六度); 调查, 空调, 调整 are words.
     ContextRule{u'调', "diao4", Place::Alone, u"被|被派|要被|已被|将被", u"", u"", u""},
     // a person moved somewhere is diào as well (把他调到销售部); 把空调调到二十六度 stays tiáo.
-    ContextRule{u'调', "diao4", Place::Alone, u"他|她|我|你|们|人|员|工", u"到|去|往|离|回|走|出|进|入", u"", u""},
+    ContextRule{u'调', "diao4", Place::Alone, u"他|她|我|你|们|人|员|工", u"到|至|去|往|离|回|走|出|进|入", u"", u""},
     // and moved from one place to another (从上海调到广州); a setting turned from one value to
     // another (从二十度调到二十六度, 从小把空调调到最低) stays tiáo.
     ContextRule{u'调', "diao4", Place::Anywhere, u"…从", u"到|往|回|去",
                 u"度|档|级|点|分|倍|速|率|格|号|位|层|成|高|低|大|小|空调|调|温度|音量|声音|亮度|频道|闹钟|机|灯|屏", u""},
-    ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
+    ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|至|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
     // 当 dàng "pawn" at the end of a phrase after 去/来/拿 (拿去当了); 当了三年村长 stays dāng.
     ContextRule{u'当', "dang4", Place::Alone, u"去|来|拿", u"了$|$|掉", u"", u""},
     // 差 alone is chà (差五分, 太差了); 出差, 差别, 参差 are words, and so is a difference after
@@ -261,6 +268,38 @@ constexpr std::array kRules{
                 u"一个一个|一颗一颗|一步一步|一口一口|一点一点|一天一天|一页一页|一遍一遍|一件一件|一块一块|一张一张|"
                 u"一句一句|一粒一粒|一滴一滴|一次次|一遍遍|一步步|一点点|一天天|一个个|一颗颗|一口口|一件件",
                 u"", u"", u""},
+    // One-character verbs before what they do or where to: the verb's reading (铺了一层 pū, 撒上葱花
+    // sǎ, 钻进洞里 zuān, 钉在墙上 dìng, 扇了一下 shān, 担起责任 dān, 量一下体温 liáng, 待在家里
+    // dāi); the nouns of the same characters are words (店铺, 电钻, 钉子, 扇子, 重担, 数量, 对待) or
+    // follow a number or a demonstrative (一扇门), and 撒谎, 撒娇 are sā.
+    ContextRule{u'铺', "pu1", Place::Alone, u"", u"了|着|上|在|满|好|成|开|一|到|得|平|床|路|地", u"店|当|商|床|饭|肉", u""},
+    ContextRule{u'撒', "sa3", Place::Alone, u"", u"上|在|了|点|些|一|满|进|到|得|入|下|落|盐|糖",
+                u"网|把网", u"了谎|了个谎|了一个谎|一个谎|谎|娇|野|手|欢|气|腿|网|尿|开"},
+    ContextRule{u'钻', "zuan1", Place::Alone, u"", u"进|出|了|过|到|入|在|下|上|来|去|空|洞|山", u"电|金|风|手|牙", u""},
+    ContextRule{u'钉', "ding4", Place::Alone, u"", u"上|在|了|好|住|牢|进|到|一|扣", u"铁|螺|图|一|颗|根|个|枚|把", u""},
+    ContextRule{u'扇', "shan1", Place::Alone, u"", u"了|着|风|一下|他|她|我|你|起|耳|扇|灭|走",
+                u"一|两|几|这|那|每|哪|三|四|五|六|七|八|九|十|某|半|门|窗|电|折|团|蒲", u""},
+    ContextRule{u'担', "dan1", Place::Alone, u"", u"起|着|了|心|水|负|当|任|责|风", u"重|扁|挑|一|两|几|百|千|万|斤", u""},
+    ContextRule{u'量', "liang2", Place::Alone, u"", u"了|一|体温|血压|身高|尺寸|好|量|过|完|下|出|得|长|宽",
+                u"数|产|重|质|容|大|少|适|饭|酒|能|力|音|流|含|剂|分|雨|销|用|总|变|热|电|光|定|限|存|批|的|测|水|车|运|工",
+                u"一下子"},
+    ContextRule{u'待', "dai1", Place::Alone, u"", u"在|了|着|会|一会|多|几|过|上|下来|不住|得住|家", u"", u""},
+    // 教 standing alone is jiāo "teach" (教徒弟做木工活, 教他游泳); 教室, 教育, 请教, 宗教 are words.
+    ContextRule{u'教', "jiao1", Place::Alone, u"", u"", u"请|指|领|求|受|宗|佛|道|任|助|传|执|管|调|家",
+                u"室|育|师|授|材|练|堂|会|导|训|皇|派|案|规|条|主|士|养|务|学"},
+    // 将 standing alone is jiāng (请将电池放好, 将于明天开通); a general is a word or after its rank
+    // (大将, 名将, 老将 jiàng).
+    ContextRule{u'将', "jiang1", Place::Alone, u"",
+                u"", u"大|主|名|猛|老|武|干|上|中|少|女|宿|良|神|虎|败|降|点|遣|拜|封|战|强|骁|爱|副|守|裨|兵|元|悍|勇|选",
+                u"领|军|士|帅|官|校|相|门|才|令"},
+    // 处 the verb chǔ after 被 or before how one is dealt with or where one stands (被处以罚款, 处在
+    // 困难时期); a place stays chù (放在阴凉处, 何处).
+    ContextRule{u'处', "chu3", Place::Alone, u"被|依法|予以|从严|从重|从轻|严肃", u"", u"", u""},
+    ContextRule{u'处', "chu3", Place::Alone, u"", u"以|在|于|理|得|不来|好关系", u"此|各|何|别|深|远|近|高|低|该|住|去|到|一", u""},
+    // 假 jià the leave taken (请了三天假, 放过假, 休一周假) where the split parted it from its verb; 真假,
+    // 造假 stay jiǎ.
+    ContextRule{u'假', "jia4", Place::Alone, u"…请|…放|…休|…度", u"$|了|吗|吧|呢|啊|条|单",
+                u"真|是|作|造|弄|装|说|打|虚|掺|售", u""},
 };
 
 bool isRuleCharacter(char16_t c)

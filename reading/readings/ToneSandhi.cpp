@@ -31,6 +31,8 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         const Syllable &prev = phrase[k - 1];
         if (prev.ch == u'第' || isDigitWord(prev.ch))
             return true;
+        if (prev.ch == u'比' && k >= 2 && isDigitWord(phrase[k - 2].ch))
+            return true; // the second number of a score or a ratio (三比一)
         if (prev.ch == next.ch && !(k >= 2 && phrase[k - 2].ch == kYi))
             return true; // 看一看: between a doubled verb; 一闪一闪 changes both
     }

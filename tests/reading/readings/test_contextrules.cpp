@@ -261,9 +261,60 @@ TEST(MandarinContextRules, YiInADateAndAScoreKeepsItsTone)
     expectReadings({
         {u"五月[一]日放假", "yi1"},
         {u"打成[一]比一", "yi1"},
+        {u"中国队以三比[一]战胜了对手", "yi1"},
+        {u"比分最后定格在二比[一]", "yi1"},
         // must not fire: the tone changes of 一 that stay
         {u"他[一]个人住", "yi2"},
         {u"[一]日之计在于晨", "yi2"},
         {u"[一]比较就知道了", "yi4"},
+        {u"他的成绩比[一]年前好多了", "yi4"},
+    });
+}
+
+// One-character verbs before what they do or where to take the verb's reading, and 教, 将, 处, 假,
+// 为 the split leaves standing alone; the nouns of the same characters keep theirs.
+TEST(MandarinContextRules, VerbReadingsOfCharactersStandingAlone)
+{
+    expectReadings({
+        {u"月光像[铺]了一层银子", "pu1"},
+        {u"最后[撒]上葱花", "sa3"},
+        {u"小老鼠[钻]进了洞里", "zuan1"},
+        {u"把画[钉]在墙上", "ding4"},
+        {u"她[担]起了照顾家人的责任", "dan1"},
+        {u"护士给我[量]了体温", "liang2"},
+        {u"我在家里[待]了三天", "dai1"},
+        {u"我手机快没电了，[待]会儿再聊", "dai1"},
+        {u"老师傅[教]徒弟做木工活", "jiao1"},
+        {u"请[将]电池放在儿童接触不到的地方", "jiang1"},
+        {u"一名男子被[处]以罚款", "chu3"},
+        {u"他从来没有请过[假]", "jia4"},
+        {u"请将手机[调]至静音", "tiao2"},
+        {u"市政府决定[为]困难家庭发放补贴", "wei4"},
+        // must not fire: 撒 sā of a net and of a lie, the shop, a door, the drill, the general, a
+        // place, true or false, someone moved, 为 "is" and in its words
+        {u"老渔夫把网[撒]进了大海", "sa1"},
+        {u"小孩子不要[撒]谎", "sa1"},
+        {u"街上新开了一家店[铺]", "pu4"},
+        {u"他推开了一[扇]门", "shan4"},
+        {u"这把电[钻]很好用", "zuan4"},
+        {u"他是一员大[将]", "jiang4"},
+        {u"请放在阴凉[处]保存", "chu4"},
+        {u"这消息是真是[假]", "jia3"},
+        {u"他被[调]至前线", "diao4"},
+        {u"本次活动将[为]期三天", "wei2"},
+        {u"会议由他主持，参加者约[为]两百人", "wei2"},
+    });
+}
+
+// A rare word of the table that only counts its two characters meeting (花都 "flower capital", 美的)
+// loses to the common parse; a word counted for itself (首都, 成都) stays.
+TEST(MandarinContextRules, TheCommonParseBeatsARareWordOfTwoMeetingCharacters)
+{
+    expectReadings({
+        {u"春天到了，公园里的花[都]开了", "dou1"},
+        {u"这些旧[都]扔了吧", "dou1"},
+        {u"成[都]的火锅很有名", "du1"},
+        {u"我们去首[都]参观", "du1"},
+        {u"她长得很美[的]", "de5"},
     });
 }
