@@ -18,6 +18,8 @@ enum class Place : quint8 {
     FirstAfterWord,    // first of a word of two or more, right after a word of two or more (认真地推广)
     FirstAfterChar,    // first of a word of two or more, right after a one-character word (堵|得走不动)
     AfterParticleDe,   // right after 得 decided the particle where it starts a word (走得|了吗)
+    AloneAfterChar,    // alone, right after a one-character word (扔|得|满地)
+    AfterCountedOver,  // alone, after a measure counted over (一片一片|地, 一步步|地)
     Anywhere,
 };
 
@@ -81,6 +83,12 @@ constexpr std::array kRules{
                 u"", u"上|下|方|区|铁|球|图|点|址|面|板|震|位|理|产|带|形|势|域|道|段|毯|主|价|处|质|层|表|基|标|貌|狱|雷|窖|摊|税|皮"},
     // 得: dé before what is got, děi after a subject, de after anything else (跑得快, 说得对);
     // 得到, 记得, 觉得, 得了 are table words.
+    // After a one-character word that is neither who must nor an adverb it is the particle, also
+    // before what could be got (扔得满地都是, 弹得一手好钢琴, 跑得满头大汗); 他得一百分 has its subject.
+    ContextRule{u'得', "de5", Place::AloneAfterChar, u"", u"",
+                u"共|才|又|再|先|方|始|未|能|应|须|必|便|亦|均|各|仅|只|曾|已|将|要|没|所|不|可|难|值|获|取|赢|博|"
+                u"懂|免|省|使|显|记|晓|舍|认|觉|求|不|非|怎|何|心|自|应|该|你|我|他|她|您|咱|谁|人|这|那|也|就|都|总|真|还",
+                u""},
     ContextRule{u'得', "de2", Place::Alone, u"", kWhatIsGot, u"", u""},
     ContextRule{u'得', "dei3", Place::Alone, kSubjects, u"", u"", u""},
     ContextRule{u'得', "de5", Place::Alone, u"", u"", u"", u""},
@@ -264,10 +272,14 @@ constexpr std::array kRules{
     // 结 jiē the tree that bears (树上结满了桃子); 结了冰, 结了婚 stay jié.
     ContextRule{u'结', "jie1", Place::Anywhere, u"树上|枝头|枝上|树", u"满|了|出", u"", u"了婚|了冰|满了冰|出了冰|冰"},
     // 地 the particle after a measure counted over (一颗一颗地放进去, 一步步地走); 一块地 the land stays dì.
-    ContextRule{u'地', "de5", Place::Alone,
-                u"一个一个|一颗一颗|一步一步|一口一口|一点一点|一天一天|一页一页|一遍一遍|一件一件|一块一块|一张一张|"
-                u"一句一句|一粒一粒|一滴一滴|一次次|一遍遍|一步步|一点点|一天天|一个个|一颗颗|一口口|一件件",
-                u"", u"", u""},
+    ContextRule{u'地', "de5", Place::AfterCountedOver, u"", u"", u"", u""},
+    // 长 cháng after a degree word or between 又 and 又 (又黑又长, 很长); 又长高了 grew (above).
+    ContextRule{u'长', "chang2", Place::Alone, u"又|很|太|真|挺|这么|那么|多|最|更|比较|特别|非常|有点|有些|越来越|较|不|够", u"",
+                u"", u"大|高|胖|矮|壮|出|满|成|个|胡|歪|齐|肉|牙|新|了|得|着|起|进"},
+    // 切 standing alone is qiē "cut" (姜切成片, 切一下); 一切, 亲切, 密切, 切实 are words (qiè). 削
+    // standing alone is xiāo "peel" (削了皮); 削弱, 剥削 are words (xuē).
+    ContextRule{u'切', "qie1", Place::Alone, u"", u"", u"一|亲|密|确|迫|急|恳|贴|真|关|热|悲|凄|深|痛", u"记|勿|忌|莫|不可"},
+    ContextRule{u'削', "xiao1", Place::Alone, u"", u"", u"剥|瘦|刻|侵", u"弱|减|去权|职|发为"},
     // One-character verbs before what they do or where to: the verb's reading (铺了一层 pū, 撒上葱花
     // sǎ, 钻进洞里 zuān, 钉在墙上 dìng, 扇了一下 shān, 担起责任 dān, 量一下体温 liáng, 待在家里
     // dāi); the nouns of the same characters are words (店铺, 电钻, 钉子, 扇子, 重担, 数量, 对待) or
@@ -401,6 +413,12 @@ bool placeFits(std::span<const Syllable> phrase, size_t k, Place place)
         return y.wordStart && !y.wordEnd && k >= 1 && wordBefore(phrase, k) == 1;
     case Place::AfterParticleDe:
         return k >= 1 && phrase[k - 1].ch == u'得' && phrase[k - 1].tone == '5' && phrase[k - 1].wordStart;
+    case Place::AloneAfterChar:
+        return y.wordStart && y.wordEnd && k >= 1 && wordBefore(phrase, k) == 1;
+    case Place::AfterCountedOver:
+        return y.wordStart && y.wordEnd
+            && ((k >= 4 && phrase[k - 4].ch == u'一' && phrase[k - 2].ch == u'一' && phrase[k - 3].ch == phrase[k - 1].ch)
+                || (k >= 3 && phrase[k - 3].ch == u'一' && phrase[k - 2].ch == phrase[k - 1].ch));
     case Place::Anywhere:
         return true;
     }

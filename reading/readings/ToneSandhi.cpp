@@ -42,6 +42,20 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         return true; // 一点五
     if (next.ch == u'月' || next.ch == u'号')
         return true;
+    {
+        // An order (一年级, 一等奖, 一等座) keeps it; 一年 and 等一等 change.
+        const auto followedBy = [&](std::u16string_view w) {
+            if (k + 1 + w.size() > phrase.size())
+                return false;
+            for (size_t i = 0; i < w.size(); ++i) {
+                if (phrase[k + 1 + i].ch != w[i])
+                    return false;
+            }
+            return true;
+        };
+        if (followedBy(u"年级") || followedBy(u"等奖") || followedBy(u"等功") || followedBy(u"等座") || followedBy(u"等品"))
+            return true;
+    }
     if (k > 0 && phrase[k - 1].ch == u'月' && next.ch == u'日')
         return true; // a date's day (五月一日), as 一号
     if (next.ch == u'比' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))

@@ -318,3 +318,29 @@ TEST(MandarinContextRules, TheCommonParseBeatsARareWordOfTwoMeetingCharacters)
         {u"她长得很美[的]", "de5"},
     });
 }
+
+// 得 after a one-character verb is the particle before what could be got too; 地 after any measure
+// counted over; 长 after a degree word; 切 and 削 standing alone are the verbs; 一 of an order.
+TEST(MandarinContextRules, ParticlesAfterVerbsAndMeasuresAndTheVerbsStandingAlone)
+{
+    expectReadings({
+        {u"弟弟把玩具扔[得]满地都是", "de5"},
+        {u"她弹[得]一手好钢琴", "de5"},
+        {u"秋天到了，树叶一片一片[地]落下来", "de5"},
+        {u"他一步步[地]走上了山顶", "de5"},
+        {u"她的头发又黑又[长]", "chang2"},
+        {u"把葱切成段，姜[切]成片", "qie1"},
+        {u"苹果[削]了皮再吃", "xiao1"},
+        {u"妹妹今年刚上小学[一]年级", "yi1"},
+        {u"他在作文比赛中得了[一]等奖", "yi1"},
+        // must not fire: 得 after who gets it, the land after its measure, grown taller, 一切 and
+        // 削弱, a year and a wait
+        {u"两队各[得]一分", "de2"},
+        {u"他们家有一块[地]", "di4"},
+        {u"孩子又[长]高了", "zhang3"},
+        {u"一[切]都会好起来的", "qie4"},
+        {u"这会[削]弱我们的力量", "xue1"},
+        {u"他在国外住了[一]年", "yi4"},
+        {u"你[一]等就是两个小时", "yi4"},
+    });
+}
