@@ -14,6 +14,7 @@ Table lines (UTF-8, sorted):
   word<TAB>pinyin<TAB>f   a word the engine misreads: tone-digit pinyin, one syllable per character
   word<TAB>=tones<TAB>f   a word the engine reads right: only its tone digits (for the tone changes)
   char<TAB>tone<TAB>f     one character: its own tone in its everyday reading
+  char<TAB>pinyin<TAB>f   one character of one reading that the engine says otherwise alone
 f is jieba's frequency and may be absent (then the word is rare).
 
 Usage: scripts/build-word-readings.py [output]   (needs npm, espeak-ng, python3-jieba)
@@ -225,6 +226,19 @@ def choose_readings(entries):
     return chosen
 
 
+def single_readings(entries):
+    """The characters the dictionary gives one reading only, with that reading."""
+    found = {}
+    for entry in entries:
+        word, pinyin = entry[1], entry[2]
+        if len(word) != 1 or not is_han(word):
+            continue
+        syllables = normalize_pinyin(pinyin)
+        if syllables is not None and len(syllables) == 1:
+            found.setdefault(word, set()).add(syllables[0])
+    return {ch: next(iter(r)) for ch, r in found.items() if len(r) == 1}
+
+
 def engine_phonemes(lines, tmp):
     path = os.path.join(tmp, "lines.txt")
     with open(path, "w", encoding="utf-8") as f:
@@ -284,7 +298,9 @@ def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     freq = load_jieba()
     with tempfile.TemporaryDirectory() as tmp:
-        readings = choose_readings(fetch_cedict(tmp))
+        entries = fetch_cedict(tmp)
+        readings = choose_readings(entries)
+        single = single_readings(entries)
         readings.update(CORRECTED)
         added = everyday_words()
         # The split's probabilities stay those of jieba's counts. A pair the dictionary lists keeps
@@ -305,6 +321,8 @@ def main():
         said = engine_phonemes(words, tmp)
         wanted = engine_phonemes([readings[w] for w in words], tmp)
         char_said = engine_phonemes(chars, tmp)
+        alone = [ch for ch in chars if ch in single]
+        alone_wanted = dict(zip(alone, engine_phonemes([single[ch] for ch in alone], tmp)))
 
     lines = []
     differing = 0
@@ -320,9 +338,16 @@ def main():
                 and word not in added:
             continue
         lines.append((word, field))
+    misread = 0
     for ch, s in zip(chars, char_said):
         # The tone changes go by a character's own tone, which the engine drops in 个, 的, ...
         own = readings.get(ch)
+        if ch in alone_wanted and comparable(s) != comparable(alone_wanted[ch]):
+            # One reading, which the engine does not give the character alone (框 kuang1 for
+            # kuang4, 朵 and 务 said with a neutral tone): the table hands it over.
+            lines.append((ch, single[ch]))
+            misread += 1
+            continue
         lines.append((ch, own[-1] if own and own[-1] != "5" else engine_tone(s)))
     lines.sort()
     with open(out_path, "w", encoding="utf-8", newline="\n") as f:
@@ -332,8 +357,8 @@ def main():
         for word, field in lines:
             n = freq.get(word)
             f.write("%s\t%s\t%d\n" % (word, field, n) if n else "%s\t%s\n" % (word, field))
-    print("%d words (%d read otherwise by the engine), %d characters -> %s"
-          % (len(words), differing, len(chars), out_path))
+    print("%d words (%d read otherwise by the engine), %d characters (%d read otherwise alone) -> %s"
+          % (len(words), differing, len(chars), misread, out_path))
 
 
 if __name__ == "__main__":
