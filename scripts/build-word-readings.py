@@ -54,6 +54,7 @@ PREFERRED = {
     "朝阳": "chao2 yang2",
     "明朝": "ming2 chao2",
     "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll
+    "下调": "xia4 tiao2",       # prices and rates lowered (下调利率), as 上调; xia4 diao4 is a demotion
 }
 
 # A particle after a character: the common parse, never one word. The dictionary lists a few rare

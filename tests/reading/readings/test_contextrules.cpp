@@ -268,6 +268,10 @@ TEST(MandarinContextRules, YiInADateAndAScoreKeepsItsTone)
         {u"[一]日之计在于晨", "yi2"},
         {u"[一]比较就知道了", "yi4"},
         {u"他的成绩比[一]年前好多了", "yi4"},
+        {u"她以零点[一]秒的优势赢得了金牌", "yi1"},
+        {u"今年[一]季度经济平稳增长", "yi1"},
+        {u"我们三点[一]刻出发", "yi2"},
+        {u"他还差[一]点就赶上了", "yi4"},
     });
 }
 
@@ -289,6 +293,7 @@ TEST(MandarinContextRules, VerbReadingsOfCharactersStandingAlone)
         {u"一名男子被[处]以罚款", "chu3"},
         {u"他从来没有请过[假]", "jia4"},
         {u"请将手机[调]至静音", "tiao2"},
+        {u"央行宣布下[调]存款利率", "tiao2"},
         {u"市政府决定[为]困难家庭发放补贴", "wei4"},
         // must not fire: 撒 sā of a net and of a lie, the shop, a door, the drill, the general, a
         // place, true or false, someone moved, 为 "is" and in its words
