@@ -65,7 +65,9 @@ constexpr std::array kRules{
     // 为 wèi "for" before a person or a group; 成为/认为/以为/为难 are table words (wéi), and so is
     // 为了 (wèi); 营业时间为早上九点 stays wéi.
     ContextRule{u'为', "wei4", Place::Alone, u"", kPeople,
-                u"成|作|认|以|称|选|评|视|变|改|化|分|定|划|转|沦|更|尊|誉|封|立|推|奉|升|降|列|身|行|所|大|广|极|最|较|颇|甚",
+                u"成|作|认|以|称|选|评|视|变|改|化|分|定|划|转|沦|更|尊|誉|封|立|推|奉|升|降|列|身|行|所|大|广|极|最|较|颇|甚|"
+                // what a measure or a time is (开放时间为每天, 面积为, 价格为每斤) says wéi
+                u"间|期|价|格|率|量|额|积|度|温|宽|龄|限|费|号|题",
                 u""},
     // and after a verb or an adverb that says what is done for someone (决定为困难家庭发放补贴,
     // 专门为老人设计, 将为市民提供); 为 "is" after what is counted (都为男性, 约为十亿) and before
@@ -75,7 +77,9 @@ constexpr std::array kRules{
                 u"要|将|想|能|会|愿|应|该|得|可以|不断|继续|首次|再次",
                 u"", u"", u"零|一|二|两|三|四|五|六|七|八|九|十|百|千|万|期|止|主|首|准|例|由|伍|奇|患|之|数|重|荣|负|正"},
     // 地 after an adverbial word is the particle de; 土地, 地上 (在地上), 这个地方 keep dì.
-    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$"},
+    // (小心地滑 on a sign is the floor that is slippery.)
+    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"小心", u"$"},
+    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$|滑"},
     ContextRule{u'地', "de5", Place::FirstAfterDoubled, u"", u"", u"", u""},
     // 地 starting a rare word after an adverbial word (认真地推广: not 地推); the everyday words of
     // 地 stay (这个地方, 全国地图, 城市地铁).
@@ -97,6 +101,10 @@ constexpr std::array kRules{
     // (我|得走|了), before what is got dé (他|得奖), and a written word stays (得释).
     ContextRule{u'得', "de5", Place::FirstAfterChar, u"",
                 u"走|动|跑|跳|说|哭|笑|睡|吃|喝|很|不|直|快|慢|满|远|近|够|要命|发", kSubjects, kWhatIsGot},
+    // and before 到 where a verb can reach (看得到, 找得到, 吹得到处都是: not 得到 "get").
+    ContextRule{u'得', "de5", Place::FirstAfterChar,
+                u"找|看|听|买|借|吃|拿|做|办|猜|摸|够|收|吹|抓|碰|赶|追|闻|赚|用|睡|走|跑|搬|接|打|觉|学|写|认|记|扔|撒|溅|洒|飞|传|摆|堆|丢",
+                u"到", u"", u""},
     // and before 了 that ends what can be done (走得了吗, 吃得了这么多: not 得了 "got"); 他得了
     // 一百分 has its subject before it.
     ContextRule{u'得', "de5", Place::FirstAfterChar, u"", u"了吗|了$|了么|了呢|了这|了那|了多|了主", kSubjects, u""},

@@ -206,7 +206,8 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype senten
             if (w.entry && (tableReading < 0 || m_rules.disagreement == Disagreement::TableWins
                             || (m_rules.disagreement == Disagreement::ModelInRareWords && w.entry->counted)
                             || (m_rules.disagreement == Disagreement::ModelWhenSure
-                                && sentenceLength < m_rules.minCharacters)))
+                                && (sentenceLength < m_rules.minCharacters
+                                    || (w.entry->counted && w.entry->cost <= m_rules.commonWordCost)))))
                 continue; // the word decides
             s.targets.push_back({first + at, p, tableReading, w.entry && w.entry->counted});
             s.targetPositions.push_back(offset + qsizetype(at) - sentenceStart);

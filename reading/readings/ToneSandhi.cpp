@@ -42,8 +42,8 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         return true; // 一二三, 一十
     if (next.ch == u'点' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))
         return true; // 一点五
-    if (next.ch == u'月' || next.ch == u'号')
-        return true;
+    if (next.ch == u'月' || (next.ch == u'号' && !(k > 0 && (phrase[k - 1].ch == u'大' || phrase[k - 1].ch == u'小'))))
+        return true; // a month, a date or a number (一号); a size larger or smaller (大一号) changes
     {
         // An order (一年级, 一等奖, 一季度) keeps it; 一年 and 等一等 change.
         const auto followedBy = [&](std::u16string_view w) {

@@ -349,3 +349,23 @@ TEST(MandarinContextRules, ParticlesAfterVerbsAndMeasuresAndTheVerbsStandingAlon
         {u"你[一]等就是两个小时", "yi4"},
     });
 }
+
+// 为 after what a measure or a time is, 地 of a floor that is slippery, 得 where a verb can reach,
+// 一 of a size larger, and a common word the model would override in a long sentence.
+TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
+{
+    expectReadings({
+        {u"游泳池开放时间[为]每天下午两点到晚上八点", "wei2"},
+        {u"小心[地]滑", "di4"},
+        {u"风把地上的落叶吹[得]到处都是", "de5"},
+        {u"站在山顶上看[得]到大海", "de5"},
+        {u"这双鞋有点小，能换大[一]号的吗", "yi2"},
+        {u"记者[了]解到，今年全市将新增三千个停车位，以缓解停车难的问题", "liao3"},
+        // must not fire: 为 "for" after who does it, 地 the particle before another verb, 得到
+        // "get" after an adverb, the first of a month
+        {u"新学期开始，不少家长[为]孩子报了兴趣班", "wei4"},
+        {u"他小心[地]走了过去", "de5"},
+        {u"你能[得]到什么好处", "de2"},
+        {u"五月[一]号放假", "yi1"},
+    });
+}
