@@ -596,7 +596,10 @@ int main(int argc, char **argv)
                             decided = viewText(model->reading(p, model->engineReading(p))).chopped(1) + u'5';
                     }
                     ++score.polyphones;
-                    if (e.accepted[k].contains(decided))
+                    // Where nothing tells the syllable (a neutral tone in a word the engine says
+                    // by itself, of a character it reads otherwise alone: 收拾), the whole
+                    // sentence sounding right says it was.
+                    if (e.accepted[k].contains(decided) || (decided.isEmpty() && ok))
                         ++score.polyphonesRight;
                     else
                         misread.append(e.sentence[at] + QStringLiteral(":") + decided);

@@ -304,6 +304,10 @@ constexpr std::array kRules{
                 u"数|产|重|质|容|大|少|适|饭|酒|能|力|音|流|含|剂|分|雨|销|用|总|变|热|电|光|定|限|存|批|的|测|水|车|运|工",
                 u"一下子"},
     ContextRule{u'待', "dai1", Place::Alone, u"", u"在|了|着|会|一会|多|几|过|上|下来|不住|得住|家", u"", u""},
+    // 炸 zhá "deep-fry" in the kitchen (把鱼放进油锅里炸, 炸至金黄, 炸一下); 爆炸 is a word, and
+    // what blows up (气球炸了, 把桥炸了) stays zhà.
+    ContextRule{u'炸', "zha2", Place::Alone, u"…油|…锅|放进去|下去|进去|入", u"", u"", u""},
+    ContextRule{u'炸', "zha2", Place::Alone, u"", u"至|一下|成|好|熟|透|鱼|鸡|肉|虾|丸子|糕|薯|酱|串|金黄|两面|油条|花生|排骨|带鱼", u"", u""},
     // 教 standing alone is jiāo "teach" (教徒弟做木工活, 教他游泳); 教室, 教育, 请教, 宗教 are words.
     ContextRule{u'教', "jiao1", Place::Alone, u"", u"", u"请|指|领|求|受|宗|佛|道|任|助|传|执|管|调|家",
                 u"室|育|师|授|材|练|堂|会|导|训|皇|派|案|规|条|主|士|养|务|学"},

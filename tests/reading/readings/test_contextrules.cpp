@@ -351,7 +351,7 @@ TEST(MandarinContextRules, ParticlesAfterVerbsAndMeasuresAndTheVerbsStandingAlon
 }
 
 // 为 after what a measure or a time is, 地 of a floor that is slippery, 得 where a verb can reach,
-// 一 of a size larger, and a common word the model would override in a long sentence.
+// 一 of a size larger, a common word the model would override in a long sentence, 炸 of the kitchen.
 TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
 {
     expectReadings({
@@ -361,6 +361,9 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"站在山顶上看[得]到大海", "de5"},
         {u"这双鞋有点小，能换大[一]号的吗", "yi2"},
         {u"记者[了]解到，今年全市将新增三千个停车位，以缓解停车难的问题", "liao3"},
+        {u"油温七成热时，把鱼放进去[炸]", "zha2"},
+        {u"把虾[炸]至金黄", "zha2"},
+        {u"气球突然[炸]了", "zha4"},
         // must not fire: 为 "for" after who does it, 地 the particle before another verb, 得到
         // "get" after an adverb, the first of a month
         {u"新学期开始，不少家长[为]孩子报了兴趣班", "wei4"},
