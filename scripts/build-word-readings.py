@@ -67,7 +67,7 @@ PARTICLES = {"的": "de5", "地": "de5", "得": "de5", "着": "zhe5 zhao2", "了
 # Rare words of two everyday words, which the split would take where the two words stand side by
 # side (一切都会好 is 都|会, not 都会 du1 hui4 "metropolis"; 长得很像 is 长得|很, not 长|得很).
 SHADOWING = {"到了", "都会", "上都", "于都", "新都", "个中", "个把", "为上", "为时", "有为", "说中", "日没",
-             "地和", "一更", "内内", "得中", "得便", "得看", "得着", "得很"}
+             "地和", "一更", "内内", "得中", "得便", "得看", "得着", "得很", "那是", "将就"}
 
 
 # A counted word ending in a particle or in 都 that jieba finds hardly more often than its two

@@ -304,6 +304,10 @@ constexpr std::array kRules{
                 u"数|产|重|质|容|大|少|适|饭|酒|能|力|音|流|含|剂|分|雨|销|用|总|变|热|电|光|定|限|存|批|的|测|水|车|运|工",
                 u"一下子"},
     ContextRule{u'待', "dai1", Place::Alone, u"", u"在|了|着|会|一会|多|几|过|上|下来|不住|得住|家", u"", u""},
+    // 发 fà the hair of its kind standing alone (剪了个短发, 一头长发披在肩上, 满头白发的老人); the
+    // words of hair are the table's (头发, 理发, 卷发), and 发 fā the verb after them stays.
+    ContextRule{u'发', "fa4", Place::Alone, u"短|长|白|黑|金|秀|烫|染|银|鬓|黄|棕|红|灰|乌|满头", u"$|的|女|男|披|垂|飘|在|齐|及",
+                u"", u""},
     // 炸 zhá "deep-fry" in the kitchen (把鱼放进油锅里炸, 炸至金黄, 炸一下); 爆炸 is a word, and
     // what blows up (气球炸了, 把桥炸了) stays zhà.
     ContextRule{u'炸', "zha2", Place::Alone, u"…油|…锅|放进去|下去|进去|入", u"", u"", u""},

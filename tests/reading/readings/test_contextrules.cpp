@@ -364,6 +364,9 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"油温七成热时，把鱼放进去[炸]", "zha2"},
         {u"把虾[炸]至金黄", "zha2"},
         {u"气球突然[炸]了", "zha4"},
+        {u"我昨天去理发了，剪了个短[发]", "fa4"},
+        {u"一头长[发]披在肩上", "fa4"},
+        {u"老师把作业[发]了下来", "fa1"},
         // must not fire: 为 "for" after who does it, 地 the particle before another verb, 得到
         // "get" after an adverb, the first of a month
         {u"新学期开始，不少家长[为]孩子报了兴趣班", "wei4"},

@@ -108,6 +108,19 @@ TEST(WordTable, ACharacterTheEngineMisreadsAloneGetsItsPinyinWhereItStandsAlone)
     EXPECT_EQ(delivered->engineText(u(u"她送我一朵花")), u(u"她送我yi4 duo3花"));
 }
 
+// Two everyday words side by side are not read as a rare word of the dictionary made of them (那是
+// na4 shi5 "of course", 将就 "make do", 花都 "flower capital"), which the delivered table leaves out.
+TEST(WordTable, TwoEverydayWordsSideBySideAreNotARareWordOfThem)
+{
+    const auto delivered = velmora::test::deliveredReader();
+    for (const char16_t *text : {u"那是一段难忘的时光", u"公司将就此事发表声明", u"公园里的花都开了"}) {
+        const QString given = delivered->engineText(u(text));
+        EXPECT_FALSE(given.contains(QLatin1StringView("shi5")) || given.contains(QLatin1StringView("jiu5"))
+                     || given.contains(QLatin1StringView("du1")))
+            << given.toStdString();
+    }
+}
+
 TEST(WordTable, MissingFileIsAnErrorAndAnEmptyTableReadsNothing)
 {
     QTemporaryDir dir;
