@@ -193,7 +193,9 @@ constexpr std::array kRules{
                 u"", u""},
     // 还 huán at the end of a phrase or before what is given back (按时还, 还给, 还了钱); else the
     // model (mostly hái).
-    ContextRule{u'还', "huan2", Place::Alone, u"", u"$|给|钱|债|款|清|了", u"", u""},
+    ContextRule{u'还', "huan2", Place::Alone, u"", u"$|给|钱|债|款|清|了|回", u"", u""},
+    // and after 没 what has not been given back (书还没还, 钱没还); 还没 before it is hái.
+    ContextRule{u'还', "huan2", Place::Alone, u"没|没有", u"", u"", u"是|有|在|要|会|能"},
     // 数 the verb shǔ before what is counted or after who counts (数星星, 数一数, 数了三遍, 在数);
     // 数学, 数字 are words, 数百人, 其中数个 and 石数 shù.
     ContextRule{u'数', "shu3", Place::Alone, u"", u"一数|了|着|星|钱|过|不|清|到|完|一下|羊|人数", u"", u""},
@@ -252,6 +254,8 @@ constexpr std::array kRules{
     // stays cháng cháng. 长 cháng before a stretch of time or way (长时间, 长距离).
     ContextRule{u'长', "zhang3", Place::Anywhere, u"", u"长了", u"", u""},
     ContextRule{u'长', "chang2", Place::Anywhere, u"长", u"了", u"", u""},
+    // and both of 长长的 (把长长的头发扎起来), the length said twice.
+    ContextRule{u'长', "chang2", Place::Alone, u"长", u"的|地", u"", u""},
     ContextRule{u'长', "chang2", Place::Anywhere, u"", u"时间|距离|时段|篇|句子|途", u"", u""},
     // the second 数 of 数了数 and 数一数 is the verb as well (数了数口袋里的硬币).
     ContextRule{u'数', "shu3", Place::Anywhere, u"数了|数一", u"", u"", u""},

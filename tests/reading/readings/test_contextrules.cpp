@@ -367,6 +367,10 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"我昨天去理发了，剪了个短[发]", "fa4"},
         {u"一头长[发]披在肩上", "fa4"},
         {u"老师把作业[发]了下来", "fa1"},
+        {u"她把长[长]的头发扎成了一个马尾", "chang2"},
+        {u"这本书我借给同学了，还没[还]回来", "huan2"},
+        {u"这本书我借给同学了，[还]没还回来", "hai2"},
+        {u"他没[还]有回来", "hai2"},
         // must not fire: 为 "for" after who does it, 地 the particle before another verb, 得到
         // "get" after an adverb, the first of a month
         {u"新学期开始，不少家长[为]孩子报了兴趣班", "wei4"},
