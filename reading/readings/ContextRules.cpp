@@ -93,6 +93,9 @@ constexpr std::array kRules{
                 u"共|才|又|再|先|方|始|未|能|应|须|必|便|亦|均|各|仅|只|曾|已|将|要|没|所|不|可|难|值|获|取|赢|博|"
                 u"懂|免|省|使|显|记|晓|舍|认|觉|求|不|非|怎|何|心|自|应|该|你|我|他|她|您|咱|谁|人|这|那|也|就|都|总|真|还",
                 u""},
+    // After a word of two or more, what follows says how: 紧张得手心都出汗了, 吓得手脚发抖 (not
+    // 得手 "succeed").
+    ContextRule{u'得', "de5", Place::AloneAfterWord, u"", u"手心|手脚|手指|手都|手足|手直|手发|手忙|一身|满头|满脸|满身|浑身", u"", u""},
     ContextRule{u'得', "de2", Place::Alone, u"", kWhatIsGot, u"", u""},
     ContextRule{u'得', "dei3", Place::Alone, kSubjects, u"", u"", u""},
     ContextRule{u'得', "de5", Place::Alone, u"", u"", u"", u""},
@@ -115,7 +118,7 @@ constexpr std::array kRules{
     ContextRule{u'薄', "bao2", Place::Alone, kDegree, u"", u"", u""},
     ContextRule{u'薄', "bao2", Place::Alone, u"", u"纸|片|被|衣|饼|的|了|$|一点|些|得|薄", u"", u""},
     // 觉 the sleep after 一/个/午/睡 (一觉睡到中午); 觉得, 感觉 are words.
-    ContextRule{u'觉', "jiao4", Place::Alone, u"一|个|午|睡|懒|好|大|补", u"", u"", u"得"},
+    ContextRule{u'觉', "jiao4", Place::Alone, u"一|个|午|睡|懒|好|大|补|睡不着|睡得着|睡着|不着", u"", u"", u"得"},
     // 调: diào "transfer" after 被 (被调到北京), tiáo "adjust" before a degree or a goal (调小, 调到
     // 二十六度); 调查, 空调, 调整 are words.
     ContextRule{u'调', "diao4", Place::Alone, u"被|被派|要被|已被|将被", u"", u"", u""},

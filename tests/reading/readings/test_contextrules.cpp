@@ -371,6 +371,10 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"这本书我借给同学了，还没[还]回来", "huan2"},
         {u"这本书我借给同学了，[还]没还回来", "hai2"},
         {u"他没[还]有回来", "hai2"},
+        {u"她紧张[得]手心都出汗了", "de5"},
+        {u"他们终于[得]手了", "de2"},
+        {u"吵得人睡不着[觉]", "jiao4"},
+        {u"我睡不着，总[觉]得有人在看我", "jue2"},
         // must not fire: 为 "for" after who does it, 地 the particle before another verb, 得到
         // "get" after an adverb, the first of a month
         {u"新学期开始，不少家长[为]孩子报了兴趣班", "wei4"},
