@@ -206,6 +206,8 @@ constexpr std::array kRules{
                 u"", u"十|百|千|万|亿|学|字|据|量|码|额|值|以|个|次|日|年|月|名|种"},
     // 干 gān "dry" after drying or a degree word (擦干, 太干了); 干净 is a word, 我干了二十年 gàn.
     ContextRule{u'干', "gan1", Place::Alone, u"擦|晒|吹|烤|晾|烘|风|很|太|真|挺|有点|变|抹|拧|沥|烘", u"", u"", u""},
+    // and what can or cannot be dried (衣服晾不干, 晒得干).
+    ContextRule{u'干', "gan1", Place::Alone, u"擦不|晒不|吹不|烤不|晾不|烘不|拧不|擦得|晒得|吹得|烤得|晾得|烘得|拧得", u"", u"", u""},
     // 干 gān at the end after 已经 or 快 where what dries is named first (衣服已经干了, 快干了);
     // 这活我已经干了 has its doer before it and stays gàn.
     ContextRule{u'干', "gan1", Place::Alone, u"已经|快|还没|没", u"了$|$|透",
@@ -315,6 +317,9 @@ constexpr std::array kRules{
     // words of hair are the table's (头发, 理发, 卷发), and 发 fā the verb after them stays.
     ContextRule{u'发', "fa4", Place::Alone, u"短|长|白|黑|金|秀|烫|染|银|鬓|黄|棕|红|灰|乌|满头", u"$|的|女|男|披|垂|飘|在|齐|及",
                 u"", u""},
+    // 剥 bāo "peel" before what is peeled or how (剥掉壳, 剥橘子, 剥开); 剥削, 剥夺 are words (bō).
+    ContextRule{u'剥', "bao1", Place::Anywhere, u"",
+                u"掉|皮|壳|开|了|好|下|一|个|橘子|桔子|香蕉|鸡蛋|花生|蒜|玉米|毛豆|虾|完", u"", u"削|夺|落|离|蚀|啄"},
     // 炸 zhá "deep-fry" in the kitchen (把鱼放进油锅里炸, 炸至金黄, 炸一下); 爆炸 is a word, and
     // what blows up (气球炸了, 把桥炸了) stays zhà.
     ContextRule{u'炸', "zha2", Place::Alone, u"…油|…锅|放进去|下去|进去|入", u"", u"", u""},
