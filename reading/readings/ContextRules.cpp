@@ -216,6 +216,10 @@ constexpr std::array kRules{
     // no 把 and stays luò, and so does a look or a blow that lands (把目光落在他身上).
     ContextRule{u'落', "la4", Place::Alone, u"…把", u"在|下了|下$|家|车|了$",
                 u"光|线|拳|脚|叶|花|雨|雪|泪|点|重心|心|锤|棒|刀|眼|视线|注意力", u""},
+    // and where what one leaves behind is named before it (我的手机落在出租车上了, 钥匙落家里了);
+    // leaves and rain that fall (树叶落在地上) stay luò.
+    ContextRule{u'落', "la4", Place::Alone, u"手机|钥匙|钱包|伞|包|书|东西|作业|衣服|外套|帽子|眼镜|证|卡|电脑|充电器|本子|水杯",
+                u"在|下了|家|车|了$", u"", u""},
     // 扎 zā "tie up" before how it is tied (把头发扎了起来, 扎成马尾, 扎紧); 扎针, 扎了一下手 stay zhā.
     ContextRule{u'扎', "za1", Place::Alone, u"", u"了起|起来|成|辫|马尾|个辫|个马尾|紧|好了|上了|一个辫", u"", u""},
     // 朝阳 the morning sun zhāo before what it does (朝阳从东方升起, 朝阳照在脸上); 朝阳区 stays

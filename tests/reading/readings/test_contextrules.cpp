@@ -374,6 +374,8 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"先把鸡蛋煮熟，再[剥]掉壳", "bao1"},
         {u"这几天一直下雨，衣服都晾不[干]", "gan1"},
         {u"这活我一个人[干]不完", "gan4"},
+        {u"我的手机[落]在出租车上了", "la4"},
+        {u"秋天的树叶[落]在地上", "luo4"},
         {u"他们被[剥]夺了权利", "bo1"},
         {u"她紧张[得]手心都出汗了", "de5"},
         {u"他们终于[得]手了", "de2"},
