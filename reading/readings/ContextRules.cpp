@@ -150,6 +150,9 @@ constexpr std::array kRules{
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
     // and before what growing makes of it (长高了, 长胖了, 树上长出新叶, 长满了草); 长大衣 is rare.
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"高|胖|矮|壮|出|满|成|个子|胡子|歪|齐|肉|牙|新|了一岁|大了", u"", u""},
+    // and what one gains (长了不少见识, 长见识, 长记性, 长本事).
+    ContextRule{u'长', "zhang3", Place::Alone, u"",
+                u"了不少|了很多|了许多|了见识|见识|知识|本事|本领|经验|胆子|记性|教训|出息|志气|脸", u"", u""},
     // 只 the measure word zhī after a demonstrative or a number (那只小狗, 三只猫); 这只是 and 那只有
     // are the adverb zhǐ, and 只是, 只有 are words.
     ContextRule{u'只', "zhi1", Place::Alone, u"这|那|哪|一|两|几|每|三|四|五|六|七|八|九|十|半|某|百|千", u"",

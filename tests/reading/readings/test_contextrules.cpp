@@ -376,6 +376,8 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"这活我一个人[干]不完", "gan4"},
         {u"我的手机[落]在出租车上了", "la4"},
         {u"秋天的树叶[落]在地上", "luo4"},
+        {u"这次旅行让我[长]了不少见识", "zhang3"},
+        {u"这条路又窄又[长]", "chang2"},
         {u"他们被[剥]夺了权利", "bo1"},
         {u"她紧张[得]手心都出汗了", "de5"},
         {u"他们终于[得]手了", "de2"},
