@@ -76,6 +76,9 @@ constexpr std::array kRules{
                 u"决定|专门|特意|特地|主动|积极|努力|免费|无偿|纷纷|共同|一起|正在|一直|默默|亲自|自愿|愿意|"
                 u"要|将|想|能|会|愿|应|该|得|可以|不断|继续|首次|再次",
                 u"", u"", u"零|一|二|两|三|四|五|六|七|八|九|十|百|千|万|期|止|主|首|准|例|由|伍|奇|患|之|数|重|荣|负|正"},
+    // and before a team, a host or a lead that the split took into 为主 "mainly" (为主队加油, 为主人
+    // 开门); 以预防为主 stays wéi.
+    ContextRule{u'为', "wei4", Place::Anywhere, u"", u"主队|主场|主人|主角|主力|主任|主席|主持人|主办方|主演|主治医生", u"", u""},
     // 地 after an adverbial word is the particle de; 土地, 地上 (在地上), 这个地方 keep dì.
     // (小心地滑 on a sign is the floor that is slippery.)
     ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"小心", u"$"},
@@ -324,6 +327,8 @@ constexpr std::array kRules{
     // words of hair are the table's (头发, 理发, 卷发), and 发 fā the verb after them stays.
     ContextRule{u'发', "fa4", Place::Alone, u"短|长|白|黑|金|秀|烫|染|银|鬓|黄|棕|红|灰|乌|满头", u"$|的|女|男|披|垂|飘|在|齐|及",
                 u"", u""},
+    // 散 sǎn what comes loose (头发散了, 鞋带散开了); a crowd that disperses (人群散了) stays sàn.
+    ContextRule{u'散', "san3", Place::Alone, u"头发|辫子|鞋带|绳子|发髻|马尾|包装|书页|螺丝", u"了|开|掉", u"", u""},
     // 剥 bāo "peel" before what is peeled or how (剥掉壳, 剥橘子, 剥开); 剥削, 剥夺 are words (bō).
     ContextRule{u'剥', "bao1", Place::Anywhere, u"",
                 u"掉|皮|壳|开|了|好|下|一|个|橘子|桔子|香蕉|鸡蛋|花生|蒜|玉米|毛豆|虾|完", u"", u"削|夺|落|离|蚀|啄"},
