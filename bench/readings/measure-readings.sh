@@ -17,7 +17,7 @@ dev=${2:?usage: measure-readings.sh BUILD_DIR DEV.tsv}
 # elsewhere: the figures are the program's alone.
 echo "pypinyin: no Debian 12 package, not measured beside the program"
 "$build/bench/readings/measure_readings" "$dev" "$here/../../tests/reading/readings/everyday-phrases.tsv" \
-    "$here/everyday/tuning.tsv" "$here/everyday/tuning-2.tsv" "$here/everyday/tuning-3.tsv" "$here/everyday/tuning-4.tsv" "$here/everyday/tuning-5.tsv" "$here/everyday/tuning-6.tsv" "$here/everyday/tuning-7.tsv" "$here/everyday/tuning-8.tsv" "$here/everyday/tuning-9.tsv" "$here/everyday/tuning-10.tsv" "$here/everyday/tuning-11.tsv" "$here/everyday/tuning-12.tsv" "$here/everyday/heldout.tsv" "$here/everyday/heldout-2.tsv" \
+    "$here/everyday/tuning.tsv" "$here/everyday/tuning-2.tsv" "$here/everyday/tuning-3.tsv" "$here/everyday/tuning-4.tsv" "$here/everyday/tuning-5.tsv" "$here/everyday/tuning-6.tsv" "$here/everyday/tuning-7.tsv" "$here/everyday/tuning-8.tsv" "$here/everyday/tuning-9.tsv" "$here/everyday/tuning-10.tsv" "$here/everyday/tuning-11.tsv" "$here/everyday/tuning-12.tsv" "$here/everyday/tuning-13.tsv" "$here/everyday/heldout.tsv" "$here/everyday/heldout-2.tsv" \
     "$here/everyday/heldout-3.tsv" "$here/everyday/heldout-4.tsv" \
     "$here/everyday/heldout-5.tsv" "$here/everyday/heldout-6.tsv" "$here/everyday/heldout-7.tsv" \
     "$here/everyday/heldout-8.tsv" "$here/everyday/heldout-9.tsv"

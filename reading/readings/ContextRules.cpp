@@ -283,7 +283,7 @@ constexpr std::array kRules{
     // 背后, 后背 are words, and 背着手, 背着他 "behind his back" stay bèi.
     ContextRule{u'背', "bei1", Place::Alone, u"",
                 u"着一|着个|着大|着小|着包|着书包|着行李|着孩子|着柴|着背包|着沉|着重|着篓|着筐|起|上行李|上书包|上背包|"
-                u"上包|上孩子|上柴|包|书包|行李|孩子|不动|得动|到|回",
+                u"上包|上孩子|上柴|包|书包|行李|孩子|不动|得动|到|回|在身上|在肩上|在背上",
                 u"", u""},
     // and where the table took 背着 as a word, which the row splits; the 着 after a carrying verb
     // is then the particle.

@@ -381,6 +381,8 @@ TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
         {u"观众们[为]主队加油助威", "wei4"},
         {u"治疗以预防[为]主", "wei2"},
         {u"她的头发[散]了", "san3"},
+        {u"他把书包[背]在身上，高高兴兴地上学去了", "bei1"},
+        {u"他把手[背]在身后", "bei4"},
         {u"电影结束了，人群慢慢[散]了", "san4"},
         {u"他们被[剥]夺了权利", "bo1"},
         {u"她紧张[得]手心都出汗了", "de5"},
