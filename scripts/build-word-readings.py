@@ -14,6 +14,7 @@ Table lines (UTF-8, sorted):
   word<TAB>pinyin<TAB>f   a word the engine misreads: tone-digit pinyin, one syllable per character
   word<TAB>=tones<TAB>f   a word the engine reads right: only its tone digits (for the tone changes)
   char<TAB>tone<TAB>f     one character: its own tone in its everyday reading
+  char<TAB>pinyin<TAB>f   one character of one reading that the engine says otherwise alone
 f is jieba's frequency and may be absent (then the word is rare).
 
 Usage: scripts/build-word-readings.py [output]   (needs npm, espeak-ng, python3-jieba)
@@ -53,6 +54,7 @@ PREFERRED = {
     "朝阳": "chao2 yang2",
     "明朝": "ming2 chao2",
     "卷子": "juan4 zi5",        # the test paper (交卷子); juan3 zi5 is a steamed roll
+    "下调": "xia4 tiao2",       # prices and rates lowered (下调利率), as 上调; xia4 diao4 is a demotion
 }
 
 # A particle after a character: the common parse, never one word. The dictionary lists a few rare
@@ -65,11 +67,28 @@ PARTICLES = {"的": "de5", "地": "de5", "得": "de5", "着": "zhe5 zhao2", "了
 # Rare words of two everyday words, which the split would take where the two words stand side by
 # side (一切都会好 is 都|会, not 都会 du1 hui4 "metropolis"; 长得很像 is 长得|很, not 长|得很).
 SHADOWING = {"到了", "都会", "上都", "于都", "新都", "个中", "个把", "为上", "为时", "有为", "说中", "日没",
-             "地和", "一更", "内内", "得中", "得便", "得看", "得着", "得很"}
+             "地和", "一更", "内内", "得中", "得便", "得看", "得着", "得很", "那是", "将就"}
 
 
-def shadows_particle(word, reading, counted):
+# A counted word ending in a particle or in 都 that jieba finds hardly more often than its two
+# characters side by side (花都 "flower capital" against 花|都开了, 美的 against 很美|的, 故都, 帝都):
+# its count is that of the two words meeting, and the common parse wins. Kept where jieba counts it
+# at least SHADOW_RATIO times what its characters apart would give.
+SHADOW_ENDINGS = "的地得着都"
+SHADOW_RATIO = 2.718
+
+
+def shadows_by_count(word, reading, freq, total):
+    if reading.startswith("=") or len(word) != 2 or word[1] not in SHADOW_ENDINGS:
+        return False
+    f, a, b = freq.get(word, 0), freq.get(word[0], 0), freq.get(word[1], 0)
+    return f > 0 and a > 0 and b > 0 and f * total < SHADOW_RATIO * a * b
+
+
+def shadows_particle(word, reading, counted, freq=None, total=0):
     if word in SHADOWING:
+        return True
+    if freq is not None and shadows_by_count(word, reading, freq, total):
         return True
     if reading.startswith("=") or len(word) != 2 or word[1] not in PARTICLES:
         return False
@@ -208,6 +227,19 @@ def choose_readings(entries):
     return chosen
 
 
+def single_readings(entries):
+    """The characters the dictionary gives one reading only, with that reading."""
+    found = {}
+    for entry in entries:
+        word, pinyin = entry[1], entry[2]
+        if len(word) != 1 or not is_han(word):
+            continue
+        syllables = normalize_pinyin(pinyin)
+        if syllables is not None and len(syllables) == 1:
+            found.setdefault(word, set()).add(syllables[0])
+    return {ch: next(iter(r)) for ch, r in found.items() if len(r) == 1}
+
+
 def engine_phonemes(lines, tmp):
     path = os.path.join(tmp, "lines.txt")
     with open(path, "w", encoding="utf-8") as f:
@@ -236,6 +268,13 @@ def engine_tone(phonemes):
 def curate(path):
     with open(path, encoding="utf-8") as f:
         lines = f.read().split("\n")
+    freq, total = {}, 0
+    for line in lines:
+        parts = line.split("\t")
+        if line.startswith("#total"):
+            total = int(parts[1])
+        elif not line.startswith("#") and len(parts) > 2:
+            freq[parts[0]] = int(parts[2])
     out = []
     for line in lines:
         parts = line.split("\t")
@@ -243,7 +282,7 @@ def curate(path):
             out.append(line)
             continue
         word = parts[0]
-        if shadows_particle(word, parts[1], len(parts) > 2) and word not in CORRECTED and word not in everyday_words():
+        if shadows_particle(word, parts[1], len(parts) > 2, freq, total) and word not in CORRECTED and word not in everyday_words():
             continue
         wanted = CORRECTED.get(word, PREFERRED.get(word))
         if wanted and parts[1] != "=" + "".join(x[-1] for x in wanted.split()):
@@ -260,7 +299,9 @@ def main():
     out_path = sys.argv[1] if len(sys.argv) > 1 else DEFAULT_OUT
     freq = load_jieba()
     with tempfile.TemporaryDirectory() as tmp:
-        readings = choose_readings(fetch_cedict(tmp))
+        entries = fetch_cedict(tmp)
+        readings = choose_readings(entries)
+        single = single_readings(entries)
         readings.update(CORRECTED)
         added = everyday_words()
         # The split's probabilities stay those of jieba's counts. A pair the dictionary lists keeps
@@ -281,6 +322,8 @@ def main():
         said = engine_phonemes(words, tmp)
         wanted = engine_phonemes([readings[w] for w in words], tmp)
         char_said = engine_phonemes(chars, tmp)
+        alone = [ch for ch in chars if ch in single]
+        alone_wanted = dict(zip(alone, engine_phonemes([single[ch] for ch in alone], tmp)))
 
     lines = []
     differing = 0
@@ -291,10 +334,21 @@ def main():
         else:
             field = readings[word]
             differing += 1
+        # (Judged on the field, as --curate judges it: a word the engine reads right stays.)
+        if shadows_by_count(word, field, freq, total) and word not in PREFERRED and word not in CORRECTED \
+                and word not in added:
+            continue
         lines.append((word, field))
+    misread = 0
     for ch, s in zip(chars, char_said):
         # The tone changes go by a character's own tone, which the engine drops in 个, 的, ...
         own = readings.get(ch)
+        if ch in alone_wanted and comparable(s) != comparable(alone_wanted[ch]):
+            # One reading, which the engine does not give the character alone (框 kuang1 for
+            # kuang4, 朵 and 务 said with a neutral tone): the table hands it over.
+            lines.append((ch, single[ch]))
+            misread += 1
+            continue
         lines.append((ch, own[-1] if own and own[-1] != "5" else engine_tone(s)))
     lines.sort()
     with open(out_path, "w", encoding="utf-8", newline="\n") as f:
@@ -304,8 +358,8 @@ def main():
         for word, field in lines:
             n = freq.get(word)
             f.write("%s\t%s\t%d\n" % (word, field, n) if n else "%s\t%s\n" % (word, field))
-    print("%d words (%d read otherwise by the engine), %d characters -> %s"
-          % (len(words), differing, len(chars), out_path))
+    print("%d words (%d read otherwise by the engine), %d characters (%d read otherwise alone) -> %s"
+          % (len(words), differing, len(chars), misread, out_path))
 
 
 if __name__ == "__main__":

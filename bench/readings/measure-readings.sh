@@ -1,7 +1,8 @@
 #!/bin/sh
 # The readings' accuracy on a benchmark's dev split, on the tests' everyday phrases and on the
-# everyday sentences of bench/readings/everyday (the part the rules were tuned on, and the part
-# they were not), for each rule of the word table against the polyphone model.
+# everyday sentences of bench/readings/everyday (the parts the rules were tuned on, tuning*, each
+# measured before it was, and the parts held out), for each rule of the word table against the
+# polyphone model.
 # Usage: bench/readings/measure-readings.sh BUILD_DIR DEV.tsv   (DEV.tsv: the benchmark's dev split)
 # Each rule's figures come strictly and with a word's neutral tone counted as the full tone the
 # benchmark marks. MEASURE_ONLY=text measures only the rules whose name contains it;
@@ -18,6 +19,18 @@ phrases=$here/../../tests/reading/readings/everyday-phrases.tsv
 # exactly these.
 set -- \
     "$here/everyday/tuning.tsv" \
+    "$here/everyday/tuning-2.tsv" \
+    "$here/everyday/tuning-3.tsv" \
+    "$here/everyday/tuning-4.tsv" \
+    "$here/everyday/tuning-5.tsv" \
+    "$here/everyday/tuning-6.tsv" \
+    "$here/everyday/tuning-7.tsv" \
+    "$here/everyday/tuning-8.tsv" \
+    "$here/everyday/tuning-9.tsv" \
+    "$here/everyday/tuning-10.tsv" \
+    "$here/everyday/tuning-11.tsv" \
+    "$here/everyday/tuning-12.tsv" \
+    "$here/everyday/tuning-13.tsv" \
     "$here/everyday/heldout.tsv" \
     "$here/everyday/heldout-2.tsv" \
     "$here/everyday/heldout-3.tsv" \

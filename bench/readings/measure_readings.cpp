@@ -345,6 +345,7 @@ int main(int argc, char **argv)
         {"model when sure by 10, 25+ chars", true, {Disagreement::ModelWhenSure, 10, 25, true}},
         {"model when sure by 12, 25+ chars", true, {Disagreement::ModelWhenSure, 12, 25, true}},
         {"the program's rule without context rules", true, {Disagreement::ModelWhenSure, 6, 25, false, false}},
+        {"the program's rule, the model over common words too", true, {Disagreement::ModelWhenSure, 6, 25, false, true, 0}},
         {"the program's rule", true, {}},
     };
     std::printf("%d dev sentences, %lld everyday phrases\n", int(dev.size()), static_cast<long long>(phrases.size()));
@@ -595,7 +596,10 @@ int main(int argc, char **argv)
                             decided = viewText(model->reading(p, model->engineReading(p))).chopped(1) + u'5';
                     }
                     ++score.polyphones;
-                    if (e.accepted[k].contains(decided))
+                    // Where nothing tells the syllable (a neutral tone in a word the engine says
+                    // by itself, of a character it reads otherwise alone: 收拾), the whole
+                    // sentence sounding right says it was.
+                    if (e.accepted[k].contains(decided) || (decided.isEmpty() && ok))
                         ++score.polyphonesRight;
                     else
                         misread.append(e.sentence[at] + QStringLiteral(":") + decided);

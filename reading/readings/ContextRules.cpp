@@ -18,6 +18,8 @@ enum class Place : quint8 {
     FirstAfterWord,    // first of a word of two or more, right after a word of two or more (认真地推广)
     FirstAfterChar,    // first of a word of two or more, right after a one-character word (堵|得走不动)
     AfterParticleDe,   // right after 得 decided the particle where it starts a word (走得|了吗)
+    AloneAfterChar,    // alone, right after a one-character word (扔|得|满地)
+    AfterCountedOver,  // alone, after a measure counted over (一片一片|地, 一步步|地)
     Anywhere,
 };
 
@@ -63,10 +65,24 @@ constexpr std::array kRules{
     // 为 wèi "for" before a person or a group; 成为/认为/以为/为难 are table words (wéi), and so is
     // 为了 (wèi); 营业时间为早上九点 stays wéi.
     ContextRule{u'为', "wei4", Place::Alone, u"", kPeople,
-                u"成|作|认|以|称|选|评|视|变|改|化|分|定|划|转|沦|更|尊|誉|封|立|推|奉|升|降|列|身|行|所|大|广|极|最|较|颇|甚",
+                u"成|作|认|以|称|选|评|视|变|改|化|分|定|划|转|沦|更|尊|誉|封|立|推|奉|升|降|列|身|行|所|大|广|极|最|较|颇|甚|"
+                // what a measure or a time is (开放时间为每天, 面积为, 价格为每斤) says wéi
+                u"间|期|价|格|率|量|额|积|度|温|宽|龄|限|费|号|题",
                 u""},
+    // and after a verb or an adverb that says what is done for someone (决定为困难家庭发放补贴,
+    // 专门为老人设计, 将为市民提供); 为 "is" after what is counted (都为男性, 约为十亿) and before
+    // a number or 期 stays wéi.
+    ContextRule{u'为', "wei4", Place::Alone,
+                u"决定|专门|特意|特地|主动|积极|努力|免费|无偿|纷纷|共同|一起|正在|一直|默默|亲自|自愿|愿意|"
+                u"要|将|想|能|会|愿|应|该|得|可以|不断|继续|首次|再次",
+                u"", u"", u"零|一|二|两|三|四|五|六|七|八|九|十|百|千|万|期|止|主|首|准|例|由|伍|奇|患|之|数|重|荣|负|正"},
+    // and before a team, a host or a lead that the split took into 为主 "mainly" (为主队加油, 为主人
+    // 开门); 以预防为主 stays wéi.
+    ContextRule{u'为', "wei4", Place::Anywhere, u"", u"主队|主场|主人|主角|主力|主任|主席|主持人|主办方|主演|主治医生", u"", u""},
     // 地 after an adverbial word is the particle de; 土地, 地上 (在地上), 这个地方 keep dì.
-    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$"},
+    // (小心地滑 on a sign is the floor that is slippery.)
+    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"小心", u"$"},
+    ContextRule{u'地', "de5", Place::AloneAfterWord, u"", u"", u"", u"$|滑"},
     ContextRule{u'地', "de5", Place::FirstAfterDoubled, u"", u"", u"", u""},
     // 地 starting a rare word after an adverbial word (认真地推广: not 地推); the everyday words of
     // 地 stay (这个地方, 全国地图, 城市地铁).
@@ -74,6 +90,15 @@ constexpr std::array kRules{
                 u"", u"上|下|方|区|铁|球|图|点|址|面|板|震|位|理|产|带|形|势|域|道|段|毯|主|价|处|质|层|表|基|标|貌|狱|雷|窖|摊|税|皮"},
     // 得: dé before what is got, děi after a subject, de after anything else (跑得快, 说得对);
     // 得到, 记得, 觉得, 得了 are table words.
+    // After a one-character word that is neither who must nor an adverb it is the particle, also
+    // before what could be got (扔得满地都是, 弹得一手好钢琴, 跑得满头大汗); 他得一百分 has its subject.
+    ContextRule{u'得', "de5", Place::AloneAfterChar, u"", u"",
+                u"共|才|又|再|先|方|始|未|能|应|须|必|便|亦|均|各|仅|只|曾|已|将|要|没|所|不|可|难|值|获|取|赢|博|"
+                u"懂|免|省|使|显|记|晓|舍|认|觉|求|不|非|怎|何|心|自|应|该|你|我|他|她|您|咱|谁|人|这|那|也|就|都|总|真|还",
+                u""},
+    // After a word of two or more, what follows says how: 紧张得手心都出汗了, 吓得手脚发抖 (not
+    // 得手 "succeed").
+    ContextRule{u'得', "de5", Place::AloneAfterWord, u"", u"手心|手脚|手指|手都|手足|手直|手发|手忙|一身|满头|满脸|满身|浑身", u"", u""},
     ContextRule{u'得', "de2", Place::Alone, u"", kWhatIsGot, u"", u""},
     ContextRule{u'得', "dei3", Place::Alone, kSubjects, u"", u"", u""},
     ContextRule{u'得', "de5", Place::Alone, u"", u"", u"", u""},
@@ -82,6 +107,10 @@ constexpr std::array kRules{
     // (我|得走|了), before what is got dé (他|得奖), and a written word stays (得释).
     ContextRule{u'得', "de5", Place::FirstAfterChar, u"",
                 u"走|动|跑|跳|说|哭|笑|睡|吃|喝|很|不|直|快|慢|满|远|近|够|要命|发", kSubjects, kWhatIsGot},
+    // and before 到 where a verb can reach (看得到, 找得到, 吹得到处都是: not 得到 "get").
+    ContextRule{u'得', "de5", Place::FirstAfterChar,
+                u"找|看|听|买|借|吃|拿|做|办|猜|摸|够|收|吹|抓|碰|赶|追|闻|赚|用|睡|走|跑|搬|接|打|觉|学|写|认|记|扔|撒|溅|洒|飞|传|摆|堆|丢",
+                u"到", u"", u""},
     // and before 了 that ends what can be done (走得了吗, 吃得了这么多: not 得了 "got"); 他得了
     // 一百分 has its subject before it.
     ContextRule{u'得', "de5", Place::FirstAfterChar, u"", u"了吗|了$|了么|了呢|了这|了那|了多|了主", kSubjects, u""},
@@ -92,17 +121,17 @@ constexpr std::array kRules{
     ContextRule{u'薄', "bao2", Place::Alone, kDegree, u"", u"", u""},
     ContextRule{u'薄', "bao2", Place::Alone, u"", u"纸|片|被|衣|饼|的|了|$|一点|些|得|薄", u"", u""},
     // 觉 the sleep after 一/个/午/睡 (一觉睡到中午); 觉得, 感觉 are words.
-    ContextRule{u'觉', "jiao4", Place::Alone, u"一|个|午|睡|懒|好|大|补", u"", u"", u"得"},
+    ContextRule{u'觉', "jiao4", Place::Alone, u"一|个|午|睡|懒|好|大|补|睡不着|睡得着|睡着|不着", u"", u"", u"得"},
     // 调: diào "transfer" after 被 (被调到北京), tiáo "adjust" before a degree or a goal (调小, 调到
     // 二十六度); 调查, 空调, 调整 are words.
     ContextRule{u'调', "diao4", Place::Alone, u"被|被派|要被|已被|将被", u"", u"", u""},
     // a person moved somewhere is diào as well (把他调到销售部); 把空调调到二十六度 stays tiáo.
-    ContextRule{u'调', "diao4", Place::Alone, u"他|她|我|你|们|人|员|工", u"到|去|往|离|回|走|出|进|入", u"", u""},
+    ContextRule{u'调', "diao4", Place::Alone, u"他|她|我|你|们|人|员|工", u"到|至|去|往|离|回|走|出|进|入", u"", u""},
     // and moved from one place to another (从上海调到广州); a setting turned from one value to
     // another (从二十度调到二十六度, 从小把空调调到最低) stays tiáo.
     ContextRule{u'调', "diao4", Place::Anywhere, u"…从", u"到|往|回|去",
                 u"度|档|级|点|分|倍|速|率|格|号|位|层|成|高|低|大|小|空调|调|温度|音量|声音|亮度|频道|闹钟|机|灯|屏", u""},
-    ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
+    ContextRule{u'调', "tiao2", Place::Alone, u"", u"小|大|高|低|到|至|成|好|一|暗|亮|慢|快|整|为|匀|和|准|回|节|音", u"", u""},
     // 当 dàng "pawn" at the end of a phrase after 去/来/拿 (拿去当了); 当了三年村长 stays dāng.
     ContextRule{u'当', "dang4", Place::Alone, u"去|来|拿", u"了$|$|掉", u"", u""},
     // 差 alone is chà (差五分, 太差了); 出差, 差别, 参差 are words, and so is a difference after
@@ -124,6 +153,9 @@ constexpr std::array kRules{
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"得", u"", u""},
     // and before what growing makes of it (长高了, 长胖了, 树上长出新叶, 长满了草); 长大衣 is rare.
     ContextRule{u'长', "zhang3", Place::Alone, u"", u"高|胖|矮|壮|出|满|成|个子|胡子|歪|齐|肉|牙|新|了一岁|大了", u"", u""},
+    // and what one gains (长了不少见识, 长见识, 长记性, 长本事).
+    ContextRule{u'长', "zhang3", Place::Alone, u"",
+                u"了不少|了很多|了许多|了见识|见识|知识|本事|本领|经验|胆子|记性|教训|出息|志气|脸", u"", u""},
     // 只 the measure word zhī after a demonstrative or a number (那只小狗, 三只猫); 这只是 and 那只有
     // are the adverb zhǐ, and 只是, 只有 are words.
     ContextRule{u'只', "zhi1", Place::Alone, u"这|那|哪|一|两|几|每|三|四|五|六|七|八|九|十|半|某|百|千", u"",
@@ -170,7 +202,9 @@ constexpr std::array kRules{
                 u"", u""},
     // 还 huán at the end of a phrase or before what is given back (按时还, 还给, 还了钱); else the
     // model (mostly hái).
-    ContextRule{u'还', "huan2", Place::Alone, u"", u"$|给|钱|债|款|清|了", u"", u""},
+    ContextRule{u'还', "huan2", Place::Alone, u"", u"$|给|钱|债|款|清|了|回", u"", u""},
+    // and after 没 what has not been given back (书还没还, 钱没还); 还没 before it is hái.
+    ContextRule{u'还', "huan2", Place::Alone, u"没|没有", u"", u"", u"是|有|在|要|会|能"},
     // 数 the verb shǔ before what is counted or after who counts (数星星, 数一数, 数了三遍, 在数);
     // 数学, 数字 are words, 数百人, 其中数个 and 石数 shù.
     ContextRule{u'数', "shu3", Place::Alone, u"", u"一数|了|着|星|钱|过|不|清|到|完|一下|羊|人数", u"", u""},
@@ -178,6 +212,8 @@ constexpr std::array kRules{
                 u"", u"十|百|千|万|亿|学|字|据|量|码|额|值|以|个|次|日|年|月|名|种"},
     // 干 gān "dry" after drying or a degree word (擦干, 太干了); 干净 is a word, 我干了二十年 gàn.
     ContextRule{u'干', "gan1", Place::Alone, u"擦|晒|吹|烤|晾|烘|风|很|太|真|挺|有点|变|抹|拧|沥|烘", u"", u"", u""},
+    // and what can or cannot be dried (衣服晾不干, 晒得干).
+    ContextRule{u'干', "gan1", Place::Alone, u"擦不|晒不|吹不|烤不|晾不|烘不|拧不|擦得|晒得|吹得|烤得|晾得|烘得|拧得", u"", u"", u""},
     // 干 gān at the end after 已经 or 快 where what dries is named first (衣服已经干了, 快干了);
     // 这活我已经干了 has its doer before it and stays gàn.
     ContextRule{u'干', "gan1", Place::Alone, u"已经|快|还没|没", u"了$|$|透",
@@ -186,6 +222,10 @@ constexpr std::array kRules{
     // no 把 and stays luò, and so does a look or a blow that lands (把目光落在他身上).
     ContextRule{u'落', "la4", Place::Alone, u"…把", u"在|下了|下$|家|车|了$",
                 u"光|线|拳|脚|叶|花|雨|雪|泪|点|重心|心|锤|棒|刀|眼|视线|注意力", u""},
+    // and where what one leaves behind is named before it (我的手机落在出租车上了, 钥匙落家里了);
+    // leaves and rain that fall (树叶落在地上) stay luò.
+    ContextRule{u'落', "la4", Place::Alone, u"手机|钥匙|钱包|伞|包|书|东西|作业|衣服|外套|帽子|眼镜|证|卡|电脑|充电器|本子|水杯",
+                u"在|下了|家|车|了$", u"", u""},
     // 扎 zā "tie up" before how it is tied (把头发扎了起来, 扎成马尾, 扎紧); 扎针, 扎了一下手 stay zhā.
     ContextRule{u'扎', "za1", Place::Alone, u"", u"了起|起来|成|辫|马尾|个辫|个马尾|紧|好了|上了|一个辫", u"", u""},
     // 朝阳 the morning sun zhāo before what it does (朝阳从东方升起, 朝阳照在脸上); 朝阳区 stays
@@ -229,6 +269,8 @@ constexpr std::array kRules{
     // stays cháng cháng. 长 cháng before a stretch of time or way (长时间, 长距离).
     ContextRule{u'长', "zhang3", Place::Anywhere, u"", u"长了", u"", u""},
     ContextRule{u'长', "chang2", Place::Anywhere, u"长", u"了", u"", u""},
+    // and both of 长长的 (把长长的头发扎起来), the length said twice.
+    ContextRule{u'长', "chang2", Place::Alone, u"长", u"的|地", u"", u""},
     ContextRule{u'长', "chang2", Place::Anywhere, u"", u"时间|距离|时段|篇|句子|途", u"", u""},
     // the second 数 of 数了数 and 数一数 is the verb as well (数了数口袋里的硬币).
     ContextRule{u'数', "shu3", Place::Anywhere, u"数了|数一", u"", u"", u""},
@@ -241,7 +283,7 @@ constexpr std::array kRules{
     // 背后, 后背 are words, and 背着手, 背着他 "behind his back" stay bèi.
     ContextRule{u'背', "bei1", Place::Alone, u"",
                 u"着一|着个|着大|着小|着包|着书包|着行李|着孩子|着柴|着背包|着沉|着重|着篓|着筐|起|上行李|上书包|上背包|"
-                u"上包|上孩子|上柴|包|书包|行李|孩子|不动|得动|到|回",
+                u"上包|上孩子|上柴|包|书包|行李|孩子|不动|得动|到|回|在身上|在肩上|在背上",
                 u"", u""},
     // and where the table took 背着 as a word, which the row splits; the 着 after a carrying verb
     // is then the particle.
@@ -257,10 +299,59 @@ constexpr std::array kRules{
     // 结 jiē the tree that bears (树上结满了桃子); 结了冰, 结了婚 stay jié.
     ContextRule{u'结', "jie1", Place::Anywhere, u"树上|枝头|枝上|树", u"满|了|出", u"", u"了婚|了冰|满了冰|出了冰|冰"},
     // 地 the particle after a measure counted over (一颗一颗地放进去, 一步步地走); 一块地 the land stays dì.
-    ContextRule{u'地', "de5", Place::Alone,
-                u"一个一个|一颗一颗|一步一步|一口一口|一点一点|一天一天|一页一页|一遍一遍|一件一件|一块一块|一张一张|"
-                u"一句一句|一粒一粒|一滴一滴|一次次|一遍遍|一步步|一点点|一天天|一个个|一颗颗|一口口|一件件",
-                u"", u"", u""},
+    ContextRule{u'地', "de5", Place::AfterCountedOver, u"", u"", u"", u""},
+    // 长 cháng after a degree word or between 又 and 又 (又黑又长, 很长); 又长高了 grew (above).
+    ContextRule{u'长', "chang2", Place::Alone, u"又|很|太|真|挺|这么|那么|多|最|更|比较|特别|非常|有点|有些|越来越|较|不|够", u"",
+                u"", u"大|高|胖|矮|壮|出|满|成|个|胡|歪|齐|肉|牙|新|了|得|着|起|进"},
+    // 切 standing alone is qiē "cut" (姜切成片, 切一下); 一切, 亲切, 密切, 切实 are words (qiè). 削
+    // standing alone is xiāo "peel" (削了皮); 削弱, 剥削 are words (xuē).
+    ContextRule{u'切', "qie1", Place::Alone, u"", u"", u"一|亲|密|确|迫|急|恳|贴|真|关|热|悲|凄|深|痛", u"记|勿|忌|莫|不可"},
+    ContextRule{u'削', "xiao1", Place::Alone, u"", u"", u"剥|瘦|刻|侵", u"弱|减|去权|职|发为"},
+    // One-character verbs before what they do or where to: the verb's reading (铺了一层 pū, 撒上葱花
+    // sǎ, 钻进洞里 zuān, 钉在墙上 dìng, 扇了一下 shān, 担起责任 dān, 量一下体温 liáng, 待在家里
+    // dāi); the nouns of the same characters are words (店铺, 电钻, 钉子, 扇子, 重担, 数量, 对待) or
+    // follow a number or a demonstrative (一扇门), and 撒谎, 撒娇 are sā.
+    ContextRule{u'铺', "pu1", Place::Alone, u"", u"了|着|上|在|满|好|成|开|一|到|得|平|床|路|地", u"店|当|商|床|饭|肉", u""},
+    ContextRule{u'撒', "sa3", Place::Alone, u"", u"上|在|了|点|些|一|满|进|到|得|入|下|落|盐|糖",
+                u"网|把网", u"了谎|了个谎|了一个谎|一个谎|谎|娇|野|手|欢|气|腿|网|尿|开"},
+    ContextRule{u'钻', "zuan1", Place::Alone, u"", u"进|出|了|过|到|入|在|下|上|来|去|空|洞|山", u"电|金|风|手|牙", u""},
+    ContextRule{u'钉', "ding4", Place::Alone, u"", u"上|在|了|好|住|牢|进|到|一|扣", u"铁|螺|图|一|颗|根|个|枚|把", u""},
+    ContextRule{u'扇', "shan1", Place::Alone, u"", u"了|着|风|一下|他|她|我|你|起|耳|扇|灭|走",
+                u"一|两|几|这|那|每|哪|三|四|五|六|七|八|九|十|某|半|门|窗|电|折|团|蒲", u""},
+    ContextRule{u'担', "dan1", Place::Alone, u"", u"起|着|了|心|水|负|当|任|责|风", u"重|扁|挑|一|两|几|百|千|万|斤", u""},
+    ContextRule{u'量', "liang2", Place::Alone, u"", u"了|一|体温|血压|身高|尺寸|好|量|过|完|下|出|得|长|宽",
+                u"数|产|重|质|容|大|少|适|饭|酒|能|力|音|流|含|剂|分|雨|销|用|总|变|热|电|光|定|限|存|批|的|测|水|车|运|工",
+                u"一下子"},
+    ContextRule{u'待', "dai1", Place::Alone, u"", u"在|了|着|会|一会|多|几|过|上|下来|不住|得住|家", u"", u""},
+    // 发 fà the hair of its kind standing alone (剪了个短发, 一头长发披在肩上, 满头白发的老人); the
+    // words of hair are the table's (头发, 理发, 卷发), and 发 fā the verb after them stays.
+    ContextRule{u'发', "fa4", Place::Alone, u"短|长|白|黑|金|秀|烫|染|银|鬓|黄|棕|红|灰|乌|满头", u"$|的|女|男|披|垂|飘|在|齐|及",
+                u"", u""},
+    // 散 sǎn what comes loose (头发散了, 鞋带散开了); a crowd that disperses (人群散了) stays sàn.
+    ContextRule{u'散', "san3", Place::Alone, u"头发|辫子|鞋带|绳子|发髻|马尾|包装|书页|螺丝", u"了|开|掉", u"", u""},
+    // 剥 bāo "peel" before what is peeled or how (剥掉壳, 剥橘子, 剥开); 剥削, 剥夺 are words (bō).
+    ContextRule{u'剥', "bao1", Place::Anywhere, u"",
+                u"掉|皮|壳|开|了|好|下|一|个|橘子|桔子|香蕉|鸡蛋|花生|蒜|玉米|毛豆|虾|完", u"", u"削|夺|落|离|蚀|啄"},
+    // 炸 zhá "deep-fry" in the kitchen (把鱼放进油锅里炸, 炸至金黄, 炸一下); 爆炸 is a word, and
+    // what blows up (气球炸了, 把桥炸了) stays zhà.
+    ContextRule{u'炸', "zha2", Place::Alone, u"…油|…锅|放进去|下去|进去|入", u"", u"", u""},
+    ContextRule{u'炸', "zha2", Place::Alone, u"", u"至|一下|成|好|熟|透|鱼|鸡|肉|虾|丸子|糕|薯|酱|串|金黄|两面|油条|花生|排骨|带鱼", u"", u""},
+    // 教 standing alone is jiāo "teach" (教徒弟做木工活, 教他游泳); 教室, 教育, 请教, 宗教 are words.
+    ContextRule{u'教', "jiao1", Place::Alone, u"", u"", u"请|指|领|求|受|宗|佛|道|任|助|传|执|管|调|家",
+                u"室|育|师|授|材|练|堂|会|导|训|皇|派|案|规|条|主|士|养|务|学"},
+    // 将 standing alone is jiāng (请将电池放好, 将于明天开通); a general is a word or after its rank
+    // (大将, 名将, 老将 jiàng).
+    ContextRule{u'将', "jiang1", Place::Alone, u"",
+                u"", u"大|主|名|猛|老|武|干|上|中|少|女|宿|良|神|虎|败|降|点|遣|拜|封|战|强|骁|爱|副|守|裨|兵|元|悍|勇|选",
+                u"领|军|士|帅|官|校|相|门|才|令"},
+    // 处 the verb chǔ after 被 or before how one is dealt with or where one stands (被处以罚款, 处在
+    // 困难时期); a place stays chù (放在阴凉处, 何处).
+    ContextRule{u'处', "chu3", Place::Alone, u"被|依法|予以|从严|从重|从轻|严肃", u"", u"", u""},
+    ContextRule{u'处', "chu3", Place::Alone, u"", u"以|在|于|理|得|不来|好关系", u"此|各|何|别|深|远|近|高|低|该|住|去|到|一", u""},
+    // 假 jià the leave taken (请了三天假, 放过假, 休一周假) where the split parted it from its verb; 真假,
+    // 造假 stay jiǎ.
+    ContextRule{u'假', "jia4", Place::Alone, u"…请|…放|…休|…度", u"$|了|吗|吧|呢|啊|条|单",
+                u"真|是|作|造|弄|装|说|打|虚|掺|售", u""},
 };
 
 bool isRuleCharacter(char16_t c)
@@ -362,6 +453,12 @@ bool placeFits(std::span<const Syllable> phrase, size_t k, Place place)
         return y.wordStart && !y.wordEnd && k >= 1 && wordBefore(phrase, k) == 1;
     case Place::AfterParticleDe:
         return k >= 1 && phrase[k - 1].ch == u'得' && phrase[k - 1].tone == '5' && phrase[k - 1].wordStart;
+    case Place::AloneAfterChar:
+        return y.wordStart && y.wordEnd && k >= 1 && wordBefore(phrase, k) == 1;
+    case Place::AfterCountedOver:
+        return y.wordStart && y.wordEnd
+            && ((k >= 4 && phrase[k - 4].ch == u'一' && phrase[k - 2].ch == u'一' && phrase[k - 3].ch == phrase[k - 1].ch)
+                || (k >= 3 && phrase[k - 3].ch == u'一' && phrase[k - 2].ch == phrase[k - 1].ch));
     case Place::Anywhere:
         return true;
     }

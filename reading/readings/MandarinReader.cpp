@@ -185,6 +185,12 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype senten
                 y.speakPinyin = !w.entry->engineReads;
             } else {
                 y.tone = y.ownTone;
+                // A character of one reading the engine says otherwise alone (框 kuāng for kuàng, 朵
+                // with a neutral tone) gets its pinyin; the model's characters are the model's.
+                if (own && !own->engineReads && w.length == 1 && (!m_model || m_model->polyphone(y.ch) < 0)) {
+                    y.pinyin = m_table->syllable(*own, 0);
+                    y.speakPinyin = !y.pinyin.empty();
+                }
             }
             if (y.ch == u'一' && w.entry && !y.wordStart && !y.wordEnd) {
                 for (qsizetype j = w.begin; j < w.begin + k && !y.endsInnerWord; ++j) {
@@ -200,7 +206,8 @@ void MandarinReader::readRun(QStringView run, qsizetype offset, qsizetype senten
             if (w.entry && (tableReading < 0 || m_rules.disagreement == Disagreement::TableWins
                             || (m_rules.disagreement == Disagreement::ModelInRareWords && w.entry->counted)
                             || (m_rules.disagreement == Disagreement::ModelWhenSure
-                                && sentenceLength < m_rules.minCharacters)))
+                                && (sentenceLength < m_rules.minCharacters
+                                    || (w.entry->counted && w.entry->cost <= m_rules.commonWordCost)))))
                 continue; // the word decides
             s.targets.push_back({first + at, p, tableReading, w.entry && w.entry->counted});
             s.targetPositions.push_back(offset + qsizetype(at) - sentenceStart);

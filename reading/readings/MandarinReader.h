@@ -52,6 +52,10 @@ struct ReaderRules {
     // The readings the neighbours of a character decide (ContextRules.h), over those of the table
     // and the model.
     bool contextRules = true;
+    // A word at least this common in running text (-ln of its probability; 11.5 is one word in
+    // 100,000) keeps its reading however sure the model is: measured, the model overrode such words
+    // (了解 in a long sentence) more often wrongly than rightly. 0: no such word.
+    float commonWordCost = 11.5f;
 };
 
 class MandarinReader {

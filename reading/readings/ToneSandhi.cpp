@@ -31,6 +31,10 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         const Syllable &prev = phrase[k - 1];
         if (prev.ch == u'第' || isDigitWord(prev.ch))
             return true;
+        if (prev.ch == u'比' && k >= 2 && isDigitWord(phrase[k - 2].ch))
+            return true; // the second number of a score or a ratio (三比一)
+        if (prev.ch == u'点' && k >= 2 && isDigitWord(phrase[k - 2].ch) && next.ch != u'刻')
+            return true; // a digit after the decimal point (零点一秒); 三点一刻 is a quarter past
         if (prev.ch == next.ch && !(k >= 2 && phrase[k - 2].ch == kYi))
             return true; // 看一看: between a doubled verb; 一闪一闪 changes both
     }
@@ -38,8 +42,23 @@ bool yiKeepsFirstTone(std::span<const Syllable> phrase, size_t k)
         return true; // 一二三, 一十
     if (next.ch == u'点' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))
         return true; // 一点五
-    if (next.ch == u'月' || next.ch == u'号')
-        return true;
+    if (next.ch == u'月' || (next.ch == u'号' && !(k > 0 && (phrase[k - 1].ch == u'大' || phrase[k - 1].ch == u'小'))))
+        return true; // a month, a date or a number (一号); a size larger or smaller (大一号) changes
+    {
+        // An order (一年级, 一等奖, 一季度) keeps it; 一年 and 等一等 change.
+        const auto followedBy = [&](std::u16string_view w) {
+            if (k + 1 + w.size() > phrase.size())
+                return false;
+            for (size_t i = 0; i < w.size(); ++i) {
+                if (phrase[k + 1 + i].ch != w[i])
+                    return false;
+            }
+            return true;
+        };
+        if (followedBy(u"年级") || followedBy(u"等奖") || followedBy(u"等功") || followedBy(u"等座") || followedBy(u"等品")
+            || followedBy(u"季度"))
+            return true;
+    }
     if (k > 0 && phrase[k - 1].ch == u'月' && next.ch == u'日')
         return true; // a date's day (五月一日), as 一号
     if (next.ch == u'比' && k + 2 < phrase.size() && isDigitWord(phrase[k + 2].ch))

@@ -151,7 +151,8 @@ std::shared_ptr<const WordTable> WordTable::fromText(QByteArray text)
         p.entry.fieldLength = quint16(reading.size());
         p.entry.length = quint8(length);
         p.entry.word = true;
-        p.entry.engineReads = length == 1 || reading[0] == '=';
+        // A character's field is its tone, or its pinyin where the engine says it otherwise alone.
+        p.entry.engineReads = reading[0] == '=' || (length == 1 && reading.size() == 1);
         p.entry.counted = frequency > 0;
         p.frequency = frequency > 0 ? frequency : 0;
         keys.insert(keys.end(), key, key + length);
@@ -387,8 +388,10 @@ char WordTable::tone(const Entry &entry, int i) const
     const std::string_view f = field(entry);
     if (f.empty())
         return '5';
-    if (entry.length == 1)
-        return f[0] >= '1' && f[0] <= '5' ? f[0] : '5';
+    if (entry.length == 1) {
+        const char t = f.back();
+        return t >= '1' && t <= '5' ? t : '5';
+    }
     if (f[0] == '=')
         return i + 1 < int(f.size()) ? f[size_t(i) + 1] : '5';
     const std::string_view s = syllable(entry, i);

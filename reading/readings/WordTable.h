@@ -1,7 +1,8 @@
 #pragma once
 // The Mandarin word-reading table (resources/readings/mandarin-words.txt): words with their
 // tone-digit pinyin, or only their tones where the engine already reads them right, and single
-// characters with their own tone. The program reads it in the form made at build time
+// characters with their own tone (or, where the engine says a character of one reading otherwise
+// when it stands alone, its pinyin: 框 kuang4, 朵 duo3). The program reads it in the form made at build time
 // (mandarin-words.bin, mapped into memory); the text form is parsed where no other is given.
 // Immutable once built, so any thread may read it.
 
@@ -60,7 +61,8 @@ public:
 
     // Tone digit ('1'..'5') of syllable i of a word or character entry; '5' when unknown.
     char tone(const Entry &entry, int i) const;
-    // The pinyin of syllable i ("hang2"); empty for entries the engine reads right.
+    // The pinyin of syllable i ("hang2"); empty for entries the engine reads right (a character's
+    // entry has it only where the engine misreads the character alone).
     std::string_view syllable(const Entry &entry, int i) const;
 
     // The cost of a character the table does not know.

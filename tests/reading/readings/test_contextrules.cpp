@@ -261,9 +261,139 @@ TEST(MandarinContextRules, YiInADateAndAScoreKeepsItsTone)
     expectReadings({
         {u"五月[一]日放假", "yi1"},
         {u"打成[一]比一", "yi1"},
+        {u"中国队以三比[一]战胜了对手", "yi1"},
+        {u"比分最后定格在二比[一]", "yi1"},
         // must not fire: the tone changes of 一 that stay
         {u"他[一]个人住", "yi2"},
         {u"[一]日之计在于晨", "yi2"},
         {u"[一]比较就知道了", "yi4"},
+        {u"他的成绩比[一]年前好多了", "yi4"},
+        {u"她以零点[一]秒的优势赢得了金牌", "yi1"},
+        {u"今年[一]季度经济平稳增长", "yi1"},
+        {u"我们三点[一]刻出发", "yi2"},
+        {u"他还差[一]点就赶上了", "yi4"},
+    });
+}
+
+// One-character verbs before what they do or where to take the verb's reading, and 教, 将, 处, 假,
+// 为 the split leaves standing alone; the nouns of the same characters keep theirs.
+TEST(MandarinContextRules, VerbReadingsOfCharactersStandingAlone)
+{
+    expectReadings({
+        {u"月光像[铺]了一层银子", "pu1"},
+        {u"最后[撒]上葱花", "sa3"},
+        {u"小老鼠[钻]进了洞里", "zuan1"},
+        {u"把画[钉]在墙上", "ding4"},
+        {u"她[担]起了照顾家人的责任", "dan1"},
+        {u"护士给我[量]了体温", "liang2"},
+        {u"我在家里[待]了三天", "dai1"},
+        {u"我手机快没电了，[待]会儿再聊", "dai1"},
+        {u"老师傅[教]徒弟做木工活", "jiao1"},
+        {u"请[将]电池放在儿童接触不到的地方", "jiang1"},
+        {u"一名男子被[处]以罚款", "chu3"},
+        {u"他从来没有请过[假]", "jia4"},
+        {u"请将手机[调]至静音", "tiao2"},
+        {u"央行宣布下[调]存款利率", "tiao2"},
+        {u"市政府决定[为]困难家庭发放补贴", "wei4"},
+        // must not fire: 撒 sā of a net and of a lie, the shop, a door, the drill, the general, a
+        // place, true or false, someone moved, 为 "is" and in its words
+        {u"老渔夫把网[撒]进了大海", "sa1"},
+        {u"小孩子不要[撒]谎", "sa1"},
+        {u"街上新开了一家店[铺]", "pu4"},
+        {u"他推开了一[扇]门", "shan4"},
+        {u"这把电[钻]很好用", "zuan4"},
+        {u"他是一员大[将]", "jiang4"},
+        {u"请放在阴凉[处]保存", "chu4"},
+        {u"这消息是真是[假]", "jia3"},
+        {u"他被[调]至前线", "diao4"},
+        {u"本次活动将[为]期三天", "wei2"},
+        {u"会议由他主持，参加者约[为]两百人", "wei2"},
+    });
+}
+
+// A rare word of the table that only counts its two characters meeting (花都 "flower capital", 美的)
+// loses to the common parse; a word counted for itself (首都, 成都) stays.
+TEST(MandarinContextRules, TheCommonParseBeatsARareWordOfTwoMeetingCharacters)
+{
+    expectReadings({
+        {u"春天到了，公园里的花[都]开了", "dou1"},
+        {u"这些旧[都]扔了吧", "dou1"},
+        {u"成[都]的火锅很有名", "du1"},
+        {u"我们去首[都]参观", "du1"},
+        {u"她长得很美[的]", "de5"},
+    });
+}
+
+// 得 after a one-character verb is the particle before what could be got too; 地 after any measure
+// counted over; 长 after a degree word; 切 and 削 standing alone are the verbs; 一 of an order.
+TEST(MandarinContextRules, ParticlesAfterVerbsAndMeasuresAndTheVerbsStandingAlone)
+{
+    expectReadings({
+        {u"弟弟把玩具扔[得]满地都是", "de5"},
+        {u"她弹[得]一手好钢琴", "de5"},
+        {u"秋天到了，树叶一片一片[地]落下来", "de5"},
+        {u"他一步步[地]走上了山顶", "de5"},
+        {u"她的头发又黑又[长]", "chang2"},
+        {u"把葱切成段，姜[切]成片", "qie1"},
+        {u"苹果[削]了皮再吃", "xiao1"},
+        {u"妹妹今年刚上小学[一]年级", "yi1"},
+        {u"他在作文比赛中得了[一]等奖", "yi1"},
+        // must not fire: 得 after who gets it, the land after its measure, grown taller, 一切 and
+        // 削弱, a year and a wait
+        {u"两队各[得]一分", "de2"},
+        {u"他们家有一块[地]", "di4"},
+        {u"孩子又[长]高了", "zhang3"},
+        {u"一[切]都会好起来的", "qie4"},
+        {u"这会[削]弱我们的力量", "xue1"},
+        {u"他在国外住了[一]年", "yi4"},
+        {u"你[一]等就是两个小时", "yi4"},
+    });
+}
+
+// 为 after what a measure or a time is, 地 of a floor that is slippery, 得 where a verb can reach,
+// 一 of a size larger, a common word the model would override in a long sentence, 炸 of the kitchen.
+TEST(MandarinContextRules, MeasuresFloorsReachSizesAndCommonWords)
+{
+    expectReadings({
+        {u"游泳池开放时间[为]每天下午两点到晚上八点", "wei2"},
+        {u"小心[地]滑", "di4"},
+        {u"风把地上的落叶吹[得]到处都是", "de5"},
+        {u"站在山顶上看[得]到大海", "de5"},
+        {u"这双鞋有点小，能换大[一]号的吗", "yi2"},
+        {u"记者[了]解到，今年全市将新增三千个停车位，以缓解停车难的问题", "liao3"},
+        {u"油温七成热时，把鱼放进去[炸]", "zha2"},
+        {u"把虾[炸]至金黄", "zha2"},
+        {u"气球突然[炸]了", "zha4"},
+        {u"我昨天去理发了，剪了个短[发]", "fa4"},
+        {u"一头长[发]披在肩上", "fa4"},
+        {u"老师把作业[发]了下来", "fa1"},
+        {u"她把长[长]的头发扎成了一个马尾", "chang2"},
+        {u"这本书我借给同学了，还没[还]回来", "huan2"},
+        {u"这本书我借给同学了，[还]没还回来", "hai2"},
+        {u"他没[还]有回来", "hai2"},
+        {u"先把鸡蛋煮熟，再[剥]掉壳", "bao1"},
+        {u"这几天一直下雨，衣服都晾不[干]", "gan1"},
+        {u"这活我一个人[干]不完", "gan4"},
+        {u"我的手机[落]在出租车上了", "la4"},
+        {u"秋天的树叶[落]在地上", "luo4"},
+        {u"这次旅行让我[长]了不少见识", "zhang3"},
+        {u"这条路又窄又[长]", "chang2"},
+        {u"观众们[为]主队加油助威", "wei4"},
+        {u"治疗以预防[为]主", "wei2"},
+        {u"她的头发[散]了", "san3"},
+        {u"他把书包[背]在身上，高高兴兴地上学去了", "bei1"},
+        {u"他把手[背]在身后", "bei4"},
+        {u"电影结束了，人群慢慢[散]了", "san4"},
+        {u"他们被[剥]夺了权利", "bo1"},
+        {u"她紧张[得]手心都出汗了", "de5"},
+        {u"他们终于[得]手了", "de2"},
+        {u"吵得人睡不着[觉]", "jiao4"},
+        {u"我睡不着，总[觉]得有人在看我", "jue2"},
+        // must not fire: 为 "for" after who does it, 地 the particle before another verb, 得到
+        // "get" after an adverb, the first of a month
+        {u"新学期开始，不少家长[为]孩子报了兴趣班", "wei4"},
+        {u"他小心[地]走了过去", "de5"},
+        {u"你能[得]到什么好处", "de2"},
+        {u"五月[一]号放假", "yi1"},
     });
 }

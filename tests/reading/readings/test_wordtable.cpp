@@ -73,6 +73,54 @@ TEST(WordTable, SplitsByLikelihoodNotLength)
     EXPECT_EQ(reader.engineText(u(u"去银行，银行卡")), u(u"去yin2 hang2，yin2 hang2卡"));
 }
 
+// A character of one reading that the engine says otherwise when it stands alone carries its
+// pinyin in the table, which is handed over only where it stands alone in the split.
+TEST(WordTable, ACharacterTheEngineMisreadsAloneGetsItsPinyinWhereItStandsAlone)
+{
+    const auto table = WordTable::fromText(QByteArray("#total\t1000\n"
+                                                      "框\tkuang4\t30\n"
+                                                      "方\t1\t50\n"
+                                                      "外\t4\t50\n"
+                                                      "方框\t=14\t20\n"));
+    const WordTable::Entry *frame = table->find(u(u"框"));
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->engineReads);
+    EXPECT_EQ(table->syllable(*frame, 0), "kuang4");
+    EXPECT_EQ(table->tone(*frame, 0), '4');
+    const WordTable::Entry *side = table->find(u(u"方"));
+    ASSERT_TRUE(side);
+    EXPECT_TRUE(side->engineReads);
+    EXPECT_EQ(table->tone(*side, 0), '1');
+    QString error;
+    const auto binary = WordTable::fromBinary(table->toBinary(), &error);
+    ASSERT_TRUE(binary) << error.toStdString();
+    EXPECT_EQ(binary->syllable(*binary->find(u(u"框")), 0), "kuang4");
+
+    const MandarinReader reader(table, nullptr);
+    EXPECT_EQ(reader.engineText(u(u"框外")), u(u"kuang4外"));
+    EXPECT_EQ(reader.engineText(u(u"方框")), u(u"方框")); // the word the engine reads right
+    EXPECT_EQ(reader.engineText(u(u"外方")), u(u"外方"));
+
+    // The delivered table: 框 and 朵 (which the engine says kuāng and with a neutral tone alone),
+    // while a character the engine says right stays a character.
+    const auto delivered = velmora::test::deliveredReader();
+    EXPECT_EQ(delivered->engineText(u(u"不要写在框外")), u(u"bu2要写在kuang4外"));
+    EXPECT_EQ(delivered->engineText(u(u"她送我一朵花")), u(u"她送我yi4 duo3花"));
+}
+
+// Two everyday words side by side are not read as a rare word of the dictionary made of them (那是
+// na4 shi5 "of course", 将就 "make do", 花都 "flower capital"), which the delivered table leaves out.
+TEST(WordTable, TwoEverydayWordsSideBySideAreNotARareWordOfThem)
+{
+    const auto delivered = velmora::test::deliveredReader();
+    for (const char16_t *text : {u"那是一段难忘的时光", u"公司将就此事发表声明", u"公园里的花都开了"}) {
+        const QString given = delivered->engineText(u(text));
+        EXPECT_FALSE(given.contains(QLatin1StringView("shi5")) || given.contains(QLatin1StringView("jiu5"))
+                     || given.contains(QLatin1StringView("du1")))
+            << given.toStdString();
+    }
+}
+
 TEST(WordTable, MissingFileIsAnErrorAndAnEmptyTableReadsNothing)
 {
     QTemporaryDir dir;
