@@ -205,7 +205,8 @@ void AppController::quit()
 }
 
 // The application's quit does nothing before its event loop runs, and a box of the start would
-// wait for the user for good: the boxes open now are ended and the start stops after its step.
+// wait for the user for good: the boxes open now are ended and the start stops after the part
+// that opened them.
 void AppController::endDuringStart()
 {
     m_endedDuringStart = true;

@@ -1,5 +1,5 @@
 #pragma once
-// The start-up steps that move settings onto the main window's controls, each on the controls of
+// What the start does to move settings onto the main window's controls, each on the controls of
 // one subsystem.
 
 #include "core/Settings.h"

@@ -104,7 +104,7 @@ public:
     void disableCommands() override { btn_disable(); }
     void enableCommands() override { btn_enable(); }
 
-    // Steps of the window's creation and first show that are the window's own.
+    // The window's own share of the start and of its first show.
     void showStartDate(const QDate &date);          // status panel 1
     void collapseFindStrip();                       // only the strip's title shows
     void setupDraftGridHeader();                    // "No", "主题", "简述", a hidden fourth column
